@@ -1,0 +1,53 @@
+#include "app/entry.h"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "app/command_line.h"
+#include "app/run.h"
+#include "app/self_test.h"
+#include "base/log.h"
+#include "platform/crash_log.h"
+#include "platform/paths.h"
+
+namespace orvessa::app {
+
+std::string fatal_start_message(const std::string& error) {
+  return fmt::format(
+      "Orvessa failed to start: {}\n\n"
+      "A GPU with Vulkan (Linux/Windows) or DirectX 12 (Windows) support and up-to-date drivers is required.\n",
+      error);
+}
+
+int main_entry(const std::vector<std::string>& args) {
+  // Read the executable's path before anything can rename it.
+  (void)platform::executable_path();
+
+  const CommandLine cl = parse_command_line(args);
+  if (cl.self_test) return run_self_test(cl.report, cl.require_data);
+
+  log::configure_from_environment();
+  platform::install_panic_hook();
+
+  std::optional<std::string> render_test_report;
+  if (cl.render_test) {
+    if (!cl.report) {
+      std::fputs("--render-test requires --report <path>\n", stderr);
+      return 1;
+    }
+    render_test_report = cl.report;
+  }
+
+  Status result = run(render_test_report);
+  if (!result.ok()) {
+    const std::string message = fatal_start_message(result.error());
+    std::fputs(message.c_str(), stderr);
+    std::fputs("\n", stderr);
+    platform::write_error_log(message);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace orvessa::app

@@ -1,0 +1,53 @@
+#pragma once
+// The records in which resolved stars travel: the streamer's request and
+// batch, the resolved star and its kind.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "astro/object_id.h"
+
+namespace orvessa {
+
+enum class StarKind : uint8_t {
+  MainSequence = 0,
+  Giant = 1,
+  Supergiant = 2,
+  WhiteDwarf = 3,
+  BlackHole = 4,
+  NeutronStar = 5,
+};
+
+// A stored kind of 6 or more (only possible in a table row) reads as main sequence.
+constexpr StarKind star_kind_from_byte(uint8_t v) { return v <= 5 ? static_cast<StarKind>(v) : StarKind::MainSequence; }
+
+struct StarRecord {
+  ObjectId id;
+  double mass = 0.0;         // solar masses
+  double radius = 0.0;       // solar radii (black holes: the Schwarzschild radius)
+  double luminosity = 0.0;   // bolometric, solar units
+  double temperature = 0.0;  // effective temperature, K
+  StarKind kind = StarKind::MainSequence;
+  std::array<double, 3> position{};  // galactocentric light-years
+  double visual_luminosity = 0.0;    // solar units; what apparent brightness is drawn from
+  std::array<float, 3> color{};      // linear RGB, brightest channel 1
+};
+static_assert(sizeof(StarRecord) == 104);
+
+// One request to the star streamer.
+struct StreamRequest {
+  std::array<double, 3> camera{};  // galactocentric light-years
+  double star_count = 0.0;         // the setting `star_count`
+  uint64_t seed = 0;               // the universe seed; 0 is the reference Milky Way
+  uint64_t generation = 0;         // raised by the frame update on a reset; echoed in the batch
+};
+
+// One reply of the star streamer.
+struct StarBatch {
+  std::array<double, 3> center{};  // the request's camera, light-years
+  double radius = 0.0;             // the resolved bubble, light-years
+  std::vector<StarRecord> stars;   // in the order the streamer builds them
+  uint64_t generation = 0;         // the request's generation; older batches are dropped
+};
+
+}  // namespace orvessa

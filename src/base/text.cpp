@@ -1,0 +1,165 @@
+#include "base/text.h"
+
+#include <vector>
+
+namespace orvessa {
+
+bool is_unicode_white_space(char32_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+    case 0x85: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+size_t utf8_decode(std::string_view s, size_t pos, char32_t& out) {
+  const auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
+  const uint8_t c0 = b(pos);
+  const size_t left = s.size() - pos;
+  auto cont = [&](size_t i) { return i < left && (b(pos + i) & 0xC0) == 0x80; };
+  if (c0 < 0x80) {
+    out = c0;
+    return 1;
+  }
+  if (c0 >= 0xC2 && c0 <= 0xDF && cont(1)) {
+    out = (char32_t(c0 & 0x1F) << 6) | (b(pos + 1) & 0x3F);
+    return 2;
+  }
+  if (c0 >= 0xE0 && c0 <= 0xEF && cont(1) && cont(2)) {
+    char32_t v = (char32_t(c0 & 0x0F) << 12) | (char32_t(b(pos + 1) & 0x3F) << 6) | (b(pos + 2) & 0x3F);
+    if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
+      out = v;
+      return 3;
+    }
+  }
+  if (c0 >= 0xF0 && c0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+    char32_t v = (char32_t(c0 & 0x07) << 18) | (char32_t(b(pos + 1) & 0x3F) << 12) |
+                 (char32_t(b(pos + 2) & 0x3F) << 6) | (b(pos + 3) & 0x3F);
+    if (v >= 0x10000 && v <= 0x10FFFF) {
+      out = v;
+      return 4;
+    }
+  }
+  out = 0xFFFD;
+  return 1;
+}
+
+void utf8_append(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+size_t utf8_char_count(std::string_view text) {
+  size_t n = 0;
+  char32_t c;
+  for (size_t i = 0; i < text.size(); i += utf8_decode(text, i, c)) ++n;
+  return n;
+}
+
+namespace {
+// Byte ranges of each character, so that invalid bytes survive reversal unchanged.
+std::vector<std::string_view> split_chars(std::string_view text) {
+  std::vector<std::string_view> out;
+  char32_t c;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = utf8_decode(text, i, c);
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+}  // namespace
+
+std::string_view trim_start(std::string_view text) {
+  size_t i = 0;
+  char32_t c;
+  while (i < text.size()) {
+    size_t n = utf8_decode(text, i, c);
+    if (!is_unicode_white_space(c)) break;
+    i += n;
+  }
+  return text.substr(i);
+}
+
+std::string_view trim_end(std::string_view text) {
+  auto chars = split_chars(text);
+  size_t end = text.size();
+  for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+    char32_t c;
+    size_t n = utf8_decode(*it, 0, c);
+    if (n != it->size() || !is_unicode_white_space(c)) break;
+    end -= it->size();
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
+
+std::string_view trim_quotes(std::string_view text) {
+  size_t a = text.find_first_not_of('"');
+  if (a == std::string_view::npos) return text.substr(text.size());
+  size_t b = text.find_last_not_of('"');
+  return text.substr(a, b - a + 1);
+}
+
+std::string first_chars(std::string_view text, size_t n) {
+  size_t i = 0;
+  char32_t c;
+  for (size_t k = 0; k < n && i < text.size(); ++k) i += utf8_decode(text, i, c);
+  return std::string(text.substr(0, i));
+}
+
+std::string last_chars_reversed(std::string_view text, size_t n) {
+  auto chars = split_chars(text);
+  std::string out;
+  for (size_t k = 0; k < n && k < chars.size(); ++k) out += chars[chars.size() - 1 - k];
+  return out;
+}
+
+std::string reverse_chars(std::string_view text) { return last_chars_reversed(text, SIZE_MAX); }
+
+std::string hex_lower(std::span<const uint8_t> bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+bool eq_bytes_ignore_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string line_breaks_to_spaces(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
+}  // namespace orvessa

@@ -1,0 +1,36 @@
+#pragma once
+// Small text helpers shared by every layer. Texts are UTF-8; a "character" is
+// one Unicode scalar value. Bytes that are not valid UTF-8 count as one
+// character each, so no helper ever fails.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orvessa {
+
+// Without leading and trailing Unicode White_Space characters; a view, no copy.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+// Without every leading and trailing double quote (not just one pair).
+std::string_view trim_quotes(std::string_view text);
+
+std::string first_chars(std::string_view text, size_t n);
+// The last n characters, last one first.
+std::string last_chars_reversed(std::string_view text, size_t n);
+std::string reverse_chars(std::string_view text);
+
+std::string hex_lower(std::span<const uint8_t> bytes);
+// Equal when ASCII letters are compared without case and every other byte is equal.
+bool eq_bytes_ignore_case(std::string_view a, std::string_view b);
+std::string line_breaks_to_spaces(std::string_view text);
+
+bool is_unicode_white_space(char32_t c);
+
+// Decodes the character starting at `pos` and returns its byte length (1 for an invalid byte).
+size_t utf8_decode(std::string_view text, size_t pos, char32_t& out);
+void utf8_append(std::string& out, char32_t c);
+size_t utf8_char_count(std::string_view text);
+
+}  // namespace orvessa

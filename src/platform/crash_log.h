@@ -1,0 +1,31 @@
+#pragma once
+// The crash log "orvessa-error.log": one small file, replaced on every write,
+// left behind when the program cannot start or crashes in any thread.
+#include <string_view>
+
+#include "platform/paths.h"
+
+namespace orvessa::platform {
+
+inline constexpr const char* CRASH_LOG_NAME = "orvessa-error.log";
+
+// Writes the header line and the message beside the executable, or in the
+// per-user folder when that fails. Never fails towards its caller.
+void write_error_log(std::string_view message);
+
+// Installs the process-wide crash handler (uncaught exceptions and fatal
+// signals). It writes "Orvessa crashed:" and the crash information once, then
+// runs the handler that was installed before it.
+void install_panic_hook();
+
+// The same with explicit places, for tests that crash in a child process.
+void install_panic_hook_at(const Path& preferred, const Path& fallback);
+
+// Gives the calling thread an alternate signal stack, so that a stack overflow
+// still reaches the crash handler. Worker threads call it when they start.
+void install_signal_stack_for_thread();
+
+// "Orvessa 0.8.0 (linux x86_64) at unix time N"
+std::string crash_log_header(long long unix_seconds);
+
+}  // namespace orvessa::platform

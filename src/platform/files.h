@@ -1,0 +1,71 @@
+#pragma once
+// File writes of the program's own files: create-new, atomic replacement and
+// plain whole-file reads and writes. Errors are the system's error values;
+// callers turn them into their own sentences.
+#include <atomic>
+#include <utility>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/paths.h"
+
+namespace orvessa::platform {
+
+// An open file descriptor, closed when dropped.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  File(File&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  File& operator=(File&& o) noexcept {
+    if (this != &o) {
+      close();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { close(); }
+
+  int fd() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  std::error_code write_all(std::span<const uint8_t> bytes);
+  std::error_code write_all(std::string_view text);
+  std::error_code sync();
+  std::error_code close();
+
+ private:
+  int fd_ = -1;
+};
+
+struct OpenResult {
+  File file;
+  std::error_code error;
+};
+
+// Raised by one on every `write_file_atomic` call, failed ones included.
+extern std::atomic<uint64_t> TEMP_FILE_COUNTER;
+
+// Opens a new file for writing; fails with "file exists" and touches nothing
+// when the path is already there.
+OpenResult create_new_for_write(const Path& path);
+
+// Writes "<target>.tmp-<pid>-<n>", flushes it to disk and renames it over the
+// target. On failure the target is untouched and the temporary file is removed.
+std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> bytes);
+std::error_code write_file_atomic(const Path& target, std::string_view text);
+
+// A plain write: create or truncate, then write everything.
+std::error_code write_file(const Path& path, std::string_view bytes);
+
+struct ReadResult {
+  std::string bytes;
+  std::error_code error;
+};
+ReadResult read_file(const Path& path);
+
+}  // namespace orvessa::platform

@@ -1,0 +1,107 @@
+#include "platform/process.h"
+
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/check.h"
+#include "base/log.h"
+#include "platform/crash_log.h"
+#include "platform/paths.h"
+
+extern char** environ;
+
+namespace orvessa::platform {
+
+void relaunch() {
+  Result<Path> exe = executable_path();
+  if (exe.ok()) {
+    std::string path = exe->native();
+    char* argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    // The new process inherits the environment, folder and standard handles.
+    posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+  }
+  // No further clean-up: the caller saved the settings before.
+  _exit(0);
+}
+
+void open_url(std::string_view url) {
+  if (url.empty()) return;
+  if (url.substr(0, 8) != "https://") {
+    log::warn("orvessa::platform", "could not open browser: refusing an address that is not https: {}", url);
+    return;
+  }
+  std::string program = "xdg-open";
+  std::string address(url);
+  char* argv[] = {program.data(), address.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    log::warn("orvessa::platform", "could not open browser: {}", std::strerror(rc));
+    return;
+  }
+  // Nobody waits for the browser; a small reaper keeps it from lingering as a zombie.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+}
+
+double unix_seconds_from_nanos(long long nanos) {
+  if (nanos < 0) return 0.0;
+  return static_cast<double>(nanos / 1000000000) + static_cast<double>(nanos % 1000000000) / 1e9;
+}
+
+double unix_time_now() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  if (ts.tv_sec < 0) return 0.0;
+  return unix_seconds_from_nanos(static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+}
+
+namespace {
+
+struct ThreadStart {
+  std::string name;
+  std::function<void()> body;
+};
+
+void* thread_main(void* arg) {
+  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
+  if (!start->name.empty()) pthread_setname_np(pthread_self(), start->name.c_str());
+  install_signal_stack_for_thread();
+  std::function<void()> body = std::move(start->body);
+  start.reset();
+  body();
+  return nullptr;
+}
+
+}  // namespace
+
+void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what) {
+  auto start = std::make_unique<ThreadStart>(ThreadStart{std::string(name.substr(0, 15)), std::move(body)});
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, thread_main, start.get());
+  pthread_attr_destroy(&attr);
+  ORV_CHECK(rc == 0, what);
+  start.release();  // owned by the thread now
+}
+
+void spawn_worker_thread(std::function<void()> body) {
+  spawn_named_thread("", std::move(body), "spawn worker thread");
+}
+
+}  // namespace orvessa::platform

@@ -1,0 +1,29 @@
+#pragma once
+// Processes, threads and the wall clock.
+#include <functional>
+#include <string_view>
+
+namespace orvessa::platform {
+
+// Starts the running executable again with no arguments and ends this process
+// with exit status 0, whether or not the start succeeded. Never returns.
+[[noreturn]] void relaunch();
+
+// Opens an https:// address in the user's browser (xdg-open, started with an
+// argument vector, no shell). Other schemes are refused with a warning, since a
+// handed-in address must never choose what program runs. Failures are logged.
+void open_url(std::string_view url);
+
+// Seconds since 1970-01-01 00:00:00 UTC with the fraction; 0.0 before 1970.
+double unix_time_now();
+// The same rule applied to a clock reading in nanoseconds since 1970.
+double unix_seconds_from_nanos(long long nanos);
+
+// Starts a detached worker thread with a 2 MiB stack. `name` (at most 15
+// bytes) is shown in the crash log and by the system tools; empty for an
+// unnamed worker. When the system refuses the thread the program stops through
+// the crash handler with `what` as the message.
+void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what);
+void spawn_worker_thread(std::function<void()> body);
+
+}  // namespace orvessa::platform

@@ -1,0 +1,52 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace orvessa {
+namespace {
+
+TEST(Text, TrimRemovesUnicodeWhiteSpaceOnly) {
+  struct Case {
+    std::string in, trimmed, start;
+  };
+  const Case cases[] = {
+      {"  a b \t", "a b", "a b \t"},
+      {"\u00a0\u3000x\u2009\u0085", "x", "x\u2009\u0085"},
+      {"\u200bx", "\u200bx", "\u200bx"},  // zero-width space is not White_Space
+      {"   ", "", ""},
+      {"", "", ""},
+      {"\xff \xfe", "\xff \xfe", "\xff \xfe"},  // invalid bytes are kept as they are
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim(c.in), c.trimmed) << c.in;
+    EXPECT_EQ(trim_start(c.in), c.start) << c.in;
+  }
+}
+
+TEST(Text, TrimQuotesRemovesEveryOuterQuote) {
+  EXPECT_EQ(trim_quotes("\"\"a\"b\"\""), "a\"b");
+  EXPECT_EQ(trim_quotes(" \"a\" "), " \"a\" ");
+  EXPECT_EQ(trim_quotes("\"\"\""), "");
+}
+
+TEST(Text, CharacterHelpersCountScalarValues) {
+  EXPECT_EQ(first_chars("héllo", 2), "hé");
+  EXPECT_EQ(first_chars("ab", 5), "ab");
+  EXPECT_EQ(first_chars("ab", 0), "");
+  EXPECT_EQ(last_chars_reversed("abcé", 2), "éc");
+  EXPECT_EQ(last_chars_reversed("ab", 9), "ba");
+  EXPECT_EQ(reverse_chars("a→b"), "b→a");
+  EXPECT_EQ(utf8_char_count("a→😀"), 3u);
+}
+
+TEST(Text, ByteHelpers) {
+  const uint8_t bytes[] = {0x00, 0xab, 0x7f};
+  EXPECT_EQ(hex_lower(bytes), "00ab7f");
+  EXPECT_TRUE(eq_bytes_ignore_case("Orvessa-01", "oRVESSA-01"));
+  EXPECT_FALSE(eq_bytes_ignore_case("a-", "a_"));
+  EXPECT_FALSE(eq_bytes_ignore_case("\xc3\x89", "\xc3\xa9"));  // only ASCII letters fold
+  EXPECT_EQ(line_breaks_to_spaces("a\r\nb\nc"), "a  b c");
+}
+
+}  // namespace
+}  // namespace orvessa

@@ -1,0 +1,63 @@
+#pragma once
+// Shared test fixtures: temporary folders, environment overrides and running
+// the real executable as a child process.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvessa::test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the build tree (or /tmp), removed when dropped.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+// Sets (or with nullopt unsets) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+struct ProcessResult {
+  int exit_code = -1;  // -1 when killed by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with arguments (no shell). `env` entries replace or add
+// variables; a value of nullopt removes one. Gives up after `timeout_s`.
+ProcessResult run_process(const fs::path& program, const std::vector<std::string>& args,
+                          const std::map<std::string, std::optional<std::string>>& env = {},
+                          const fs::path& cwd = {}, double timeout_s = 120);
+
+std::string read_text(const fs::path& p);
+void write_text(const fs::path& p, const std::string& text);
+
+// The built program.
+fs::path program_path();
+
+// True when running in CI, where a missing GPU adapter is a failure, not a skip.
+bool in_ci();
+
+}  // namespace orvessa::test
