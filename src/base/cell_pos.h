@@ -5,10 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "base/units.h"
+
 namespace orvessa {
 
 inline constexpr double CELL_SIZE_M = 1e12;
-inline constexpr double LIGHT_YEAR_M = 9460730472580800.0;
 
 struct CellPos {
   std::array<int64_t, 3> cell{};  // cell index per axis

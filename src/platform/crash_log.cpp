@@ -245,21 +245,31 @@ void write_error_log(std::string_view message) {
   write_whole(fallback.c_str(), text.data(), text.size());
 }
 
-void install_signal_stack_for_thread() {
-  // Never freed: the stack must outlive any crash of its thread.
+SignalStack::SignalStack() {
   constexpr size_t size = 64 * 1024;
+  memory_ = std::malloc(size);
+  if (!memory_) return;
   stack_t ss{};
-  ss.ss_sp = std::malloc(size);
-  if (!ss.ss_sp) return;
+  ss.ss_sp = memory_;
   ss.ss_size = size;
   sigaltstack(&ss, nullptr);
+}
+
+SignalStack::~SignalStack() {
+  if (!memory_) return;
+  stack_t ss{};
+  ss.ss_flags = SS_DISABLE;
+  sigaltstack(&ss, nullptr);
+  std::free(memory_);
 }
 
 void install_panic_hook_at(const Path& preferred, const Path& fallback) {
   copy_path(g_preferred, preferred);
   copy_path(g_fallback, fallback);
   copy_path(g_fallback_dir, fallback.parent_path());
-  install_signal_stack_for_thread();
+  // The installing (main) thread keeps its signal stack until the process ends.
+  static SignalStack* main_thread_stack = new SignalStack();
+  (void)main_thread_stack;
   g_previous_terminate = std::set_terminate(on_terminate);
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     struct sigaction sa {};

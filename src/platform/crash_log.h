@@ -21,9 +21,19 @@ void install_panic_hook();
 // The same with explicit places, for tests that crash in a child process.
 void install_panic_hook_at(const Path& preferred, const Path& fallback);
 
-// Gives the calling thread an alternate signal stack, so that a stack overflow
-// still reaches the crash handler. Worker threads call it when they start.
-void install_signal_stack_for_thread();
+// An alternate signal stack for the calling thread while the object lives, so
+// that a stack overflow still reaches the crash handler. Worker threads hold
+// one for their whole run; the main thread gets one that is never released.
+class SignalStack {
+ public:
+  SignalStack();
+  ~SignalStack();
+  SignalStack(const SignalStack&) = delete;
+  SignalStack& operator=(const SignalStack&) = delete;
+
+ private:
+  void* memory_ = nullptr;
+};
 
 // "Orvessa 0.8.0 (linux x86_64) at unix time N"
 std::string crash_log_header(long long unix_seconds);

@@ -78,7 +78,7 @@ struct ThreadStart {
 void* thread_main(void* arg) {
   std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
   if (!start->name.empty()) pthread_setname_np(pthread_self(), start->name.c_str());
-  install_signal_stack_for_thread();
+  SignalStack signal_stack;
   std::function<void()> body = std::move(start->body);
   start.reset();
   body();

@@ -1,0 +1,34 @@
+#pragma once
+// The short texts that numbers become on screen: science results, the object
+// panel, distances, durations, light-years, dates and the Esc menu's sliders.
+// Pure functions; "." is the decimal point and there are no thousands
+// separators except in `format_light_years`.
+#include <string>
+
+#include "base/units.h"
+
+namespace orvessa {
+
+// Fixed point with n decimals and scientific "d.ddde-x", both rounded from the
+// exact binary value (ties to even); non-finite values print "NaN", "inf", "-inf".
+std::string format_fixed(double x, int decimals);
+std::string format_sci(double x, int decimals);
+
+std::string format_value(double x);
+std::string format_quantity(double x);
+std::string format_distance(double metres);
+std::string format_distance_imperial(double metres);
+std::string format_duration(double seconds);
+std::string format_light_years(double ly);
+// Simulation time (seconds since J2000) as "YYYY-MM-DD hh:mm:ss UTC".
+std::string format_utc(double t);
+
+std::string format_slider_2dp(double v);
+std::string format_slider_percent(double v);
+std::string format_slider_3dp(double v);
+std::string format_slider_degrees(double v);
+std::string format_slider_ev(double v);
+std::string format_slider_multiplier(double v);
+std::string format_slider_thousands(double v);
+
+}  // namespace orvessa
