@@ -1,0 +1,31 @@
+#pragma once
+// The program's galactic axes: x along minus the IAU galactic Y axis, y along
+// the north galactic pole, z along minus the IAU galactic X axis (from the
+// galactic centre toward the Sun). Galactocentric positions put the Sun at
+// (0, 65, 26000) light-years.
+#include <array>
+#include <cmath>
+
+namespace orvessa {
+
+using Vec3d = std::array<double, 3>;
+
+inline constexpr Vec3d SUN_POSITION_LY = {0.0, 65.0, 26000.0};
+
+// Rows of the J2000 equatorial-to-IAU-galactic rotation, to ten digits.
+inline constexpr Vec3d GALACTIC_G1 = {-0.0548755604, -0.8734370902, -0.4838350155};
+inline constexpr Vec3d GALACTIC_G2 = {0.4941094279, -0.44482963, 0.7469822445};
+inline constexpr Vec3d GALACTIC_G3 = {-0.867666149, -0.1980763734, 0.4559837762};
+
+// A J2000 equatorial unit vector from right ascension and declination in radians.
+inline Vec3d equatorial_direction(double ra_rad, double dec_rad) {
+  return {std::cos(dec_rad) * std::cos(ra_rad), std::cos(dec_rad) * std::sin(ra_rad), std::sin(dec_rad)};
+}
+
+// A J2000 equatorial vector in the program's galactic axes: (-(G2.e), G3.e, -(G1.e)).
+inline Vec3d equatorial_to_galactic(const Vec3d& e) {
+  auto dot = [&](const Vec3d& g) { return g[0] * e[0] + g[1] * e[1] + g[2] * e[2]; };
+  return {-dot(GALACTIC_G2), dot(GALACTIC_G3), -dot(GALACTIC_G1)};
+}
+
+}  // namespace orvessa
