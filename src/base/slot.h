@@ -6,6 +6,7 @@
 // may still read them while the process ends.
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace orvessa {
 

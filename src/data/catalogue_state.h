@@ -1,0 +1,43 @@
+#pragma once
+// The loaded catalogues and the chosen data pack, shared process-wide. Every
+// reader takes a shared handle out of a slot and then works without a lock;
+// a published object is never changed. CATALOGUE_GENERATION rises once at
+// the end of every loader run, so the frame update knows when to rebuild.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "base/slot.h"
+
+namespace orvessa {
+
+struct StarCatalogue;
+struct ExoplanetCatalogue;
+struct DsoCatalogue;
+struct DataPack;
+
+ORV_SLOT(StarCatalogue, STAR_CATALOGUE);
+ORV_SLOT(ExoplanetCatalogue, EXOPLANET_CATALOGUE);
+ORV_SLOT(DsoCatalogue, DSO_CATALOGUE);
+ORV_SLOT(DataPack, DATA_PACK);
+
+// Raised by one (wrapping) after each loader run; readers compare for inequality.
+inline std::atomic<uint32_t>& CATALOGUE_GENERATION = *new std::atomic<uint32_t>(0);
+
+// The universe shown: 0 is the reference Milky Way, the only one with catalogue
+// stars. Written by the main thread and the star streamer, read by both.
+inline std::atomic<uint64_t>& UNIVERSE_SEED = *new std::atomic<uint64_t>(0);
+
+inline uint64_t universe_seed() { return UNIVERSE_SEED.load(std::memory_order_relaxed); }
+inline void set_universe_seed(uint64_t seed) { UNIVERSE_SEED.store(seed, std::memory_order_relaxed); }
+
+// The data-pack version this build expects, trimmed ("2026.10.1").
+std::string_view builtin_data_version();
+
+inline std::shared_ptr<const StarCatalogue> star_catalogue() { return STAR_CATALOGUE.get(); }
+inline std::shared_ptr<const ExoplanetCatalogue> exoplanet_catalogue() { return EXOPLANET_CATALOGUE.get(); }
+inline std::shared_ptr<const DsoCatalogue> dso_catalogue() { return DSO_CATALOGUE.get(); }
+inline std::shared_ptr<const DataPack> current_data_pack() { return DATA_PACK.get(); }
+
+}  // namespace orvessa
