@@ -41,4 +41,8 @@ inline Vec3d star_galactic_position(const std::vector<std::array<float, 3>>& pos
           static_cast<double>(p[2]) + SUN_POSITION_LY[2]};
 }
 
+// The name a catalogue star is shown under: its first name from the name
+// table, else its Tycho-2 designation "TYC a-b-c", else "Star {index}".
+std::string star_display_name(const StarCatalogue& catalogue, uint32_t index);
+
 }  // namespace orvessa
