@@ -1,0 +1,34 @@
+#pragma once
+// The analytic stellar density of the procedural Milky Way: a flared
+// exponential disc with two families of logarithmic spiral arms, a central
+// bar, a bulge and a faint halo. Galactocentric light-years, Sun at
+// (0, 65, 26000), the galactic plane is x-z.
+//
+// The galaxy background shader draws the same structure and must stay in sync
+// with `galaxy_sample` and `arm_strength`: keep every constant identical on
+// both sides (the halo term exists only here).
+
+namespace orvessa {
+
+inline constexpr double ARM_PITCH_K = 4.3314758742841555;  // 1 / tan(13 degrees)
+inline constexpr double ARM_PHASE0 = 0.9;                   // radians
+inline constexpr double BAR_COS = 0.891568288195329;        // bar angle 0.47 rad
+inline constexpr double BAR_SIN = 0.4528862853790683;
+inline constexpr double GAL_R = 52000.0;  // the disc's edge fades from GAL_R - 8000 to GAL_R + 3000
+
+struct GalaxySample {
+  double density = 0.0;  // stars per cubic light-year
+  double arm = 0.0;      // spiral-arm strength, 0..1
+};
+
+// Spiral-arm strength at the plane position (x, z), in [0, 1].
+double arm_strength(double x, double z);
+
+// Stellar density and arm strength at a point. Pure arithmetic, no state.
+GalaxySample galaxy_sample(double x, double y, double z);
+
+// The radius of the sphere that holds `star_count` stars at `density`,
+// clamped to 12..320 ly. Densities below 1e-7 (and NaN) count as 1e-7.
+double bubble_radius(double density, double star_count);
+
+}  // namespace orvessa
