@@ -1,0 +1,28 @@
+#include "base/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace orvessa {
+
+unsigned hardware_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void run_tasks(size_t count, unsigned threads, const std::function<void(unsigned, size_t)>& task) {
+  threads = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(threads, count), 1, 256));
+  std::atomic<size_t> next{0};  // the next task to hand out; touched by every helper of this call
+  auto work = [&](unsigned worker) {
+    for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+         i = next.fetch_add(1, std::memory_order_relaxed)) {
+      task(worker, i);
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  for (unsigned w = 1; w < threads; ++w) helpers.emplace_back(work, w);
+  work(0);
+  for (auto& h : helpers) h.join();
+}
+
+}  // namespace orvessa

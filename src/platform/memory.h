@@ -1,0 +1,16 @@
+#pragma once
+// Hints to the system about how large blocks of memory will be used.
+#include <cstddef>
+
+namespace orvessa::platform {
+
+// Asks for the block to be backed by large pages where the system offers them
+// on request, so that filling a fresh block of tens of megabytes takes a few
+// dozen page faults instead of thousands. Only a hint: nothing is reported.
+// Call it before the block is first written.
+void advise_huge_pages(void* block, size_t bytes);
+
+// The alignment at which a block can start on a large page.
+inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
+
+}  // namespace orvessa::platform
