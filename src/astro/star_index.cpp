@@ -1,0 +1,50 @@
+#include "astro/star_index.h"
+
+#include <bit>
+
+namespace orvessa {
+
+namespace {
+
+uint64_t slot_value(uint64_t hash, size_t position) { return (hash >> 32) << 32 | position; }
+bool same_tag(uint64_t slot, uint64_t hash) { return (slot >> 32) == (hash >> 32); }
+uint32_t position_of(uint64_t slot) { return static_cast<uint32_t>(slot); }
+
+}  // namespace
+
+StarIndex StarIndex::build(const std::vector<StarRecord>& stars) {
+  StarIndex index;
+  if (stars.empty()) return index;
+  index.slots_.assign(std::bit_ceil(stars.size() + stars.size() / 3 + 1), EMPTY);
+  const size_t mask = index.slots_.size() - 1;
+  for (size_t i = 0; i < stars.size(); ++i) {
+    const ObjectId& id = stars[i].id;
+    const uint64_t hash = ObjectIdHash{}(id);
+    for (size_t k = hash & mask;; k = (k + 1) & mask) {
+      uint64_t& slot = index.slots_[k];
+      if (slot == EMPTY) {
+        ++index.size_;
+      } else if (!same_tag(slot, hash) || !(stars[position_of(slot)].id == id)) {
+        continue;
+      }
+      slot = slot_value(hash, i);
+      break;
+    }
+  }
+  return index;
+}
+
+std::optional<uint32_t> StarIndex::find(const std::vector<StarRecord>& stars, const ObjectId& id) const {
+  if (slots_.empty()) return std::nullopt;
+  const uint64_t hash = ObjectIdHash{}(id);
+  const size_t mask = slots_.size() - 1;
+  for (size_t k = hash & mask;; k = (k + 1) & mask) {
+    const uint64_t slot = slots_[k];
+    if (slot == EMPTY) return std::nullopt;
+    if (same_tag(slot, hash) && position_of(slot) < stars.size() && stars[position_of(slot)].id == id) {
+      return position_of(slot);
+    }
+  }
+}
+
+}  // namespace orvessa
