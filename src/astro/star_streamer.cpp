@@ -12,6 +12,7 @@
 #include "astro/builtin_stars.h"
 #include "astro/galaxy_model.h"
 #include "astro/object_identity.h"
+#include "base/check.h"
 #include "base/parallel.h"
 #include "base/splitmix.h"
 #include "data/catalogue_state.h"
@@ -281,6 +282,7 @@ uint32_t cell_star_count(double lambda, uint64_t& state) {
 
 StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStats& stats,
                            const StarCatalogue* catalogue, unsigned threads) {
+  if (request.seed != 0) catalogue = nullptr;  // only the reference galaxy has real stars
   const Vec3d& camera = request.camera;
   const GalaxySample here = galaxy_sample(camera[0], camera[1], camera[2]);
   const double r = bubble_radius(here.density, request.star_count);
@@ -372,6 +374,7 @@ void stream_stars(const LuminousClassStats& stats, Receiver<StreamRequest>& requ
 
 void galaxy_worker(std::shared_ptr<const LuminousClassStats> stats, Receiver<StreamRequest> requests,
                    Sender<StarBatch> batches) {
+  ORV_CHECK(stats != nullptr, "the star streamer was started without its luminous-star shares");
   stream_stars(*stats, requests, batches);
 }
 

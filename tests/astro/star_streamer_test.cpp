@@ -146,6 +146,9 @@ TEST(StarBatch, FollowsTheOrderAndRulesOfItsParts) {
   EXPECT_EQ(with_catalogue.stars[25].id, ObjectId::catalogue(2));
   EXPECT_EQ(with_catalogue.stars[26].id, ObjectId::catalogue(3));
 
+  // Only the reference galaxy has catalogue stars.
+  expect_well_formed(build_star_batch(request_at(SUN, 4), stats(), catalogue.get()), nullptr);
+
   const StarBatch without = build_star_batch(request_at(SUN, 0), stats(), nullptr);
   expect_well_formed(without, nullptr);
   // Without the catalogue nothing near the Sun is held back.
