@@ -68,15 +68,15 @@ void count_layers(benchmark::State& state, const StarBatch& batch) {
   state.counters["near"] = static_cast<double>(kinds[2]);
   state.counters["luminous"] = static_cast<double>(kinds[3]);
   state.counters["radius_ly"] = batch.radius;
-  state.counters["threads"] = hardware_threads();
+  state.counters["cores"] = hardware_threads();
 }
 
-void run_batch(benchmark::State& state, Vec3d camera, uint64_t seed, bool with_catalogue) {
+void run_batch(benchmark::State& state, Vec3d camera, uint64_t seed, bool with_catalogue, unsigned threads = 0) {
   const auto catalogue = with_catalogue ? synthetic_catalogue() : nullptr;
   const StreamRequest request{camera, static_cast<double>(state.range(0)), seed, 1};
   StarBatch batch;
   for (auto _ : state) {
-    batch = build_star_batch(request, stats(), catalogue.get());
+    batch = build_star_batch(request, stats(), catalogue.get(), threads);
     benchmark::DoNotOptimize(batch.stars.data());
   }
   count_layers(state, batch);
@@ -86,11 +86,14 @@ void BM_BatchAtSun(benchmark::State& state) { run_batch(state, SUN, 0, true); }
 void BM_BatchAtCentre(benchmark::State& state) { run_batch(state, CENTRE, 0, true); }
 void BM_BatchOutsideDisc(benchmark::State& state) { run_batch(state, OUTSIDE, 0, true); }
 void BM_BatchAtSunOtherUniverse(benchmark::State& state) { run_batch(state, SUN, 42, false); }
+// For comparison: the same batch on the streamer thread alone.
+void BM_BatchAtSunOneThread(benchmark::State& state) { run_batch(state, SUN, 0, true, 1); }
 
 BENCHMARK(BM_BatchAtSun)->Arg(90000)->Arg(400000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchAtCentre)->Arg(90000)->Arg(400000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchOutsideDisc)->Arg(90000)->Arg(400000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchAtSunOtherUniverse)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchAtSunOneThread)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the main thread does with a batch: index it by identity.
 void run_index(benchmark::State& state, Vec3d camera) {

@@ -319,7 +319,8 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
   const size_t near_tasks = near.columns();
   const size_t task_count = catalogue_tasks + near_tasks + luminous.columns();
 
-  if (threads == 0) threads = hardware_threads();
+  // By default one hardware thread is left to the main thread's frames.
+  if (threads == 0) threads = std::max(1u, hardware_threads() - 1);
   threads = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(threads, task_count), 1, 256));
   struct Segment {
     unsigned worker = 0;

@@ -29,8 +29,8 @@ uint32_t cell_star_count(double lambda, uint64_t& state);
 
 // Computes the batch for one request. `catalogue` is the catalogue that this
 // batch uses (null for none; ignored unless the seed is 0); the caller decides
-// once per request. `threads` 0 means one per hardware thread; the result
-// never depends on it.
+// once per request. `threads` 0 means one per hardware thread but one (left to
+// the main thread); the result never depends on it.
 StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStats& stats,
                            const StarCatalogue* catalogue, unsigned threads = 0);
 
