@@ -1,6 +1,7 @@
 #pragma once
 // Stars that exist without any data pack.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace orvessa {
