@@ -16,8 +16,8 @@ int64_t saturating_add(int64_t a, int64_t b) {
   return r;
 }
 
-}  // namespace
-
+// A whole number of cells (a floored f64) as a cell index: saturating at the
+// 64-bit limits, a NaN counting as 0.
 int64_t cell_index_from_double(double k) {
   if (std::isnan(k)) return 0;
   // 2^63 is exactly representable; anything at or above it saturates.
@@ -25,6 +25,8 @@ int64_t cell_index_from_double(double k) {
   if (k < -9223372036854775808.0) return CELL_MIN;
   return static_cast<int64_t>(k);
 }
+
+}  // namespace
 
 void normalise_axis(CellPos& p, int axis) {
   double& offset = p.offset[axis];

@@ -23,10 +23,6 @@ struct CellPos {
   bool operator==(const CellPos&) const = default;
 };
 
-// A whole number of cells (a floored f64) as a cell index: saturating at the
-// 64-bit limits, a NaN counting as 0.
-int64_t cell_index_from_double(double k);
-
 // Brings one axis's offset back into [0, 1e12) by moving whole cells into
 // the index. An offset already in range is left alone; a NaN offset stays NaN.
 void normalise_axis(CellPos& p, int axis);
