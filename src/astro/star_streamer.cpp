@@ -12,6 +12,7 @@
 #include "astro/builtin_stars.h"
 #include "astro/galaxy_model.h"
 #include "astro/object_identity.h"
+#include "astro/vec_math.h"
 #include "base/check.h"
 #include "base/parallel.h"
 #include "base/splitmix.h"
@@ -120,10 +121,7 @@ struct CellContext {
   const LuminousClassStats* stats;
 };
 
-double squared_distance(const Vec3d& a, const Vec3d& b) {
-  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
-}
+double squared_distance(const Vec3d& a, const Vec3d& b) { return vlength_sq(vsub(a, b)); }
 
 // True when the real catalogue stands in for a procedural star at p: within
 // 15 ly of the Sun, or brighter than magnitude 10.5 as seen from it.
