@@ -1,5 +1,6 @@
 #include "astro/star_index.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace orvessa {
@@ -16,14 +17,30 @@ StarIndex StarIndex::build(const std::vector<StarRecord>& stars) {
   StarIndex index;
   if (stars.empty()) return index;
   index.slots_.assign(std::bit_ceil(stars.size() + stars.size() / 3 + 1), EMPTY);
+  uint64_t* slots = index.slots_.data();
   const size_t mask = index.slots_.size() - 1;
-  for (size_t i = 0; i < stars.size(); ++i) {
+  // The table is larger than the caches: each star's slot is fetched a few
+  // stars ahead of its insertion so that the misses overlap.
+  constexpr size_t AHEAD = 16;
+  uint64_t hashes[AHEAD];
+  const size_t n = stars.size();
+  for (size_t i = 0; i < std::min(n, AHEAD); ++i) {
+    hashes[i] = ObjectIdHash{}(stars[i].id);
+    __builtin_prefetch(slots + (hashes[i] & mask), 1);
+  }
+  size_t size = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t hash = hashes[i % AHEAD];
+    if (i + AHEAD < n) {
+      const uint64_t ahead = ObjectIdHash{}(stars[i + AHEAD].id);
+      hashes[i % AHEAD] = ahead;
+      __builtin_prefetch(slots + (ahead & mask), 1);
+    }
     const ObjectId& id = stars[i].id;
-    const uint64_t hash = ObjectIdHash{}(id);
     for (size_t k = hash & mask;; k = (k + 1) & mask) {
-      uint64_t& slot = index.slots_[k];
+      uint64_t& slot = slots[k];
       if (slot == EMPTY) {
-        ++index.size_;
+        ++size;
       } else if (!same_tag(slot, hash) || !(stars[position_of(slot)].id == id)) {
         continue;
       }
@@ -31,6 +48,7 @@ StarIndex StarIndex::build(const std::vector<StarRecord>& stars) {
       break;
     }
   }
+  index.size_ = size;
   return index;
 }
 
