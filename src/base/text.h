@@ -33,4 +33,9 @@ size_t utf8_decode(std::string_view text, size_t pos, char32_t& out);
 void utf8_append(std::string& out, char32_t c);
 size_t utf8_char_count(std::string_view text);
 
+// Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
+bool is_valid_utf8(std::string_view bytes);
+// Appends the bytes with every maximal ill-formed subsequence replaced by one U+FFFD.
+void utf8_append_lossy(std::string& out, std::string_view bytes);
+
 }  // namespace orvessa
