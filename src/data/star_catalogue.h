@@ -4,11 +4,14 @@
 // names share one text buffer.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "astro/galactic_axes.h"
+#include "base/result.h"
+#include "platform/paths.h"
 
 namespace orvessa {
 
@@ -40,5 +43,28 @@ inline Vec3d star_galactic_position(const std::vector<std::array<float, 3>>& pos
   return {static_cast<double>(p[0]), static_cast<double>(p[1]) + SUN_POSITION_LY[1],
           static_cast<double>(p[2]) + SUN_POSITION_LY[2]};
 }
+
+// Reads <folder>/stars.bin (required) and <folder>/names.bin (optional).
+// Errors: "stars.bin: {system text}", "stars.bin: not a star catalogue",
+// "stars.bin: unsupported or truncated". A missing or foreign names.bin only
+// leaves the catalogue without names; names of star indices at or beyond the
+// star count are dropped.
+Result<StarCatalogue> load_star_catalogue(const platform::Path& folder);
+
+// The same from the two files' bytes (names empty when there is no names.bin).
+Result<StarCatalogue> decode_star_catalogue(std::string_view stars_bin, std::string_view names_bin);
+
+// The first name of the star, else "TYC a-b-c" when it has a Tycho-2 number,
+// else "Star {index}".
+std::string star_display_name(const StarCatalogue& catalogue, uint32_t index);
+
+// Every name of the star in file order, then its Tycho-2 designation when it has one.
+std::vector<std::string> star_names(const StarCatalogue& catalogue, uint32_t index);
+
+// Name j (below name_offsets.size() - 1), a view into name_text.
+std::string_view star_name_at(const StarCatalogue& catalogue, uint32_t name_index);
+
+// One number field of a typed designation: an optional '+', then only digits, at most 65535.
+std::optional<uint16_t> parse_u16_field(std::string_view field);
 
 }  // namespace orvessa
