@@ -13,6 +13,7 @@
 #include "base/search_key.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace orvessa {
 
@@ -24,6 +25,19 @@ constexpr size_t STARS_HEADER = 16;
 constexpr size_t STAR_RECORD = 24;
 constexpr size_t NAMES_HEADER = 12;
 constexpr size_t MIN_PIECE = 32768;  // records per decoding thread; below this threads cost more than they save
+
+// Sizes a list that is about to be filled, with huge pages asked for first:
+// the catalogue's lists run to tens of megabytes.
+template <class V>
+void reserve_large(V& v, size_t n) {
+  v.reserve(n);
+  platform::advise_huge_pages(v.data(), v.capacity() * sizeof(typename V::value_type));
+}
+template <class V>
+void resize_large(V& v, size_t n) {
+  reserve_large(v, n);
+  v.resize(n);
+}
 
 template <class T>
 T read_le(const char* p) {
@@ -109,15 +123,15 @@ void decode_names(std::string_view file, StarCatalogue& c) {
   if (file.size() < NAMES_HEADER || file.substr(0, 4) != "OVNM") return;
   const auto star_count = static_cast<uint32_t>(c.star_count());
   const NameCounts n = walk_names(file, star_count, nullptr);
-  c.name_stars.reserve(n.entries);
-  c.name_first.reserve(n.entries + 1);
-  c.name_offsets.reserve(n.names + 1);
-  c.name_owners.reserve(n.names);
-  c.name_text.reserve(n.text_bytes);
+  reserve_large(c.name_stars, n.entries);
+  reserve_large(c.name_first, n.entries + 1);
+  reserve_large(c.name_offsets, n.names + 1);
+  reserve_large(c.name_owners, n.names);
+  reserve_large(c.name_text, n.text_bytes);
   walk_names(file, star_count, &c);
   c.name_offsets.push_back(static_cast<uint32_t>(c.name_text.size()));
   c.name_first.push_back(static_cast<uint32_t>(n.names));
-  c.name_keys.resize(n.names);
+  resize_large(c.name_keys, n.names);
   ORV_CHECK(c.name_owners.size() == n.names, "names.bin walks disagree");
   parallel_ranges(n.names, MIN_PIECE, [&c](size_t begin, size_t end) {
     for (size_t j = begin; j < end; ++j) c.name_keys[j] = normalize_query(star_name_at(c, static_cast<uint32_t>(j)));
@@ -156,13 +170,13 @@ Result<StarCatalogue> decode_star_catalogue(std::string_view stars, std::string_
     return fail("stars.bin: unsupported or truncated");
   }
   StarCatalogue c;
-  c.positions.resize(count);
-  c.luminosities.resize(count);
-  c.temperatures.resize(count);
-  c.abs_magnitudes.resize(count);
-  c.classes.resize(count);
-  c.flags.resize(count);
-  c.tycho_ids.resize(count);
+  resize_large(c.positions, count);
+  resize_large(c.luminosities, count);
+  resize_large(c.temperatures, count);
+  resize_large(c.abs_magnitudes, count);
+  resize_large(c.classes, count);
+  resize_large(c.flags, count);
+  resize_large(c.tycho_ids, count);
   const char* records = stars.data() + STARS_HEADER;
   parallel_ranges(count, MIN_PIECE, [records, &c](size_t begin, size_t end) { decode_stars(records, begin, end, c); });
   decode_names(names, c);

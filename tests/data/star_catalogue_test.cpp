@@ -96,9 +96,9 @@ TEST(StarCatalogue, NamesAndDesignations) {
   EXPECT_TRUE(star_names(c, 1).empty());
   EXPECT_TRUE(star_names(c, 9).empty());
 
-  EXPECT_EQ(c.name_stars, (std::vector<uint32_t>{0, 3, 4}));
-  EXPECT_EQ(c.name_first, (std::vector<uint32_t>{0, 2, 2, 4}));
-  EXPECT_EQ(c.name_owners, (std::vector<uint32_t>{0, 0, 4, 4}));
+  EXPECT_EQ(c.name_stars, (LargeList<uint32_t>{0, 3, 4}));
+  EXPECT_EQ(c.name_first, (LargeList<uint32_t>{0, 2, 2, 4}));
+  EXPECT_EQ(c.name_owners, (LargeList<uint32_t>{0, 0, 4, 4}));
   EXPECT_EQ(c.name_offsets.back(), c.name_text.size());
   EXPECT_EQ(star_name_at(c, 1), "Sun");
   EXPECT_EQ(c.name_keys, (std::vector<std::string>{"sol", "sun", "gliese1", "ångströmsstar"}));
