@@ -72,6 +72,20 @@ size_t utf8_char_count(std::string_view text) {
   return n;
 }
 
+bool is_valid_utf8(std::string_view text) {
+  char32_t c;
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {  // the common case, without decoding
+      ++i;
+      continue;
+    }
+    const size_t n = utf8_decode(text, i, c);
+    if (n == 1) return false;  // a lone byte of 0x80 or above is never a whole character
+    i += n;
+  }
+  return true;
+}
+
 namespace {
 
 // The length of the well-formed sequence at `pos`, or 0 when it is ill-formed;
@@ -170,13 +184,18 @@ std::string_view trim_start(std::string_view text) {
 }
 
 std::string_view trim_end(std::string_view text) {
-  auto chars = split_chars(text);
+  // Walks back one character at a time without splitting the whole text: every
+  // line of a settings file passes through here.
   size_t end = text.size();
-  for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+  while (end > 0) {
+    const std::string_view head = text.substr(0, end);
+    size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<uint8_t>(head[start]) & 0xC0) == 0x80) --start;
     char32_t c;
-    size_t n = utf8_decode(*it, 0, c);
-    if (n != it->size() || !is_unicode_white_space(c)) break;
-    end -= it->size();
+    // A sequence that does not decode to exactly the bytes up to `end` means
+    // the last byte is an invalid one, which is never white space.
+    if (utf8_decode(head, start, c) != end - start || !is_unicode_white_space(c)) break;
+    end = start;
   }
   return text.substr(0, end);
 }

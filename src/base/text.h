@@ -32,6 +32,8 @@ bool is_unicode_white_space(char32_t c);
 size_t utf8_decode(std::string_view text, size_t pos, char32_t& out);
 void utf8_append(std::string& out, char32_t c);
 size_t utf8_char_count(std::string_view text);
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text);
 
 // Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 bool is_valid_utf8(std::string_view bytes);

@@ -16,6 +16,10 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceOnly) {
       {"   ", "", ""},
       {"", "", ""},
       {"\xff \xfe", "\xff \xfe", "\xff \xfe"},  // invalid bytes are kept as they are
+      {"a\x80 \xe2\x80\x80", "a\x80", "a\x80 \xe2\x80\x80"},
+      {"x\xe2\x80\x80\x80", "x\xe2\x80\x80\x80", "x\xe2\x80\x80\x80"},  // U+2000, then a stray byte
+      {"\x80\x80\x80\x80 ", "\x80\x80\x80\x80", "\x80\x80\x80\x80 "},
+      {"x\xe2\x80 ", "x\xe2\x80", "x\xe2\x80 "},  // a sequence cut short
   };
   for (const auto& c : cases) {
     EXPECT_EQ(trim(c.in), c.trimmed) << c.in;
@@ -46,6 +50,23 @@ TEST(Text, ByteHelpers) {
   EXPECT_FALSE(eq_bytes_ignore_case("a-", "a_"));
   EXPECT_FALSE(eq_bytes_ignore_case("\xc3\x89", "\xc3\xa9"));  // only ASCII letters fold
   EXPECT_EQ(line_breaks_to_spaces("a\r\nb\nc"), "a  b c");
+}
+
+TEST(Text, StrictUtf8) {
+  for (std::string_view ok : {"", "plain", "caf\xC3\xA9", "\xEF\xBB\xBF", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD"}) {
+    EXPECT_TRUE(is_valid_utf8(ok)) << ok;
+  }
+  const std::string_view bad[] = {
+      "\xFF",              // never a UTF-8 byte
+      "caf\xE9",           // Latin-1
+      "\xC3",              // cut short
+      "\xC0\xAF",          // overlong '/'
+      "\xE0\x80\xAF",      // overlong, three bytes
+      "\xED\xA0\x80",      // a surrogate
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\x80",              // a lone continuation byte
+  };
+  for (std::string_view b : bad) EXPECT_FALSE(is_valid_utf8(b)) << b;
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "support/test_support.h"
@@ -64,16 +62,11 @@ TEST(AtomicWrite, AFailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
   TempDir dir;
   Path target = dir / "settings.cfg";
   write_text(target, "old");
-  // A file-size limit makes the write itself fail, even for root.
-  struct rlimit old_limit {};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 4;
-  setrlimit(RLIMIT_FSIZE, &small);
-  std::error_code e = write_file_atomic(target, std::string_view("far more than four bytes"));
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  std::error_code e;
+  {
+    test::ScopedFileSizeLimit small(4);  // the write itself fails, even for root
+    e = write_file_atomic(target, std::string_view("far more than four bytes"));
+  }
   EXPECT_EQ(e.value(), EFBIG);
   EXPECT_EQ(read_text(target), "old");
   EXPECT_EQ(entries(dir.path()), 1u);

@@ -38,6 +38,20 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Caps the size of files this process writes for one scope (SIGXFSZ ignored),
+// so a write fails with EFBIG as on a full disk; it holds for root too.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(unsigned long bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  unsigned long old_cur_ = 0;
+  void (*old_handler_)(int) = nullptr;
+};
+
 struct ProcessResult {
   int exit_code = -1;  // -1 when killed by a signal
   int signal = 0;

@@ -1,0 +1,32 @@
+#pragma once
+// Reading a rendered texture back into memory: copy it into a buffer whose
+// rows are padded to the library's 256-byte row alignment, map the buffer,
+// and gather the rows without their padding.
+#include <cstdint>
+#include <vector>
+
+#include "base/result.h"
+#include "render/gpu/handle.h"
+
+namespace orvessa::render::gpu {
+
+// Texels of a 4-byte format (RGBA8 or BGRA8, in the texture's own channel
+// order), rows from the top of the image down, with no padding between rows.
+struct Image {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> texels;
+
+  const uint8_t* texel(uint32_t x, uint32_t y) const { return texels.data() + (size_t{y} * width + x) * 4; }
+};
+
+// Bytes from one row to the next in a texture-to-buffer copy: the row's bytes
+// rounded up to the row alignment. 64-bit, so no width can overflow it.
+uint64_t padded_bytes_per_row(uint32_t width, uint32_t bytes_per_texel);
+
+// Copies mip level 0 of `texture` (usage must include copy source) and waits
+// for the result. Fails with a sentence for a format that is not 4 bytes
+// per texel, or when the copy or the mapping fails.
+Result<Image> read_texture(const Instance& instance, const Device& device, const Queue& queue, WGPUTexture texture);
+
+}  // namespace orvessa::render::gpu

@@ -1,0 +1,34 @@
+#pragma once
+// Collects the warnings logged while it lives, as "target: message".
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/log.h"
+
+namespace orvessa::test {
+
+class WarningCapture {
+ public:
+  WarningCapture() {
+    log::configure("warn,orvessa=info", log::Style::Never);
+    lines().clear();
+    log::set_sink_for_tests(&record);
+  }
+  ~WarningCapture() { log::set_sink_for_tests(nullptr); }
+  WarningCapture(const WarningCapture&) = delete;
+  WarningCapture& operator=(const WarningCapture&) = delete;
+
+  // The sink is a plain function, so the lines live in one place per process.
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> captured;
+    return captured;
+  }
+
+ private:
+  static void record(log::Level level, std::string_view target, std::string_view message) {
+    if (level == log::Level::Warn) lines().push_back(std::string(target) + ": " + std::string(message));
+  }
+};
+
+}  // namespace orvessa::test
