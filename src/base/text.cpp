@@ -123,20 +123,6 @@ size_t utf8_sequence(std::string_view s, size_t pos, size_t& bad) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-  size_t bad = 0;
-  for (size_t i = 0; i < bytes.size();) {
-    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = utf8_sequence(bytes, i, bad);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 void utf8_append_lossy(std::string& out, std::string_view bytes) {
   size_t bad = 0;
   size_t run = 0;  // start of the well-formed run not yet copied
