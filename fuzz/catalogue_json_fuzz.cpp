@@ -21,7 +21,7 @@ bool finite(const orvessa::render::Vec4f& v) {
 }
 
 // The reader's own sentence, with its exception tag taken off.
-bool is_reader_error(const std::string& e) { return !e.empty() && e.find("json.exception") == std::string::npos; }
+bool is_reader_error(const std::string& e) { return !e.empty() && !e.starts_with("[json.exception"); }
 
 }  // namespace
 
