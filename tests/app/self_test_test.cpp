@@ -76,7 +76,7 @@ TEST(SelfTest, TheInstalledPackPasses) {
 }
 
 TEST(SelfTest, ThePackMustBeTheInstalledOneOfTheBuiltinVersion) {
-  test::PackSpec other = test::small_pack();
+  test::PackContents other = test::small_pack();
   other.version = "2026.10.2";
   {
     Installation i;

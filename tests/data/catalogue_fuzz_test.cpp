@@ -31,12 +31,12 @@ std::string with_split(const std::string& stars, const std::string& names) {
 }
 
 TEST(CatalogueFuzz, StarCatalogue) {
-  test::PackSpec spec = test::small_pack();
-  spec.stars.resize(8);
-  spec.names.push_back({5, {"Ωmega", "x\xffy", ""}});
-  spec.names.push_back({7, {}});
-  const std::string stars = test::encode_stars(spec.stars);
-  const std::string names = test::encode_names(spec.names);
+  test::PackContents contents = test::small_pack();
+  contents.stars.resize(8);
+  contents.names.push_back({5, {"Ωmega", "x\xffy", ""}});
+  contents.names.push_back({7, {}});
+  const std::string stars = test::encode_stars(contents.stars);
+  const std::string names = test::encode_names(contents.names);
   const std::vector<std::string> valid = {with_split(stars, names), with_split(stars, ""),
                                           with_split(test::encode_stars({}), names)};
   const std::vector<std::string> pieces = {"OVST", "OVNM", std::string(4, '\0'), "\x18", "\xff\xff\xff\xff",
@@ -45,9 +45,9 @@ TEST(CatalogueFuzz, StarCatalogue) {
 }
 
 TEST(CatalogueFuzz, Exoplanets) {
-  test::PackSpec spec = test::small_pack();
+  test::PackContents contents = test::small_pack();
   const std::vector<std::string> valid = {
-      spec.exoplanets_json,
+      contents.exoplanets_json,
       R"({"systems":[{"star":12,"mass":1.1,"radius":0.9,"planets":[{"name":"b","a":1,"p":365,"e":0.1,"i":89,)"
       R"("w":10,"m":1,"r":1,"t":300,"y":2020,"method":"RV","tt":2450000.5},"x"]},{"star":49,"planets":[]}]})"};
   test::drive_fuzz_harness(fuzz_exoplanets, 0xe40, valid, JSON_PIECES, ROUNDS);

@@ -79,7 +79,7 @@ TEST(PackChoice, TheBuiltinVersionWinsThenTheEarlierCandidate) {
   Candidates c;
   EXPECT_FALSE(select_data_pack());
 
-  test::PackSpec other = test::small_pack();
+  test::PackContents other = test::small_pack();
   other.version = "2025.1.1";
   test::write_pack(c.dir / "env", other);
   ScopedEnv data("ORVESSA_DATA", (c.dir / "env").string());
@@ -116,9 +116,9 @@ TEST(PackLoading, WithoutAPackNothingIsPublished) {
 
 TEST(PackLoading, PublishesThePackAtOnceAndTheCatalogues) {
   Candidates c;
-  test::PackSpec spec = test::small_pack();
-  spec.exoplanets_json = R"({"systems":[{"star":1,"planets":[{}]},{"star":3,"planets":[{}]}]})";
-  test::write_pack(c.installed, spec);
+  test::PackContents contents = test::small_pack();
+  contents.exoplanets_json = R"({"systems":[{"star":1,"planets":[{}]},{"star":3,"planets":[{}]}]})";
+  test::write_pack(c.installed, contents);
   LogCapture logs;
   const uint32_t generation = CATALOGUE_GENERATION.load();
   init_data_pack();
@@ -176,13 +176,13 @@ TEST(PackLoading, OneLoaderAtATimeAndTheLastPackWins) {
   Candidates c;
   // A large first pack takes a while; the packs chosen while it loads must
   // not be overtaken by it.
-  test::PackSpec big = test::generated_pack(1'000'000, 1000, 7);
+  test::PackContents big = test::generated_pack(1'000'000, 1000, 7);
   big.version = "2025.1.1";
   test::write_pack(c.dir / "big", big);
-  test::PackSpec middle = test::small_pack();
+  test::PackContents middle = test::small_pack();
   middle.stars.resize(5);
   test::write_pack(c.dir / "middle", middle);
-  test::PackSpec last = test::small_pack();
+  test::PackContents last = test::small_pack();
   last.stars.resize(4);
   test::write_pack(c.dir / "last", last);
 

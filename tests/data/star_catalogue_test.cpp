@@ -131,8 +131,8 @@ TEST(StarCatalogue, TruncatedAndForeignNameFilesKeepWhatTheyHold) {
 
 TEST(StarCatalogue, LoadsFromAFolderWithOrWithoutNames) {
   test::TempDir dir;
-  test::PackSpec spec = test::small_pack();
-  test::write_pack(dir.path(), spec);
+  test::PackContents contents = test::small_pack();
+  test::write_pack(dir.path(), contents);
   Result<StarCatalogue> with = load_star_catalogue(dir.path());
   ASSERT_TRUE(with.ok());
   EXPECT_EQ(with->star_count(), 3u);

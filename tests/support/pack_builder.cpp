@@ -66,8 +66,8 @@ std::string encode_names(const std::vector<NameEntry>& entries) {
   return out;
 }
 
-PackSpec small_pack() {
-  PackSpec p;
+PackContents small_pack() {
+  PackContents p;
   p.stars = {
       {0, 0, 0, 5772, 4830, 0, 6, 0, 0, 0},
       {4.0f, 1.0f, -2.0f, 3500, 9000, 0, 0, 12, 345, 1},
@@ -82,28 +82,28 @@ PackSpec small_pack() {
   return p;
 }
 
-void write_pack(const std::filesystem::path& folder, const PackSpec& spec) {
+void write_pack(const std::filesystem::path& folder, const PackContents& contents) {
   std::filesystem::create_directories(folder);
   std::vector<std::pair<std::string, size_t>> files;
   auto add = [&](const std::string& name, const std::string& bytes) {
     write_bytes(folder / name, bytes);
     files.emplace_back(name, bytes.size());
   };
-  add("stars.bin", encode_stars(spec.stars));
-  if (spec.write_names) add("names.bin", encode_names(spec.names));
-  add("exoplanets.json", spec.exoplanets_json);
-  add("dso.json", spec.dso_json);
-  std::string manifest = "{\"version\":\"" + spec.version + "\",\"files\":[";
+  add("stars.bin", encode_stars(contents.stars));
+  if (contents.write_names) add("names.bin", encode_names(contents.names));
+  add("exoplanets.json", contents.exoplanets_json);
+  add("dso.json", contents.dso_json);
+  std::string manifest = "{\"version\":\"" + contents.version + "\",\"files\":[";
   for (size_t i = 0; i < files.size(); ++i) {
     if (i) manifest += ',';
     manifest += "{\"path\":\"" + files[i].first + "\",\"size\":" + std::to_string(files[i].second) + "}";
   }
-  manifest += "],\"textures\":" + spec.textures_json + "}";
+  manifest += "],\"textures\":" + contents.textures_json + "}";
   write_bytes(folder / "manifest.json", manifest);
 }
 
-PackSpec generated_pack(uint32_t stars, uint32_t names, uint64_t seed) {
-  PackSpec p = small_pack();
+PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed) {
+  PackContents p = small_pack();
   p.stars.resize(stars);
   for (StarRow& r : p.stars) {
     const uint64_t a = next(seed), b = next(seed);

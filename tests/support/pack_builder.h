@@ -28,7 +28,7 @@ struct NameEntry {
 std::string encode_stars(const std::vector<StarRow>& rows, uint32_t record_size = 24, int64_t count = -1);
 std::string encode_names(const std::vector<NameEntry>& entries);
 
-struct PackSpec {
+struct PackContents {
   std::string version = "2026.10.1";
   std::vector<StarRow> stars;
   std::vector<NameEntry> names;
@@ -39,13 +39,13 @@ struct PackSpec {
 };
 
 // Three stars (two named), one exoplanet system, two deep-sky objects.
-PackSpec small_pack();
+PackContents small_pack();
 
 // Writes the pack's files and then a manifest.json listing each file written with its size.
-void write_pack(const std::filesystem::path& folder, const PackSpec& spec);
+void write_pack(const std::filesystem::path& folder, const PackContents& contents);
 
 // A deterministic large catalogue for benchmarks: `stars` records and about
 // `names` names, one or two per named star.
-PackSpec generated_pack(uint32_t stars, uint32_t names, uint64_t seed);
+PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed);
 
 }  // namespace orvessa::test
