@@ -2,6 +2,7 @@
 // Spreading independent tasks over a few threads for one computation. The
 // calling thread takes part, and every helper thread has ended when the call
 // returns, so the tasks may use anything the caller owns.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -15,5 +16,18 @@ unsigned hardware_threads();
 // Tasks are taken in ascending order as threads come free, so long tasks
 // should come first when there is a choice.
 void run_tasks(size_t count, unsigned threads, const std::function<void(unsigned worker, size_t task)>& task);
+
+// Calls body(begin, end) over [0, count) in at most hardware_threads() contiguous
+// pieces of at least `min_piece` elements each; one piece runs on the calling thread.
+template <class Body>
+void parallel_ranges(size_t count, size_t min_piece, Body&& body) {
+  const size_t pieces = std::clamp<size_t>(count / std::max<size_t>(min_piece, 1), 1, hardware_threads());
+  if (pieces == 1) {
+    if (count > 0) body(size_t{0}, count);
+    return;
+  }
+  run_tasks(pieces, static_cast<unsigned>(pieces),
+            [&](unsigned, size_t k) { body(count * k / pieces, count * (k + 1) / pieces); });
+}
 
 }  // namespace orvessa

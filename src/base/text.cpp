@@ -87,6 +87,64 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 namespace {
+
+// The length of the well-formed sequence at `pos`, or 0 when it is ill-formed;
+// then `bad` is the length of its maximal ill-formed prefix (at least 1).
+size_t utf8_sequence(std::string_view s, size_t pos, size_t& bad) {
+  const auto b = [&](size_t i) { return static_cast<uint8_t>(s[pos + i]); };
+  const uint8_t c0 = b(0);
+  if (c0 < 0x80) return 1;
+  size_t need = 0;
+  uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (c0 >= 0xC2 && c0 <= 0xDF) {
+    need = 1;
+  } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+    need = 2;
+    if (c0 == 0xE0) lo = 0xA0;
+    if (c0 == 0xED) hi = 0x9F;
+  } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+    need = 3;
+    if (c0 == 0xF0) lo = 0x90;
+    if (c0 == 0xF4) hi = 0x8F;
+  } else {
+    bad = 1;
+    return 0;
+  }
+  const size_t left = s.size() - pos;
+  for (size_t i = 1; i <= need; ++i) {
+    const uint8_t first = i == 1 ? lo : 0x80, last = i == 1 ? hi : 0xBF;
+    if (i >= left || b(i) < first || b(i) > last) {
+      bad = i;
+      return 0;
+    }
+  }
+  return need + 1;
+}
+
+}  // namespace
+
+void utf8_append_lossy(std::string& out, std::string_view bytes) {
+  size_t bad = 0;
+  size_t run = 0;  // start of the well-formed run not yet copied
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = utf8_sequence(bytes, i, bad);
+    if (n != 0) {
+      i += n;
+      continue;
+    }
+    out.append(bytes.substr(run, i - run));
+    out.append("\xEF\xBF\xBD");
+    i += bad;
+    run = i;
+  }
+  out.append(bytes.substr(run));
+}
+
+namespace {
 // Byte ranges of each character, so that invalid bytes survive reversal unchanged.
 std::vector<std::string_view> split_chars(std::string_view text) {
   std::vector<std::string_view> out;

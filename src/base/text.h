@@ -34,5 +34,7 @@ void utf8_append(std::string& out, char32_t c);
 size_t utf8_char_count(std::string_view text);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
+// Appends the bytes with every maximal ill-formed subsequence replaced by one U+FFFD.
+void utf8_append_lossy(std::string& out, std::string_view bytes);
 
 }  // namespace orvessa

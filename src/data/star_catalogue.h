@@ -4,30 +4,35 @@
 // names share one text buffer.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "astro/galactic_axes.h"
+#include "base/large_list.h"
+#include "base/result.h"
+#include "platform/paths.h"
 
 namespace orvessa {
 
 struct StarCatalogue {
   // One element per star, indexed by star index (record order of stars.bin).
-  std::vector<std::array<float, 3>> positions;  // Sun-centred light-years on the galaxy axes
-  std::vector<float> luminosities;              // visual, solar units
-  std::vector<uint16_t> temperatures;           // kelvin, as stored
-  std::vector<int16_t> abs_magnitudes;          // thousandths of a magnitude
-  std::vector<uint8_t> classes;                 // 0 dwarf, 1 giant, 2 supergiant, 3 white dwarf
-  std::vector<uint8_t> flags;                   // bits 1-2: may get a label; bit 3: from the exoplanet catalogue
-  std::vector<std::array<uint16_t, 3>> tycho_ids;
+  LargeList<std::array<float, 3>> positions;  // Sun-centred light-years on the galaxy axes
+  LargeList<float> luminosities;              // visual, solar units
+  LargeList<uint16_t> temperatures;           // kelvin, as stored
+  LargeList<int16_t> abs_magnitudes;          // thousandths of a magnitude
+  LargeList<uint8_t> classes;                 // 0 dwarf, 1 giant, 2 supergiant, 3 white dwarf
+  LargeList<uint8_t> flags;                   // bits 1-2: may get a label; bit 3: from the exoplanet catalogue
+  LargeList<std::array<uint16_t, 3>> tycho_ids;
 
   // Names: entry n owns names name_first[n] .. name_first[n + 1]; name j is
   // name_text[name_offsets[j] .. name_offsets[j + 1]]. Empty without names.bin.
-  std::vector<uint32_t> name_stars;    // star index per entry, ascending
-  std::vector<uint32_t> name_first;    // per entry, plus one end value
-  std::vector<uint32_t> name_offsets;  // per name, plus one end value
-  std::vector<uint32_t> name_owners;   // star index per name
+  LargeList<uint32_t> name_stars;    // star index per entry, ascending
+  LargeList<uint32_t> name_first;    // per entry, plus one end value
+  LargeList<uint32_t> name_offsets;  // per name, plus one end value
+  LargeList<uint32_t> name_owners;   // star index per name
   std::string name_text;
   std::vector<std::string> name_keys;  // search key per name
 
@@ -35,14 +40,33 @@ struct StarCatalogue {
 };
 
 // The stored Sun-centred position, galactocentric: (x, y + 65, z + 26000).
-inline Vec3d star_galactic_position(const std::vector<std::array<float, 3>>& positions, uint32_t index) {
+inline Vec3d star_galactic_position(std::span<const std::array<float, 3>> positions, uint32_t index) {
   const auto& p = positions[index];
   return {static_cast<double>(p[0]), static_cast<double>(p[1]) + SUN_POSITION_LY[1],
           static_cast<double>(p[2]) + SUN_POSITION_LY[2]};
 }
 
-// The name a catalogue star is shown under: its first name from the name
-// table, else its Tycho-2 designation "TYC a-b-c", else "Star {index}".
+// Reads <folder>/stars.bin (required) and <folder>/names.bin (optional).
+// Errors: "stars.bin: {system text}", "stars.bin: not a star catalogue",
+// "stars.bin: unsupported or truncated". A missing or foreign names.bin only
+// leaves the catalogue without names; names of star indices at or beyond the
+// star count are dropped.
+Result<StarCatalogue> load_star_catalogue(const platform::Path& folder);
+
+// The same from the two files' bytes (names empty when there is no names.bin).
+Result<StarCatalogue> decode_star_catalogue(std::string_view stars_bin, std::string_view names_bin);
+
+// The first name of the star, else "TYC a-b-c" when it has a Tycho-2 number,
+// else "Star {index}".
 std::string star_display_name(const StarCatalogue& catalogue, uint32_t index);
+
+// Every name of the star in file order, then its Tycho-2 designation when it has one.
+std::vector<std::string> star_names(const StarCatalogue& catalogue, uint32_t index);
+
+// Name j (below name_offsets.size() - 1), a view into name_text.
+std::string_view star_name_at(const StarCatalogue& catalogue, uint32_t name_index);
+
+// One number field of a typed designation: an optional '+', then only digits, at most 65535.
+std::optional<uint16_t> parse_u16_field(std::string_view field);
 
 }  // namespace orvessa

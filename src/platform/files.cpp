@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/memory.h"
+
 namespace orvessa::platform {
 
 std::atomic<uint64_t> TEMP_FILE_COUNTER{0};
@@ -94,7 +96,27 @@ ReadResult read_file(const Path& path) {
     r.error = std::make_error_code(std::errc::is_a_directory);
     return r;
   }
-  if (st.st_size > 0) r.bytes.reserve(static_cast<size_t>(st.st_size));
+  // Read straight into the result at the size the file has now, then go on
+  // in pieces in case it grew (or was never a plain file).
+  size_t have = 0;
+  if (st.st_size > 0) {
+    r.bytes.reserve(static_cast<size_t>(st.st_size));
+    advise_huge_pages(r.bytes.data(), r.bytes.capacity());
+    r.bytes.resize(static_cast<size_t>(st.st_size));
+    while (have < r.bytes.size()) {
+      ssize_t n = ::read(fd, r.bytes.data() + have, r.bytes.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        r.error = last_error();
+        r.bytes.clear();
+        return r;
+      }
+      if (n == 0) break;
+      have += static_cast<size_t>(n);
+    }
+    r.bytes.resize(have);
+    if (have < static_cast<size_t>(st.st_size)) return r;  // it shrank: end of file reached
+  }
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

@@ -19,6 +19,7 @@ TEST(Entry, CommandLineRouting) {
     std::vector<std::string> args;
     int exit_code;
     std::string err;  // "*" accepts anything
+    bool report_written = false;
   };
   const Case cases[] = {
       {{"--render-test"}, 1, kRenderMessage},
@@ -26,17 +27,23 @@ TEST(Entry, CommandLineRouting) {
       {{"--render-test", "--report=" + report}, 1, kRenderMessage},
       {{"--render-test", "--REPORT", report}, 1, kRenderMessage},
       {{"--Render-Test", "x", "--render-test"}, 1, kRenderMessage},
-      // the self-test wins and writes nothing anywhere
+      // the self-test wins; without a report path it writes nothing anywhere
       {{"--render-test", "--self-test", "--report"}, 1, ""},
-      {{"--self-test", "--render-test", "--report", report}, 1, ""},
+      {{"--self-test", "--render-test", "--report", report}, 0, "", true},
   };
+  // No data pack anywhere: the self-test passes without one.
+  const std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", std::nullopt},
+                                                                 {"ORVESSA_DATA", std::nullopt},
+                                                                 {"LOCALAPPDATA", (dir / "local").string()},
+                                                                 {"APPDATA", (dir / "appdata").string()}};
   for (const auto& c : cases) {
-    ProcessResult r = test::run_process(test::program_path(), c.args, {{"DISPLAY", std::nullopt}});
+    std::filesystem::remove(report);
+    ProcessResult r = test::run_process(test::program_path(), c.args, env);
     std::string joined;
     for (const auto& a : c.args) joined += a + " ";
     EXPECT_EQ(r.exit_code, c.exit_code) << joined;
     EXPECT_EQ(r.err, c.err) << joined;
-    EXPECT_FALSE(std::filesystem::exists(report)) << joined;
+    EXPECT_EQ(std::filesystem::exists(report), c.report_written) << joined;
   }
 }
 

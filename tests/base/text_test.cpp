@@ -71,3 +71,36 @@ TEST(Text, StrictUtf8) {
 
 }  // namespace
 }  // namespace orvessa
+
+namespace orvessa {
+namespace {
+
+TEST(Text, Utf8ValidityAndRepair) {
+  struct Case {
+    std::string in;
+    bool valid;
+    std::string repaired;
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"plain", true, "plain"},
+      {"é→😀", true, "é→😀"},
+      {"a\xff" "b", false, "a" + r + "b"},
+      {"\xe2\x82", false, r},                          // a cut sequence is one replacement
+      {"\xe2\x82" "a", false, r + "a"},
+      {"\xed\xa0\x80", false, r + r + r},              // a surrogate: the lead byte has no valid follower
+      {"\xc0\xaf", false, r + r},                      // overlong
+      {"\xf4\x90\x80\x80", false, r + r + r + r},      // above U+10FFFF
+      {"\xf0\x9f\x98", false, r},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_valid_utf8(c.in), c.valid) << c.in;
+    std::string out = "<";
+    utf8_append_lossy(out, c.in);
+    EXPECT_EQ(out, "<" + c.repaired) << c.in;
+  }
+}
+
+}  // namespace
+}  // namespace orvessa

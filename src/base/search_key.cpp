@@ -1,0 +1,108 @@
+#include "base/search_key.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <vector>
+
+#include "base/text.h"
+
+namespace orvessa {
+namespace {
+
+bool is_key_char(UChar32 c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  if (u_isUAlphabetic(c)) return true;
+  const int8_t type = u_charType(c);
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+// Lower-cases UTF-16 text with the root locale; the result may be longer.
+std::u16string to_lower_u16(const char16_t* src, int32_t len) {
+  std::u16string out(static_cast<size_t>(len) + 8, u'\0');
+  for (;;) {
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n = u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                   reinterpret_cast<const UChar*>(src), len, "", &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(static_cast<size_t>(n));
+      continue;
+    }
+    if (U_FAILURE(err)) return std::u16string(src, static_cast<size_t>(len));
+    out.resize(static_cast<size_t>(n));
+    return out;
+  }
+}
+
+void append_utf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
+
+}  // namespace
+
+std::string normalize_query(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    if (byte < 0x80) {
+      // ASCII: lower-casing never leaves ASCII, and only letters and digits stay.
+      if (byte >= 'A' && byte <= 'Z') {
+        key += static_cast<char>(byte + 32);
+      } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
+        key += static_cast<char>(byte);
+      }
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    i += utf8_decode(text, i, c);
+    if (c == 0xFFFD) continue;  // an invalid byte or a replacement character: a symbol either way
+    // One character on its own: the lower-case mapping without context.
+    std::u16string one;
+    append_utf16(one, c);
+    const std::u16string lower = to_lower_u16(one.data(), static_cast<int32_t>(one.size()));
+    for (int32_t k = 0; k < static_cast<int32_t>(lower.size());) {
+      UChar32 out = 0;
+      U16_NEXT(lower.data(), k, static_cast<int32_t>(lower.size()), out);
+      if (is_key_char(out)) utf8_append(key, static_cast<char32_t>(out));
+    }
+  }
+  return key;
+}
+
+std::string lowercase_full(std::string_view text) {
+  bool ascii = true;
+  for (char ch : text) ascii = ascii && static_cast<uint8_t>(ch) < 0x80;
+  if (ascii) {
+    std::string out(text);
+    for (char& ch : out) {
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    }
+    return out;
+  }
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    i += utf8_decode(text, i, c);
+    append_utf16(wide, c);
+  }
+  const std::u16string lower = to_lower_u16(wide.data(), static_cast<int32_t>(wide.size()));
+  std::string out;
+  out.reserve(lower.size());
+  for (int32_t k = 0; k < static_cast<int32_t>(lower.size());) {
+    UChar32 c = 0;
+    U16_NEXT(lower.data(), k, static_cast<int32_t>(lower.size()), c);
+    utf8_append(out, static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+}  // namespace orvessa

@@ -1,0 +1,123 @@
+#include "data/data_pack.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "data/catalogue_state.h"
+#include "platform/files.h"
+
+namespace orvessa {
+namespace {
+
+namespace fs = std::filesystem;
+
+float number_as_f32(const Json* value, float fallback) {
+  const std::optional<double> v = json_number(value);
+  return v ? static_cast<float>(*v) : fallback;
+}
+
+// The folder joined with the string under `key` of the entry's "files" object,
+// when that path is safe and something exists there.
+std::optional<platform::Path> pack_texture_path(const platform::Path& folder, const Json& entry, std::string_view key) {
+  const Json* files = json_member(entry, "files");
+  const std::string* rel = files ? json_string(json_member(*files, key)) : nullptr;
+  if (rel == nullptr || !is_safe_pack_path(*rel)) return std::nullopt;
+  platform::Path path = platform::join_path(folder, *rel);
+  std::error_code ec;
+  if (!fs::exists(fs::status(path, ec)) || ec) return std::nullopt;
+  return path;
+}
+
+PackTexture read_texture(const platform::Path& folder, const std::string& key, const Json& entry) {
+  PackTexture t;
+  t.name = key;
+  for (char& c : t.name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  if (const Json* mean = json_member(entry, "mean"); mean && mean->is_array() && !mean->empty()) {
+    for (size_t k = 0; k < 3 && k < mean->size(); ++k) t.mean[k] = number_as_f32(&(*mean)[k], 0.3f);
+  }
+  if (auto w = json_unsigned(json_member(entry, "w"))) t.w = static_cast<uint32_t>(*w);
+  t.gain = number_as_f32(json_member(entry, "gain"), 1.0f);
+  t.color = pack_texture_path(folder, entry, "color");
+  t.aux = pack_texture_path(folder, entry, "aux");
+  t.clouds = pack_texture_path(folder, entry, "clouds");
+  t.ring = pack_texture_path(folder, entry, "ring");
+  if (const std::string* credit = json_string(json_member(entry, "credit"))) t.credit = *credit;
+  return t;
+}
+
+// Every listed file present with exactly its listed size; stops at the first that is not.
+bool all_files_present(const platform::Path& folder, const Json& files) {
+  for (const Json& f : files) {
+    const uint64_t expected = json_unsigned(json_member(f, "size")).value_or(0);
+    const std::string* rel = json_string(json_member(f, "path"));
+    if (rel == nullptr || !is_safe_pack_path(*rel)) return false;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(platform::join_path(folder, *rel), ec);
+    if (ec || size != expected) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_safe_pack_path(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
+  if (path.find("..") != std::string_view::npos) return false;
+  if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    return false;
+  }
+  // No empty part: no doubled or trailing separator.
+  return path.find("//") == std::string_view::npos && path.back() != '/';
+}
+
+platform::Path data_pack_root() { return platform::data_pack_parent_dir(); }
+
+std::vector<platform::Path> data_pack_candidates() {
+  std::vector<platform::Path> out;
+  if (const char* dir = platform::env("ORVESSA_DATA")) out.emplace_back(dir);
+  Result<platform::Path> exe = platform::executable_path();
+  if (exe.ok() && exe->has_parent_path()) {
+    const platform::Path dir = exe->parent_path();
+    out.push_back(platform::join_path(dir, "data"));
+    platform::Path share = dir;
+    for (const char* part : {"..", "share", "orvessa", "data"}) share = platform::join_path(share, part);
+    out.push_back(share);
+  }
+  out.push_back(platform::join_path(data_pack_root(), builtin_data_version()));
+  return out;
+}
+
+std::optional<DataPack> probe_data_pack(const platform::Path& folder) {
+  platform::ReadResult read = platform::read_file(platform::join_path(folder, "manifest.json"));
+  if (read.error) return std::nullopt;
+  return judge_manifest(folder, read.bytes);
+}
+
+std::optional<DataPack> judge_manifest(const platform::Path& folder, std::string_view manifest) {
+  if (!is_valid_utf8(manifest)) return std::nullopt;
+  Result<Json> parsed = parse_json(manifest);
+  if (!parsed.ok()) return std::nullopt;
+  const Json& root = *parsed;
+
+  DataPack pack;
+  pack.folder = folder;
+  if (const std::string* version = json_string(json_member(root, "version"))) pack.version = *version;
+  const Json* files = json_member(root, "files");
+  if (files && files->is_array()) {
+    for (const Json& f : *files) pack.total_bytes += json_unsigned(json_member(f, "size")).value_or(0);
+    pack.complete = all_files_present(folder, *files);
+  }
+  if (const Json* textures = json_member(root, "textures"); textures && textures->is_object()) {
+    // The object's keys are kept in ascending byte order.
+    for (const auto& [key, entry] : textures->items()) pack.textures.push_back(read_texture(folder, key, entry));
+  }
+  return pack;
+}
+
+}  // namespace orvessa

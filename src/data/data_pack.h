@@ -1,0 +1,54 @@
+#pragma once
+// Data packs: where the program looks for them and how one folder is judged
+// from its manifest.json (version, listed size, completeness, planet maps),
+// without reading the catalogues themselves. Nothing here logs.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/paths.h"
+
+namespace orvessa {
+
+// One entry of the manifest's "textures": the planet maps of a body.
+struct PackTexture {
+  std::string name;                              // the key, A-Z lower-cased as ASCII
+  std::array<float, 3> mean = {0.3f, 0.3f, 0.3f};  // mean colour of the maps, RGB
+  uint32_t w = 0;                                // carried along, read by nobody
+  float gain = 1.0f;
+  std::optional<platform::Path> color, aux, clouds, ring;  // present when the file exists
+  std::string credit;
+};
+
+struct DataPack {
+  platform::Path folder;             // as probed, not normalised
+  std::string version;               // as written in the manifest, not trimmed
+  std::vector<PackTexture> textures;  // by ascending byte order of their keys
+  uint64_t total_bytes = 0;          // sum of the listed sizes (wrapping)
+  bool complete = false;             // every listed file present with its listed size
+};
+
+// The per-user folder that holds installed packs, one folder per version.
+platform::Path data_pack_root();
+
+// Folders that may hold a pack, in order of preference: ORVESSA_DATA when set
+// (even empty), <exe dir>/data, <exe dir>/../share/orvessa/data, and
+// data_pack_root()/<built-in version>. The two beside the executable are left
+// out when its path is unknown.
+std::vector<platform::Path> data_pack_candidates();
+
+// The judged pack of a folder; nothing when it holds no readable manifest
+// (missing, not UTF-8, a byte-order mark, not JSON).
+std::optional<DataPack> probe_data_pack(const platform::Path& folder);
+// The same for manifest bytes already read (file metadata is still looked up).
+std::optional<DataPack> judge_manifest(const platform::Path& folder, std::string_view manifest);
+
+// Whether a path named by a manifest stays inside the pack folder when joined
+// to it: relative, '/'-separated, no empty part, no "..", no backslash, no NUL,
+// no drive prefix.
+bool is_safe_pack_path(std::string_view path);
+
+}  // namespace orvessa

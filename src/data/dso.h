@@ -1,0 +1,56 @@
+#pragma once
+// Galaxies, star clusters and nebulae of the data pack (dso.json), placed and
+// oriented once at load, and their deep-sky sprites.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "astro/galactic_axes.h"
+#include "base/result.h"
+#include "platform/paths.h"
+#include "render/gpu_records.h"
+
+namespace orvessa {
+
+// Kind codes: 0 spiral, 1 elliptical, 2 irregular galaxy, 3 open cluster (no
+// sprite), 4 globular cluster, 5 emission, 6 reflection, 7 planetary nebula,
+// 8 supernova remnant.
+inline constexpr std::array<std::string_view, 9> DSO_KIND_NAMES = {
+    "Spiral galaxy",     "Elliptical galaxy", "Irregular galaxy",  "Open star cluster", "Globular star cluster",
+    "Emission nebula",   "Reflection nebula", "Planetary nebula",  "Supernova remnant"};
+// The caption of a kind code; "Deep-sky object" for codes without one.
+std::string_view dso_kind_name(uint8_t kind);
+
+// All vectors on the galaxy axes.
+struct DsoObject {
+  std::vector<std::string> names;  // the first is the display name
+  std::string morphology;          // such as "SBb"
+  Vec3d position{};                // galactocentric light-years
+  double distance = 0;             // from the Sun, light-years
+  double radius = 0;               // physical semi-major axis, light-years
+  double axis_ratio = 1;           // minor / major, 0.05 to 1
+  double magnitude = 12;           // visual
+  Vec3d major_axis_dir{};          // unit, on the sky
+  Vec3d minor_axis_dir{};          // unit, on the sky
+  Vec3d direction{};               // unit, from the Sun toward the object
+  double major_arcmin = 1;         // apparent major axis
+  uint8_t kind = 0;
+};
+
+struct DsoCatalogue {
+  std::vector<DsoObject> objects;  // referred to by index
+
+  size_t size() const { return objects.size(); }
+};
+
+// Reads <folder>/dso.json. Errors: "dso.json: {system text}", the JSON reader's
+// "{} at line {} column {}", "no objects".
+Result<DsoCatalogue> load_dso_catalogue(const platform::Path& folder);
+Result<DsoCatalogue> decode_dso_catalogue(std::string_view text);
+
+// One sprite per object whose kind is not 3, in catalogue order.
+std::vector<render::Inst> galaxy_instances(const DsoCatalogue& catalogue);
+
+}  // namespace orvessa

@@ -1,0 +1,122 @@
+#include "data/pack_loader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "base/log.h"
+#include "data/catalogue_state.h"
+#include "data/dso.h"
+#include "data/exoplanets.h"
+#include "data/star_catalogue.h"
+#include "platform/process.h"
+
+namespace orvessa {
+namespace {
+
+constexpr const char* LOG = "orvessa::data";
+
+// The one loader thread: whether it runs, and the folder it is to load next.
+// Guarded by `mutex`; touched by whichever thread calls init_data_pack and by
+// the "data-loader" thread. Never destroyed (detached loaders outlive main).
+struct LoaderState {
+  std::mutex mutex;
+  bool running = false;
+  std::optional<platform::Path> next;
+};
+LoaderState& loader_state() {
+  static LoaderState* state = new LoaderState();
+  return *state;
+}
+
+void loader_thread(platform::Path folder) {
+  LoaderState& state = loader_state();
+  for (;;) {
+    load_data_pack(folder);
+    std::lock_guard lock(state.mutex);
+    if (!state.next) {
+      state.running = false;
+      return;
+    }
+    folder = std::move(*state.next);
+    state.next.reset();
+  }
+}
+
+}  // namespace
+
+int data_pack_order(const DataPack& pack) {
+  return (pack.version == builtin_data_version() ? 2 : 0) + (pack.complete ? 1 : 0);
+}
+
+std::optional<DataPack> select_data_pack() {
+  std::vector<DataPack> packs;
+  for (const platform::Path& folder : data_pack_candidates()) {
+    if (auto pack = probe_data_pack(folder)) packs.push_back(std::move(*pack));
+  }
+  if (packs.empty()) return std::nullopt;
+  std::stable_sort(packs.begin(), packs.end(),
+                   [](const DataPack& a, const DataPack& b) { return data_pack_order(a) > data_pack_order(b); });
+  return std::move(packs.front());
+}
+
+void init_data_pack() {
+  std::optional<DataPack> pack = select_data_pack();
+  if (!pack) {
+    log::info(LOG, "No real-universe data pack found - running with built-in stars only");
+    return;
+  }
+  log::info(LOG, "Data pack {} at {}", pack->version, pack->folder.string());
+  platform::Path folder = pack->folder;
+  DATA_PACK.store(std::make_shared<const DataPack>(std::move(*pack)));
+
+  LoaderState& state = loader_state();
+  {
+    std::lock_guard lock(state.mutex);
+    if (state.running) {
+      // The running loader picks this folder up when it is done, so the
+      // slots end with the catalogues of the pack published last.
+      state.next = std::move(folder);
+      return;
+    }
+    state.running = true;
+  }
+  platform::spawn_named_thread(
+      "data-loader", [folder = std::move(folder)]() mutable { loader_thread(std::move(folder)); },
+      "start the data-loader thread");
+}
+
+void load_data_pack(const platform::Path& folder) {
+  const auto start = std::chrono::steady_clock::now();
+
+  Result<StarCatalogue> stars = load_star_catalogue(folder);
+  if (!stars.ok()) {
+    log::warn(LOG, "star catalogue: {}", stars.error());
+  } else {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    log::info(LOG, "{} real stars loaded in {:.1f}s", stars->star_count(), seconds);
+    STAR_CATALOGUE.store(std::make_shared<const StarCatalogue>(std::move(stars).value()));
+  }
+
+  // Systems must name stars of the catalogue in use, new or kept.
+  size_t star_count = 0;
+  if (auto in_use = star_catalogue()) star_count = in_use->star_count();
+  Result<ExoplanetCatalogue> exoplanets = load_exoplanets(folder, star_count);
+  if (!exoplanets.ok()) {
+    log::warn(LOG, "exoplanets: {}", exoplanets.error());
+  } else {
+    EXOPLANET_CATALOGUE.store(std::make_shared<const ExoplanetCatalogue>(std::move(exoplanets).value()));
+  }
+
+  Result<DsoCatalogue> dso = load_dso_catalogue(folder);
+  if (!dso.ok()) {
+    log::warn(LOG, "deep-sky objects: {}", dso.error());
+  } else {
+    DSO_CATALOGUE.store(std::make_shared<const DsoCatalogue>(std::move(dso).value()));
+  }
+
+  CATALOGUE_GENERATION.fetch_add(1, std::memory_order_seq_cst);
+}
+
+}  // namespace orvessa

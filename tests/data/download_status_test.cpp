@@ -1,0 +1,99 @@
+#include "data/download_status.h"
+
+#include <gtest/gtest.h>
+
+#include "data/catalogue_state.h"
+#include "data/data_pack.h"
+#include "data/dso.h"
+#include "data/exoplanets.h"
+#include "data/star_catalogue.h"
+
+namespace orvessa {
+namespace {
+
+// Puts the process-wide slots into one state for a test and back afterwards.
+struct SlotState {
+  std::shared_ptr<const DataPack> pack = current_data_pack();
+  std::shared_ptr<const StarCatalogue> stars = star_catalogue();
+  std::shared_ptr<const ExoplanetCatalogue> exoplanets = exoplanet_catalogue();
+  std::shared_ptr<const DsoCatalogue> dso = dso_catalogue();
+  DownloadStatus status = download_status();
+  SlotState() {
+    DATA_PACK.clear();
+    STAR_CATALOGUE.clear();
+    EXOPLANET_CATALOGUE.clear();
+    DSO_CATALOGUE.clear();
+    set_download_status({});
+  }
+  ~SlotState() {
+    DATA_PACK.store(pack);
+    STAR_CATALOGUE.store(stars);
+    EXOPLANET_CATALOGUE.store(exoplanets);
+    DSO_CATALOGUE.store(dso);
+    set_download_status(status);
+  }
+};
+
+TEST(DataStatusLine, DownloadProgressAndFailure) {
+  SlotState slots;
+  using S = DownloadStatus;
+  struct Case {
+    DownloadStatus status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{S::Downloading{"manifest.json", 0, 0}}, "Downloading real-universe data..."},
+      {{S::Downloading{"stars.bin", 52'428'800, 104'857'600}},
+       "Downloading real-universe data: 50% of 105 MB (stars.bin)"},
+      {{S::Downloading{"dso.json", 3'000'000, 2'000'000}}, "Downloading real-universe data: 150% of 2 MB (dso.json)"},
+      // Exact halves go to the even neighbour: 2.5 MB, 12.5 %.
+      {{S::Downloading{"a", 312'500, 2'500'000}}, "Downloading real-universe data: 12% of 2 MB (a)"},
+      {{S::Downloading{"a", 1'312'500, 3'500'000}}, "Downloading real-universe data: 38% of 4 MB (a)"},
+      {{S::Failed{"bad manifest entry"}}, "bad manifest entry"},
+      {{S::Done{}}, "Real-universe data not installed - running with built-in stars only."},
+      {{S::Idle{}}, "Real-universe data not installed - running with built-in stars only."},
+  };
+  for (const Case& c : cases) {
+    set_download_status(c.status);
+    EXPECT_EQ(data_status_line(), c.line);
+  }
+  set_download_status({S::Failed{"x"}});
+  EXPECT_EQ(std::get<S::Failed>(download_status().state).text, "x");
+}
+
+TEST(DataStatusLine, SummaryOfThePublishedPack) {
+  SlotState slots;
+  auto pack = std::make_shared<DataPack>();
+  pack->version = "2026.10.1";
+  pack->total_bytes = 2'000'000'000;
+  pack->textures.resize(12);
+  DATA_PACK.store(pack);
+  EXPECT_EQ(data_status_line(),
+            "Real-universe data 2026.10.1 (2000 MB): loading stars, 0 exoplanet systems, 0 deep-sky objects, 12 planet maps");
+
+  auto stars = std::make_shared<StarCatalogue>();
+  stars->positions.resize(1'234'567);
+  STAR_CATALOGUE.store(stars);
+  auto exoplanets = std::make_shared<ExoplanetCatalogue>();
+  exoplanets->systems[1];
+  exoplanets->systems[2];
+  EXOPLANET_CATALOGUE.store(exoplanets);
+  auto dso = std::make_shared<DsoCatalogue>();
+  dso->objects.resize(3);
+  DSO_CATALOGUE.store(dso);
+  EXPECT_EQ(data_status_line(),
+            "Real-universe data 2026.10.1 (2000 MB): 1,234,567 stars, 2 exoplanet systems, 3 deep-sky objects, 12 planet maps");
+  set_download_status({DownloadStatus::Done{}});
+  EXPECT_NE(data_status_line().find("1,234,567 stars"), std::string::npos);
+}
+
+TEST(DataStatusLine, ThousandsGroups) {
+  EXPECT_EQ(group_thousands(0), "0");
+  EXPECT_EQ(group_thousands(999), "999");
+  EXPECT_EQ(group_thousands(1000), "1,000");
+  EXPECT_EQ(group_thousands(1234567), "1,234,567");
+  EXPECT_EQ(group_thousands(18446744073709551615ull), "18,446,744,073,709,551,615");
+}
+
+}  // namespace
+}  // namespace orvessa

@@ -1,0 +1,129 @@
+#include "data/dso.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/test_support.h"
+
+namespace orvessa {
+namespace {
+
+std::string load_error(std::string_view text) {
+  Result<DsoCatalogue> r = decode_dso_catalogue(text);
+  return r.ok() ? "ok" : r.error();
+}
+
+DsoCatalogue load(std::string_view text) {
+  Result<DsoCatalogue> r = decode_dso_catalogue(text);
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : DsoCatalogue{};
+}
+
+double length(const Vec3d& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+TEST(Dso, FileAndShapeErrors) {
+  EXPECT_EQ(load_error(R"({"objects": []})"), "ok");
+  EXPECT_EQ(load_error("{}"), "no objects");
+  EXPECT_EQ(load_error(R"({"objects": {}})"), "no objects");
+  EXPECT_EQ(load_error("[1, 2"), "syntax error while parsing array - unexpected end of input; expected ']' at line 1 column 5");
+  test::TempDir dir;
+  EXPECT_EQ(load_dso_catalogue(dir.path()).error(), "dso.json: No such file or directory");
+  std::filesystem::create_directory(dir / "dso.json");
+  EXPECT_EQ(load_dso_catalogue(dir.path()).error(), "dso.json: Is a directory");
+}
+
+TEST(Dso, RecordsFallBackKeyByKey) {
+  DsoCatalogue c = load(R"({"objects": [
+    {"ra": 10}, {"d": 0}, {"d": "5"}, {"d": -1}, 7, "x",
+    {"d": 1},
+    {"d": 100, "a": 0.01, "b": 0.001},
+    {"d": 100, "a": 10, "b": 0.1},
+    {"d": 100, "k": 3.0, "n": "M1"},
+    {"d": 100, "k": 259, "n": ["A", 5, "B"], "v": "bright", "h": "SBc"},
+    {"d": 100, "de": 90, "pa": 30}
+  ]})");
+  ASSERT_EQ(c.size(), 6u);
+  const DsoObject& bare = c.objects[0];
+  EXPECT_EQ(bare.major_arcmin, 1.0);
+  EXPECT_EQ(bare.axis_ratio, 1.0);
+  EXPECT_EQ(bare.magnitude, 12.0);
+  EXPECT_EQ(bare.kind, 0);
+  EXPECT_TRUE(bare.names.empty());
+  EXPECT_EQ(bare.morphology, "");
+  EXPECT_EQ(bare.distance, 1.0);
+  // Right ascension 0, declination 0 on the galaxy axes.
+  EXPECT_NEAR(bare.direction[0], -0.4941094279, 1e-9);
+  EXPECT_NEAR(bare.direction[1], -0.867666149, 1e-9);
+  EXPECT_NEAR(bare.direction[2], 0.0548755604, 1e-9);
+  EXPECT_DOUBLE_EQ(bare.radius, std::tan((1.0 / 60) * 0.5 * 0.017453292519943295));
+  EXPECT_NEAR(bare.position[2], 26000.0548755604, 1e-9);
+
+  EXPECT_EQ(c.objects[1].major_arcmin, 0.05);
+  EXPECT_DOUBLE_EQ(c.objects[1].axis_ratio, 0.4);  // 0.02 / 0.05
+  EXPECT_EQ(c.objects[2].axis_ratio, 0.05);  // the ratio's floor, not 0.01
+  EXPECT_EQ(c.objects[3].kind, 0);
+  EXPECT_TRUE(c.objects[3].names.empty());
+  EXPECT_EQ(c.objects[4].kind, 3);
+  EXPECT_EQ(c.objects[4].names, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(c.objects[4].magnitude, 12.0);
+  EXPECT_EQ(c.objects[4].morphology, "SBc");
+  // At the celestial pole the fallback east axis still gives unit, perpendicular axes.
+  const DsoObject& pole = c.objects[5];
+  EXPECT_NEAR(length(pole.major_axis_dir), 1.0, 1e-12);
+  EXPECT_NEAR(length(pole.minor_axis_dir), 1.0, 1e-12);
+  const auto dot = [](const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  EXPECT_NEAR(dot(pole.major_axis_dir, pole.direction), 0.0, 1e-12);
+  EXPECT_NEAR(dot(pole.minor_axis_dir, pole.major_axis_dir), 0.0, 1e-12);
+}
+
+TEST(Dso, OrientationFollowsThePositionAngle) {
+  // At pa 0 the major axis points to the celestial north, at pa 90 to the east.
+  DsoCatalogue c = load(R"({"objects": [{"d": 10, "ra": 30, "de": 20, "pa": 0}, {"d": 10, "ra": 30, "de": 20, "pa": 90}]})");
+  ASSERT_EQ(c.size(), 2u);
+  const Vec3d pole = {-0.7469822445, 0.4559837762, 0.4838350155};
+  const auto dot = [](const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  EXPECT_GT(dot(c.objects[0].major_axis_dir, pole), 0.9);
+  EXPECT_NEAR(dot(c.objects[1].major_axis_dir, pole), 0.0, 1e-12);
+}
+
+TEST(Dso, GalaxyInstances) {
+  DsoCatalogue c = load(R"({"objects": [
+    {"d": 100, "k": 3, "n": ["Cluster"]},
+    {"d": 1000, "a": 10, "b": 0.1, "k": 0, "n": ["A"], "v": 9, "h": "SBb"},
+    {"d": 1000, "a": 4, "b": 2, "k": 4, "h": "Sb(B(x"},
+    {"d": 1000, "k": 1, "n": [""], "h": "Sb"},
+    {"d": 1000, "k": 2, "n": ["M"], "h": "S"}
+  ]})");
+  std::vector<render::Inst> inst = galaxy_instances(c);
+  ASSERT_EQ(inst.size(), 4u);  // no sprite for the open cluster
+  const DsoObject& g = c.objects[1];
+  const render::Inst& a = inst[0];
+  EXPECT_FLOAT_EQ(a.pos_r[0], static_cast<float>(g.position[0]));
+  EXPECT_FLOAT_EQ(a.pos_r[2], static_cast<float>(g.position[2] - 26000));
+  EXPECT_FLOAT_EQ(a.pos_r[3], static_cast<float>(g.radius));
+  EXPECT_EQ(a.u1_kind[3], 0.0f);
+  EXPECT_EQ(a.u2_ratio[3], 0.05f);  // the ratio as loaded
+  // The tilt uses q = 0.08.
+  Vec3d expected;
+  for (int k = 0; k < 3; ++k) expected[k] = 0.08 * g.minor_axis_dir[k] + std::sqrt(1 - 0.0064) * g.direction[k];
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.u2_ratio[k], expected[k] / length(expected), 1e-6);
+  EXPECT_EQ(a.params[1], 282.0f);  // (7 x 31 + 65) mod 1000
+  EXPECT_EQ(a.params[2], 1.0f);    // "SB..."
+  EXPECT_EQ(a.params[3], 0.0f);
+  const double area = 0.7853981633974483 * 600.0 * 600.0 * 0.05;
+  const double s = 9 + 2.5 * std::log10(area);
+  EXPECT_FLOAT_EQ(a.params[0], static_cast<float>(0.04 * std::pow(1.5 * std::pow(10.0, 7.4 - 0.4 * s) / 0.04, 0.55)));
+
+  const render::Inst& globular = inst[1];
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(globular.u2_ratio[k], static_cast<float>(c.objects[2].minor_axis_dir[k]));
+  EXPECT_EQ(globular.params[1], 1.0f);  // no names
+  EXPECT_EQ(globular.params[2], 1.0f);  // "B(" anywhere
+  EXPECT_EQ(inst[2].params[1], 7.0f);   // an empty first name
+  EXPECT_EQ(inst[2].params[2], 0.0f);
+  EXPECT_EQ(inst[3].params[2], 0.0f);   // a one-character morphology
+  EXPECT_EQ(inst[3].u1_kind[3], 2.0f);
+}
+
+}  // namespace
+}  // namespace orvessa

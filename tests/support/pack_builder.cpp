@@ -1,0 +1,135 @@
+#include "support/pack_builder.h"
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace orvessa::test {
+namespace {
+
+template <class T>
+void put(std::string& out, T v) {
+  char b[sizeof v];
+  std::memcpy(b, &v, sizeof v);  // the test machines are little-endian, as the files are
+  out.append(b, sizeof v);
+}
+
+void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + p.string());
+}
+
+uint64_t next(uint64_t& s) {
+  uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+std::string encode_stars(const std::vector<StarRow>& rows, uint32_t record_size, int64_t count) {
+  std::string out = "OVST";
+  put<uint32_t>(out, 1);
+  put<uint32_t>(out, count >= 0 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(rows.size()));
+  put<uint32_t>(out, record_size);
+  out.reserve(out.size() + rows.size() * 24);
+  for (const StarRow& r : rows) {
+    put(out, r.x);
+    put(out, r.y);
+    put(out, r.z);
+    put(out, r.temperature);
+    put(out, r.magnitude);
+    put(out, r.cls);
+    put(out, r.flags);
+    put(out, r.tyc1);
+    put(out, r.tyc2);
+    put(out, r.tyc3);
+    put<uint8_t>(out, 0);
+  }
+  return out;
+}
+
+std::string encode_names(const std::vector<NameEntry>& entries) {
+  std::string out = "OVNM";
+  put<uint32_t>(out, 1);
+  put<uint32_t>(out, static_cast<uint32_t>(entries.size()));
+  for (const NameEntry& e : entries) {
+    put(out, e.star);
+    put(out, static_cast<uint8_t>(e.names.size()));
+    for (const std::string& n : e.names) {
+      put(out, static_cast<uint8_t>(n.size()));
+      out += n;
+    }
+  }
+  return out;
+}
+
+PackContents small_pack() {
+  PackContents p;
+  p.stars = {
+      {0, 0, 0, 5772, 4830, 0, 6, 0, 0, 0},
+      {4.0f, 1.0f, -2.0f, 3500, 9000, 0, 0, 12, 345, 1},
+      {-300.0f, 50.0f, 700.0f, 20000, -5000, 2, 8, 0, 0, 0},
+  };
+  p.names = {{0, {"Sol", "Sun"}}, {2, {"Rigel", "HIP 24436"}}};
+  p.exoplanets_json =
+      R"({"systems":[{"star":1,"mass":0.8,"planets":[{"name":"Test b","a":0.05,"p":3.2,"m":0.7,"y":2001,"method":"Transit"}]}]})";
+  p.dso_json =
+      R"({"objects":[{"ra":10.68,"de":41.27,"d":2500000,"a":190,"b":60,"pa":35,"n":["Andromeda Galaxy","M31"],"k":0,"v":3.4,"h":"SA(s)b"},)"
+      R"({"ra":56.75,"de":24.12,"d":444,"a":110,"n":["Pleiades"],"k":3,"v":1.6}]})";
+  return p;
+}
+
+void write_pack(const std::filesystem::path& folder, const PackContents& contents) {
+  std::filesystem::create_directories(folder);
+  std::vector<std::pair<std::string, size_t>> files;
+  auto add = [&](const std::string& name, const std::string& bytes) {
+    write_bytes(folder / name, bytes);
+    files.emplace_back(name, bytes.size());
+  };
+  add("stars.bin", encode_stars(contents.stars));
+  if (contents.write_names) add("names.bin", encode_names(contents.names));
+  add("exoplanets.json", contents.exoplanets_json);
+  add("dso.json", contents.dso_json);
+  std::string manifest = "{\"version\":\"" + contents.version + "\",\"files\":[";
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i) manifest += ',';
+    manifest += "{\"path\":\"" + files[i].first + "\",\"size\":" + std::to_string(files[i].second) + "}";
+  }
+  manifest += "],\"textures\":" + contents.textures_json + "}";
+  write_bytes(folder / "manifest.json", manifest);
+}
+
+PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed) {
+  PackContents p = small_pack();
+  p.stars.resize(stars);
+  for (StarRow& r : p.stars) {
+    const uint64_t a = next(seed), b = next(seed);
+    r.x = static_cast<float>(static_cast<int32_t>(a & 0xFFFFF) - 0x80000) / 64.0f;
+    r.y = static_cast<float>(static_cast<int32_t>((a >> 20) & 0xFFFFF) - 0x80000) / 64.0f;
+    r.z = static_cast<float>(static_cast<int32_t>((a >> 40) & 0xFFFFF) - 0x80000) / 64.0f;
+    r.temperature = static_cast<uint16_t>(2500 + b % 30000);
+    r.magnitude = static_cast<int16_t>(static_cast<int64_t>((b >> 16) % 20000) - 5000);
+    r.cls = static_cast<uint8_t>((b >> 32) % 4);
+    r.flags = static_cast<uint8_t>(b >> 40);
+    r.tyc1 = static_cast<uint16_t>((b >> 48) % 9537);
+    r.tyc2 = static_cast<uint16_t>(b % 12121);
+    r.tyc3 = 1;
+  }
+  // Every fifth entry has a second name; entries spread evenly over the
+  // stars, in ascending order as the file requires.
+  p.names.clear();
+  const uint32_t entries = stars == 0 ? 0 : static_cast<uint32_t>((uint64_t{names} * 5 + 5) / 6);
+  uint32_t written = 0;
+  for (uint32_t k = 0; k < entries && written < names; ++k) {
+    NameEntry e{static_cast<uint32_t>(uint64_t{k} * stars / entries), {"HD " + std::to_string(100000 + k)}};
+    if (k % 5 == 0 && written + 1 < names) e.names.push_back("Gliese " + std::to_string(k) + " A");
+    written += static_cast<uint32_t>(e.names.size());
+    p.names.push_back(std::move(e));
+  }
+  return p;
+}
+
+}  // namespace orvessa::test

@@ -1,0 +1,51 @@
+#pragma once
+// Builds data packs for tests and benchmarks: stars.bin, names.bin,
+// exoplanets.json, dso.json and a manifest.json that lists them with their
+// sizes. Every byte is generated here; nothing is copied from anywhere.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvessa::test {
+
+struct StarRow {
+  float x = 0, y = 0, z = 0;  // equatorial light-years, Sun at the origin
+  uint16_t temperature = 5772;
+  int16_t magnitude = 4830;  // thousandths
+  uint8_t cls = 0;
+  uint8_t flags = 0;
+  uint16_t tyc1 = 0, tyc2 = 0;
+  uint8_t tyc3 = 0;
+};
+
+struct NameEntry {
+  uint32_t star = 0;
+  std::vector<std::string> names;
+};
+
+// The bytes of stars.bin; `count` overrides the header's star count when set.
+std::string encode_stars(const std::vector<StarRow>& rows, uint32_t record_size = 24, int64_t count = -1);
+std::string encode_names(const std::vector<NameEntry>& entries);
+
+struct PackContents {
+  std::string version = "2026.10.1";
+  std::vector<StarRow> stars;
+  std::vector<NameEntry> names;
+  std::string exoplanets_json;
+  std::string dso_json;
+  std::string textures_json = "{}";  // the manifest's "textures" object, as JSON text
+  bool write_names = true;
+};
+
+// Three stars (two named), one exoplanet system, two deep-sky objects.
+PackContents small_pack();
+
+// Writes the pack's files and then a manifest.json listing each file written with its size.
+void write_pack(const std::filesystem::path& folder, const PackContents& contents);
+
+// A deterministic large catalogue for benchmarks: `stars` records and about
+// `names` names, one or two per named star.
+PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed);
+
+}  // namespace orvessa::test
