@@ -25,6 +25,9 @@ inline constexpr std::chrono::milliseconds READBACK_TIMEOUT{20000};
 Status wait_for(const Instance& instance, WGPUFuture future, std::chrono::nanoseconds timeout,
                 std::string_view what);
 
+// Blocks until the GPU has finished everything submitted to `queue` so far.
+Status wait_for_queue(const Instance& instance, const Queue& queue);
+
 // A message of the library as one text, without the line breaks and spaces
 // it often ends with.
 std::string message_text(WGPUStringView message);
