@@ -296,7 +296,9 @@ TEST(Renderer, PostChainMatchesTheCpuFormulas) {
       const Rgb want = expected_pixel(c.colour, c.bloom, c.op, c.vignette, x, y, W, H, true);
       expect_pixel(rgb_at(*shot, x, y), want, TOLERANCE, fmt::format("{} at {},{}", what, x, y));
     }
-    if (c.vignette > 0) EXPECT_LT(rgb_at(*shot, 0, 0)[0] + 10, rgb_at(*shot, W / 2, H / 2)[0]) << what;
+    if (c.vignette > 0) {
+      EXPECT_LT(rgb_at(*shot, 0, 0)[0] + 10, rgb_at(*shot, W / 2, H / 2)[0]) << what;
+    }
   }
   const Rgb six = bloom_of_constant(half(Rgb{0.11f, 0.05f, 0.02f}));
   EXPECT_NEAR(six[0], 6 * half(0.11f), 1e-3f);
