@@ -19,19 +19,6 @@ bool is_four_byte_format(WGPUTextureFormat format) {
   }
 }
 
-struct MapAnswer {
-  bool answered = false;
-  WGPUMapAsyncStatus status{};
-  std::string message;
-};
-
-void on_mapped(WGPUMapAsyncStatus status, WGPUStringView message, void* userdata1, void*) {
-  auto answer = take_in_callback<MapAnswer>(userdata1);
-  answer->answered = true;
-  answer->status = status;
-  answer->message = message_text(message);
-}
-
 }  // namespace
 
 void encode_texture_copy(const CommandEncoder& encoder, WGPUTexture texture, const Buffer& buffer, uint32_t width,
@@ -49,9 +36,9 @@ void encode_texture_copy(const CommandEncoder& encoder, WGPUTexture texture, con
 Status read_mapped_buffer(const Instance& instance, const Buffer& buffer, uint64_t size,
                           const std::function<void(const uint8_t* bytes)>& read) {
   const Procs& p = procs();
-  auto answer = std::make_shared<MapAnswer>();
+  auto answer = std::make_shared<StatusAnswer<WGPUMapAsyncStatus>>();
   const WGPUFuture future =
-      p.buffer_map_async(buffer.get(), WGPUMapMode_Read, 0, size, wait_any_callback(on_mapped, answer));
+      p.buffer_map_async(buffer.get(), WGPUMapMode_Read, 0, size, wait_any_callback(on_status_answer<WGPUMapAsyncStatus>, answer));
   if (Status waited = wait_for(instance, future, READBACK_TIMEOUT, "the read-back"); !waited.ok()) {
     return waited;
   }

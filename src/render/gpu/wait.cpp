@@ -5,23 +5,6 @@
 #include "base/text.h"
 
 namespace orvessa::render::gpu {
-namespace {
-
-struct WorkDone {
-  bool answered = false;
-  WGPUQueueWorkDoneStatus status{};
-  std::string message;
-};
-
-void on_work_done(WGPUQueueWorkDoneStatus status, WGPUStringView message, void* userdata1, void*) {
-  auto answer = take_in_callback<WorkDone>(userdata1);
-  answer->answered = true;
-  answer->status = status;
-  answer->message = message_text(message);
-}
-
-}  // namespace
-
 std::string message_text(WGPUStringView message) { return std::string(trim(from_wgpu(message))); }
 
 Status wait_for(const Instance& instance, WGPUFuture future, std::chrono::nanoseconds timeout,
@@ -38,9 +21,9 @@ Status wait_for(const Instance& instance, WGPUFuture future, std::chrono::nanose
 }
 
 Status wait_for_queue(const Instance& instance, const Queue& queue) {
-  auto answer = std::make_shared<WorkDone>();
+  auto answer = std::make_shared<StatusAnswer<WGPUQueueWorkDoneStatus>>();
   const WGPUFuture future =
-      procs().queue_on_submitted_work_done(queue.get(), wait_any_callback(on_work_done, answer));
+      procs().queue_on_submitted_work_done(queue.get(), wait_any_callback(on_status_answer<WGPUQueueWorkDoneStatus>, answer));
   if (Status waited = wait_for(instance, future, READBACK_TIMEOUT, "the GPU's work"); !waited.ok()) return waited;
   if (!answer->answered || answer->status != WGPUQueueWorkDoneStatus::Success) {
     return fail(fmt::format("The GPU's work did not finish: {}",

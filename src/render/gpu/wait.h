@@ -57,4 +57,20 @@ std::shared_ptr<State> take_in_callback(void* userdata) {
   return std::move(*box);
 }
 
+// The answer of a request whose callback reports a status and a message
+// (buffer mapping, queue work done).
+template <class S>
+struct StatusAnswer {
+  bool answered = false;
+  S status{};
+  std::string message;
+};
+template <class S>
+void on_status_answer(S status, WGPUStringView message, void* userdata1, void*) {
+  auto answer = take_in_callback<StatusAnswer<S>>(userdata1);
+  answer->answered = true;
+  answer->status = status;
+  answer->message = message_text(message);
+}
+
 }  // namespace orvessa::render::gpu
