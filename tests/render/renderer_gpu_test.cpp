@@ -230,6 +230,13 @@ TEST(Renderer, SetUpCreatesItsObjectsAndLogsTheAdapter) {
   EXPECT_TRUE(log.starting_with("orvessa::platform startup +").back().ends_with(" ms: first frame"));
   ASSERT_TRUE(r.wait_until_idle().ok());
   EXPECT_TRUE(gpu_errors(log).empty()) << gpu_errors(log).front();
+
+  // The device's validation errors reach the log under orvessa::render.
+  const Buffer invalid = create_buffer(r.device, "invalid", 16, WGPUBufferUsage_MapRead | WGPUBufferUsage_Storage);
+  ASSERT_TRUE(r.wait_until_idle().ok());
+  const std::vector<std::string> errors = log.starting_with("orvessa::render GPU validation error: ");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"invalid\""), std::string::npos) << errors[0];
 }
 
 TEST(Renderer, AWindowWithoutAreaGetsOnePixelTargets) {
