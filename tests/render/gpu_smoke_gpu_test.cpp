@@ -23,6 +23,7 @@
 #include "render/gpu/readback.h"
 #include "render/gpu/shader.h"
 #include "render/gpu/surface.h"
+#include "render/gpu_test_support.h"
 #include "support/test_support.h"
 
 // Last: Xlib's headers define macros (None, Status, Bool, Success, ...) that
@@ -45,15 +46,6 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A missing GPU skips the test on a developer's machine and fails it in CI.
-#define ORV_NEED(result, what)                                                     \
-  do {                                                                             \
-    if (!(result).ok()) {                                                          \
-      if (test::in_ci()) FAIL() << what << ": " << (result).error();               \
-      GTEST_SKIP() << what << " is not available here: " << (result).error();      \
-    }                                                                              \
-  } while (false)
-
 struct Gpu {
   Instance instance;
   Adapter adapter;
@@ -64,7 +56,7 @@ struct Gpu {
 // The test executable has no copy of the library beside it: it names the one
 // the build copies beside the program.
 Result<Instance> open_instance() {
-  if (auto loaded = load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) return std::move(loaded).take_error();
+  if (Status loaded = test::load_gpu_library(); !loaded.ok()) return std::move(loaded).take_error();
   return create_instance();
 }
 

@@ -19,20 +19,42 @@ bool is_four_byte_format(WGPUTextureFormat format) {
   }
 }
 
-struct MapAnswer {
-  bool answered = false;
-  WGPUMapAsyncStatus status{};
-  std::string message;
-};
+}  // namespace
 
-void on_mapped(WGPUMapAsyncStatus status, WGPUStringView message, void* userdata1, void*) {
-  auto answer = take_in_callback<MapAnswer>(userdata1);
-  answer->answered = true;
-  answer->status = status;
-  answer->message = message_text(message);
+void encode_texture_copy(const CommandEncoder& encoder, WGPUTexture texture, const Buffer& buffer, uint32_t width,
+                         uint32_t height, uint32_t row_pitch) {
+  WGPUTexelCopyTextureInfo source;
+  source.texture = texture;
+  WGPUTexelCopyBufferInfo destination;
+  destination.buffer = buffer.get();
+  destination.layout.bytesPerRow = row_pitch;
+  destination.layout.rowsPerImage = height;
+  const WGPUExtent3D extent{width, height, 1};
+  procs().command_encoder_copy_texture_to_buffer(encoder.get(), &source, &destination, &extent);
 }
 
-}  // namespace
+Status read_mapped_buffer(const Instance& instance, const Buffer& buffer, uint64_t size,
+                          const std::function<void(const uint8_t* bytes)>& read) {
+  const Procs& p = procs();
+  auto answer = std::make_shared<StatusAnswer<WGPUMapAsyncStatus>>();
+  const WGPUFuture future =
+      p.buffer_map_async(buffer.get(), WGPUMapMode_Read, 0, size, wait_any_callback(on_status_answer<WGPUMapAsyncStatus>, answer));
+  if (Status waited = wait_for(instance, future, READBACK_TIMEOUT, "the read-back"); !waited.ok()) {
+    return waited;
+  }
+  if (!answer->answered || answer->status != WGPUMapAsyncStatus::Success) {
+    return fail(fmt::format("The read-back buffer could not be mapped: {}",
+                            answer->message.empty() ? "no reason given." : answer->message));
+  }
+  const auto* mapped = static_cast<const uint8_t*>(p.buffer_get_const_mapped_range(buffer.get(), 0, size));
+  if (!mapped) {
+    p.buffer_unmap(buffer.get());
+    return fail("The mapped read-back buffer could not be read.");
+  }
+  read(mapped);
+  p.buffer_unmap(buffer.get());
+  return {};
+}
 
 uint64_t padded_bytes_per_row(uint32_t width, uint32_t bytes_per_texel) {
   const uint64_t row = uint64_t{width} * bytes_per_texel;
@@ -63,40 +85,19 @@ Result<Image> read_texture(const Instance& instance, const Device& device, const
   WGPUCommandEncoderDescriptor encoder_descriptor;
   encoder_descriptor.label = to_wgpu("read-back");
   CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
-  WGPUTexelCopyTextureInfo source;
-  source.texture = texture;
-  WGPUTexelCopyBufferInfo destination;
-  destination.buffer = buffer.get();
-  destination.layout.bytesPerRow = static_cast<uint32_t>(row_pitch);
-  destination.layout.rowsPerImage = height;
-  const WGPUExtent3D extent{width, height, 1};
-  p.command_encoder_copy_texture_to_buffer(encoder.get(), &source, &destination, &extent);
+  encode_texture_copy(encoder, texture, buffer, width, height, static_cast<uint32_t>(row_pitch));
   CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
   const WGPUCommandBuffer raw_commands = commands.get();
   p.queue_submit(queue.get(), 1, &raw_commands);
 
-  auto answer = std::make_shared<MapAnswer>();
-  const WGPUFuture future =
-      p.buffer_map_async(buffer.get(), WGPUMapMode_Read, 0, size, wait_any_callback(on_mapped, answer));
-  if (Status waited = wait_for(instance, future, READBACK_TIMEOUT, "the read-back"); !waited.ok()) {
-    return std::move(waited).take_error();
-  }
-  if (!answer->answered || answer->status != WGPUMapAsyncStatus::Success) {
-    return fail(fmt::format("The read-back buffer could not be mapped: {}",
-                            answer->message.empty() ? "no reason given." : answer->message));
-  }
-  const auto* mapped = static_cast<const uint8_t*>(p.buffer_get_const_mapped_range(buffer.get(), 0, size));
-  if (!mapped) {
-    p.buffer_unmap(buffer.get());
-    return fail("The mapped read-back buffer could not be read.");
-  }
-
   Image image{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
   const size_t row_bytes = size_t{width} * 4;
-  for (uint32_t y = 0; y < height; ++y) {
-    std::memcpy(image.texels.data() + y * row_bytes, mapped + y * row_pitch, row_bytes);
-  }
-  p.buffer_unmap(buffer.get());
+  Status read = read_mapped_buffer(instance, buffer, size, [&](const uint8_t* mapped) {
+    for (uint32_t y = 0; y < height; ++y) {
+      std::memcpy(image.texels.data() + y * row_bytes, mapped + y * row_pitch, row_bytes);
+    }
+  });
+  if (!read.ok()) return std::move(read).take_error();
   return image;
 }
 

@@ -25,6 +25,9 @@ inline constexpr std::chrono::milliseconds READBACK_TIMEOUT{20000};
 Status wait_for(const Instance& instance, WGPUFuture future, std::chrono::nanoseconds timeout,
                 std::string_view what);
 
+// Blocks until the GPU has finished everything submitted to `queue` so far.
+Status wait_for_queue(const Instance& instance, const Queue& queue);
+
 // A message of the library as one text, without the line breaks and spaces
 // it often ends with.
 std::string message_text(WGPUStringView message);
@@ -52,6 +55,22 @@ template <class State>
 std::shared_ptr<State> take_in_callback(void* userdata) {
   std::unique_ptr<std::shared_ptr<State>> box(static_cast<std::shared_ptr<State>*>(userdata));
   return std::move(*box);
+}
+
+// The answer of a request whose callback reports a status and a message
+// (buffer mapping, queue work done).
+template <class S>
+struct StatusAnswer {
+  bool answered = false;
+  S status{};
+  std::string message;
+};
+template <class S>
+void on_status_answer(S status, WGPUStringView message, void* userdata1, void*) {
+  auto answer = take_in_callback<StatusAnswer<S>>(userdata1);
+  answer->answered = true;
+  answer->status = status;
+  answer->message = message_text(message);
 }
 
 }  // namespace orvessa::render::gpu

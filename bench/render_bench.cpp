@@ -1,0 +1,73 @@
+// The renderer on the software Vulkan driver (run with VK_ICD_FILENAMES set):
+// a frame with empty scene lists at 1600 x 900 and at 320 x 180, drawn
+// offscreen and waited for; and writing a 1920 x 1080 screenshot as PNG.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "base/splitmix.h"
+#include "render/gpu/library.h"
+#include "render/png.h"
+#include "render/renderer.h"
+
+namespace orvessa::render {
+namespace {
+
+void BM_EmptyFrame(benchmark::State& st) {
+  const auto width = static_cast<uint32_t>(st.range(0));
+  const auto height = static_cast<uint32_t>(st.range(1));
+  if (Result<const gpu::Procs*> loaded = gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
+    st.SkipWithError(loaded.error().c_str());
+    return;
+  }
+  Result<Renderer> made = Renderer::create_offscreen({width, height});
+  if (!made.ok()) {
+    st.SkipWithError(made.error().c_str());
+    return;
+  }
+  Renderer& r = *made;
+  const RenderFrame frame;
+  for (auto _ : st) {
+    r.render_frame(frame);
+    if (Status idle = r.wait_until_idle(); !idle.ok()) {
+      st.SkipWithError(idle.error().c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_EmptyFrame)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<uint8_t> noise(size_t bytes) {
+  std::vector<uint8_t> out(bytes);
+  uint64_t state = 12;
+  for (uint8_t& b : out) b = static_cast<uint8_t>(splitmix_next(state) >> 56);
+  return out;
+}
+
+void BM_EncodePng1920x1080(benchmark::State& st) {
+  const std::vector<uint8_t> pixels = noise(1920 * 1080 * 3);
+  for (auto _ : st) {
+    Result<std::vector<uint8_t>> file = encode_png(pixels, 1920, 1080);
+    benchmark::DoNotOptimize(file);
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 1920 * 1080 * 3);
+}
+BENCHMARK(BM_EncodePng1920x1080)->Unit(benchmark::kMillisecond);
+
+// The writer thread's whole body: encode and write the file (the pixels are
+// copied in each round, as the thread receives its own).
+void BM_WritePng1920x1080(benchmark::State& st) {
+  const std::vector<uint8_t> pixels = noise(1920 * 1080 * 3);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvessa-png-bench";
+  for (auto _ : st) {
+    write_png(folder, pixels, folder / "shot.png", 1920, 1080);
+  }
+  std::filesystem::remove_all(folder);
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 1920 * 1080 * 3);
+}
+BENCHMARK(BM_WritePng1920x1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvessa::render

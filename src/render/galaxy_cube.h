@@ -1,0 +1,44 @@
+#pragma once
+// The galaxy background cube map and its refresh: the renderer draws the
+// cube a band of texel rows per frame, face after face.
+#include <array>
+#include <cstdint>
+
+#include "render/gpu/handle.h"
+#include "render/gpu_records.h"
+
+namespace orvessa::render {
+
+inline constexpr uint32_t CUBE_FACES = 6;
+
+struct GalaxyCube {
+  std::array<gpu::TextureView, CUBE_FACES> face_views;  // "cube face": layer i, faces +X, -X, +Y, -Y, +Z, -Z
+  gpu::Texture texture;                                 // "galaxy cube": size x size, 6 layers, RGBA16F
+  gpu::TextureView cube_view;                           // "cube view": the whole texture as a cube
+  uint32_t size = 0;                                    // edge in texels
+};
+
+// The world axes of one face's render: its +x and +y clip axes and the
+// direction through its centre (the usual cube-map orientation).
+struct FaceBasis {
+  std::array<float, 3> right;
+  std::array<float, 3> up;
+  std::array<float, 3> fwd;
+};
+inline constexpr std::array<FaceBasis, CUBE_FACES> FACE_BASES = {{
+    {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},    // +X
+    {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},    // -X
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},    // +Y
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},    // -Y
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},     // +Z
+    {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // -Z
+}};
+
+// Texel-steps one frame may spend on the cube: 2^25.
+inline constexpr uint64_t CUBE_BAND_BUDGET = 33554432;
+
+// Rows of the next band: budget / (size x ceil(max(steps, 1))), at least 1,
+// and never past the face's last row.
+uint32_t cube_band_rows(uint32_t size, float galaxy_steps, uint32_t rows_done);
+
+}  // namespace orvessa::render

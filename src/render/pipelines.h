@@ -1,0 +1,95 @@
+#pragma once
+// The render pipelines and their shader modules. Every pipeline follows one
+// row of PIPELINE_TABLE; a pass's issue creates its module and its row's
+// pipeline in the set-up with compile_module and create_render_pipeline.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "render/gpu/handle.h"
+
+namespace orvessa::render {
+
+// Rows of the table, in the order the set-up creates them.
+enum class PipelineId : uint32_t {
+  Sky,
+  Stars,
+  Orbits,
+  Bodies,
+  DeepSky,
+  Galaxy,
+  BloomDown,
+  BloomUp,
+  Tonemap,
+  TonemapScreenshot,
+  Hud,
+};
+inline constexpr uint32_t PIPELINE_COUNT = 11;
+
+enum class Blend {
+  None,           // replace
+  Additive,       // colour = src + dst; alpha = dst (kept)
+  Premultiplied,  // colour and alpha = src + dst x (1 - src alpha)
+};
+
+struct PipelineRow {
+  std::string_view label;
+  std::string_view module;          // the shader module's label; vertex entry vs_main
+  std::string_view fragment_entry;
+  uint64_t vertex_stride = 0;       // 0: no vertex buffer
+  gpu::WGPUVertexStepMode step_mode = gpu::WGPUVertexStepMode::Undefined;
+  uint32_t attribute_count = 0;     // vec4<f32> attributes at 0, 16, 32, 48 for locations 0..3
+  gpu::WGPUPrimitiveTopology topology = gpu::WGPUPrimitiveTopology::TriangleList;
+  bool surface_format = false;      // the target is the surface's format, else RGBA16F or `format`
+  gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::RGBA16Float;
+  Blend blend = Blend::None;
+};
+
+const PipelineRow& pipeline_row(PipelineId id);
+
+// The modules whose source is the shared prelude, one line feed, then their own.
+bool uses_prelude(std::string_view module);
+
+// The WGSL text of a module from the sources built into the program; empty
+// when the program has no such source.
+std::string module_source(std::string_view module);
+
+// Compiles a module of the program. Its messages are logged under
+// orvessa::render; a built-in shader that does not compile is a broken build
+// and stops the program through the crash log.
+gpu::ShaderModule compile_module(const gpu::Instance& instance, const gpu::Device& device, std::string_view module);
+
+// A pipeline as its row says, with `layout` (the row's pipeline layout) and
+// `module`; no depth or stencil, one sample, all channels written.
+gpu::RenderPipeline create_render_pipeline(const gpu::Device& device, const gpu::PipelineLayout& layout,
+                                           const gpu::ShaderModule& module, const PipelineRow& row,
+                                           gpu::WGPUTextureFormat surface_format);
+
+// One field per row of the table.
+struct Pipelines {
+  gpu::RenderPipeline sky;
+  gpu::RenderPipeline stars;
+  gpu::RenderPipeline orbits;
+  gpu::RenderPipeline bodies;
+  gpu::RenderPipeline deep_sky;
+  gpu::RenderPipeline galaxy;
+  gpu::RenderPipeline bloom_down;
+  gpu::RenderPipeline bloom_up;
+  gpu::RenderPipeline tonemap;
+  gpu::RenderPipeline tonemap_screenshot;
+  gpu::RenderPipeline hud;
+};
+
+// The eight shader modules, by label.
+struct ShaderModules {
+  gpu::ShaderModule sky;
+  gpu::ShaderModule stars;
+  gpu::ShaderModule orbit;
+  gpu::ShaderModule body;
+  gpu::ShaderModule galaxy;
+  gpu::ShaderModule post;
+  gpu::ShaderModule text;
+  gpu::ShaderModule dso;
+};
+
+}  // namespace orvessa::render

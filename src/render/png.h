@@ -1,0 +1,38 @@
+#pragma once
+// Screenshots and flight-path video frames as PNG files: 8-bit RGB, no
+// filtering, one IDAT chunk holding a zlib stream of stored (uncompressed)
+// deflate blocks. Encoding costs no compression time and the file is a fixed
+// function of the pixels.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/paths.h"
+
+namespace orvessa::render {
+
+// Appends one chunk: the data length (u32 big-endian), the four type bytes,
+// the data, and the CRC-32 of type and data (u32 big-endian).
+void write_png_chunk(std::vector<uint8_t>& out, std::string_view type, std::span<const uint8_t> data);
+
+// The whole file for an image of `width` x `height` RGB pixels (rows from the
+// top, no padding; `pixels` holds at least width x height x 3 bytes). Fails
+// with a sentence when the pixels are too few or the image data would not fit
+// in one chunk.
+Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_t width, uint32_t height);
+
+// The writer thread's body: creates `folder` with its parents (a failure there
+// shows in the write), encodes the image and writes it to `path`, replacing a
+// file of that name. A failure is logged as "screenshot failed: {}" under
+// orvessa::app and reported nowhere else.
+void write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
+               uint32_t height);
+
+// Starts an unnamed, detached worker thread running write_png with its own
+// copies of everything.
+void start_png_writer(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
+                      uint32_t height);
+
+}  // namespace orvessa::render

@@ -1,0 +1,182 @@
+// One frame: apply changed settings, take the frame's lists and sky camera,
+// acquire the image, upload uniforms and lists, encode every pass into one
+// command buffer, submit, present, and read the screenshot back when asked.
+#include <cmath>
+
+#include "base/log.h"
+#include "platform/startup_mark.h"
+#include "render/device_setup.h"
+#include "render/frame_passes.h"
+#include "render/gpu/objects.h"
+#include "render/planet_maps.h"
+#include "render/renderer.h"
+#include "render/sky_setup.h"
+
+namespace orvessa::render {
+
+using namespace gpu;
+
+namespace {
+
+constexpr const char* LOG_TARGET = "orvessa::render";
+
+void apply_settings(Renderer& r, const GraphicsSettings& wanted) {
+  if (wanted == r.applied_settings) return;
+  const GraphicsSettings old = std::exchange(r.applied_settings, wanted);
+  if (wanted.vsync != old.vsync) {
+    r.surface_config.presentMode = choose_present_mode(wanted.vsync, r.present_modes);
+    r.configure_surface();
+  }
+  // A change this small keeps the targets: their sizes could not change.
+  if (std::fabs(wanted.render_scale - old.render_scale) > 1e-4f) resize_post_targets(r);
+  if (wanted.cube_res != old.cube_res) {
+    replace_galaxy_cube(r, wanted.cube_res);
+    if (r.galaxy_cube) {
+      create_sky_bind_group(r);
+      create_body_bind_group(r);
+    }
+    r.restart_sky_refresh();
+  } else if (std::fabs(wanted.galaxy_steps - old.galaxy_steps) > 0.5f ||
+             wanted.distant_galaxies != old.distant_galaxies) {
+    r.restart_sky_refresh();
+  }
+}
+
+// A present list replaces the uploaded one (empty removes it); an absent list keeps it.
+template <class T>
+void replace_instances(Renderer& r, const std::optional<std::span<const T>>& list, std::string_view label,
+                       Buffer& buffer, uint32_t& count) {
+  if (!list) return;
+  count = static_cast<uint32_t>(list->size());
+  if (list->empty()) {
+    buffer.reset();
+  } else {
+    buffer = create_buffer_with_records(r.device, label, WGPUBufferUsage_Vertex, *list);
+  }
+}
+
+void take_sky_camera(Renderer& r, const RenderFrame& frame) {
+  if (frame.sky_restart || frame.sky_moved) r.pending_sky = PendingSky{frame.sky_camera, frame.milky_way_brightness};
+  if (frame.sky_restart || r.faces_done >= CUBE_FACES) {
+    if (r.pending_sky) {
+      r.sky_camera = r.pending_sky->camera;
+      r.sky_brightness = r.pending_sky->brightness;
+      r.restart_sky_refresh();
+    }
+    r.pending_sky.reset();
+  }
+}
+
+// Uploads the bodies; each gets its map index (0: no map).
+std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame) {
+  const uint32_t count = static_cast<uint32_t>(frame.bodies.size());
+  if (count > r.bodies_capacity) {
+    r.bodies_capacity = grown_capacity(count);
+    r.bodies_buffer = create_buffer(r.device, "bodies", uint64_t{r.bodies_capacity} * sizeof(Body),
+                                    WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst);
+    if (r.galaxy_cube) create_body_bind_group(r);
+  }
+  if (frame.texture_quality != r.texture_quality) {
+    r.texture_quality = frame.texture_quality;
+    forget_planet_maps(r);
+  }
+  std::vector<uint32_t> map_index = prepare_body_maps(r, frame.bodies);
+  // A body whose map is not loaded draws its procedural surface.
+  std::vector<Body> bodies(frame.bodies.begin(), frame.bodies.end());
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (map_index[i] == 0) bodies[i].extra[3] = 0.0f;
+  }
+  write_buffer(r.queue, r.bodies_buffer, 0, std::span<const Body>(bodies));
+  return map_index;
+}
+
+// Writes a per-frame list into its buffer, growing the buffer first when the
+// list outgrew it. An empty list leaves the buffer as it is.
+template <class T>
+void upload_list(Renderer& r, std::span<const T> list, std::string_view label, Buffer& buffer, uint32_t& capacity) {
+  if (list.empty()) return;
+  const uint32_t count = static_cast<uint32_t>(list.size());
+  if (count > capacity) {
+    capacity = grown_capacity(count);
+    buffer = create_buffer(r.device, label, uint64_t{capacity} * sizeof(T),
+                           WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst);
+  }
+  write_buffer(r.queue, buffer, 0, list);
+}
+
+}  // namespace
+
+std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
+  const Procs& p = procs();
+  apply_settings(*this, frame.settings());
+  time = frame.time;
+  replace_instances(*this, frame.stars, "stars", stars_buffer, star_count);
+  take_sky_camera(*this, frame);
+
+  SurfaceFrame image = output.acquire();
+  switch (acquire_action(image.status)) {
+    case AcquireAction::Draw: break;
+    case AcquireAction::Reconfigure: configure_surface(); return std::nullopt;
+    case AcquireAction::Skip:
+      log::warn(LOG_TARGET, "surface error: {}", surface_error_name(image.status));
+      return std::nullopt;
+  }
+  if (!image.texture) {
+    log::warn(LOG_TARGET, "surface error: {}", "Other");
+    return std::nullopt;
+  }
+  const TextureView view = create_view(image.texture);
+
+  write_record(queue, globals_buffer, frame.globals);
+  write_record(queue, dso_uniform, frame.dso);
+  replace_instances(*this, frame.deep_sky, "deep sky", deep_sky_buffer, deep_sky_count);
+  if (frame.deep_sky_shown != deep_sky_shown) {
+    deep_sky_shown = frame.deep_sky_shown;
+    restart_sky_refresh();
+  }
+  std::vector<uint32_t> map_index;
+  if (!frame.bodies.empty()) map_index = upload_bodies(*this, frame);
+  upload_list(*this, frame.lines, "lines", lines_buffer, lines_capacity);
+  upload_list(*this, frame.glyphs, "glyphs", glyphs_buffer, glyphs_capacity);
+  const float w = static_cast<float>(surface_config.width), h = static_cast<float>(surface_config.height);
+  write_record(queue, hud_uniform, Hud{{w, h, 1.0f / w, 1.0f / h}, hud_atlas});
+
+  WGPUCommandEncoderDescriptor encoder_descriptor;
+  encoder_descriptor.label = to_wgpu("frame");
+  const CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
+  encode_cube_refresh(*this, encoder);
+  encode_scene(*this, encoder, frame, map_index);
+  encode_bloom(*this, encoder);
+  const GraphicsSettings& s = applied_settings;
+  write_record(queue, post.tonemap_step.uniform,
+               output_post_uniform(post.hdr_width, post.hdr_height, frame.bloom, manual_srgb, s.vignette, time,
+                                   s.tonemapper));
+  encode_output(*this, encoder, view.get(), static_cast<uint32_t>(frame.glyphs.size()));
+  std::optional<ScreenshotCopy> copy;
+  if (frame.screenshot) {
+    // Its target is RGBA8 unorm, so this pass always encodes sRGB itself.
+    write_record(queue, post.screenshot_step.uniform,
+                 output_post_uniform(post.hdr_width, post.hdr_height, frame.bloom, true, s.vignette, time,
+                                     s.tonemapper));
+    copy = encode_screenshot(*this, encoder);
+  }
+
+  const CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
+  const WGPUCommandBuffer raw = commands.get();
+  p.queue_submit(queue.get(), 1, &raw);
+  output.present();
+
+  if (frames_presented++ == 0) {
+    log::info(LOG_TARGET, "First universe frame presented");
+    platform::startup_mark("first frame");
+  }
+  if (!copy) return std::nullopt;
+  Result<Screenshot> shot = read_screenshot(*this, *copy);
+  if (!shot.ok()) {
+    log::error(LOG_TARGET, "The screenshot could not be read back: {}", shot.error());
+    return std::nullopt;
+  }
+  return std::move(*shot);
+}
+
+}  // namespace orvessa::render

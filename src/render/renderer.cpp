@@ -1,0 +1,269 @@
+// Renderer set-up: back ends, instance, surface, adapter, device, surface
+// configuration, then every long-lived object in a fixed order (samplers,
+// layouts, modules and pipelines, uniform and instance buffers with their bind
+// groups, the placeholder planet map, the post-processing targets).
+#include "render/renderer.h"
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "platform/paths.h"
+#include "platform/startup_mark.h"
+#include "render/backends.h"
+#include "render/device_setup.h"
+#include "render/gpu/device.h"
+#include "render/gpu/instance.h"
+#include "render/gpu/objects.h"
+#include "render/gpu/wait.h"
+#include "render/hud_setup.h"
+#include "render/planet_maps.h"
+#include "render/sky_setup.h"
+
+namespace orvessa::render {
+
+using namespace gpu;
+
+namespace {
+
+constexpr const char* LOG_TARGET = "orvessa::render";
+constexpr WGPUShaderStage VF = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
+constexpr WGPUShaderStage F = WGPUShaderStage_Fragment;
+
+// Every texel of the "no map" placeholder: mid-grey with half alpha.
+constexpr uint8_t NO_MAP_VALUE = 0x80;
+
+Sampler create_sampler(const Device& device, std::string_view label, WGPUAddressMode address_u,
+                       WGPUMipmapFilterMode mipmap, uint16_t anisotropy) {
+  WGPUSamplerDescriptor d;
+  d.label = to_wgpu(label);
+  d.addressModeU = address_u;
+  d.addressModeV = WGPUAddressMode::ClampToEdge;
+  d.addressModeW = WGPUAddressMode::ClampToEdge;
+  d.magFilter = WGPUFilterMode::Linear;
+  d.minFilter = WGPUFilterMode::Linear;
+  d.mipmapFilter = mipmap;
+  d.lodMinClamp = 0.0f;
+  d.lodMaxClamp = 32.0f;
+  d.maxAnisotropy = anisotropy;
+  return Sampler(procs().device_create_sampler(device.get(), &d));
+}
+
+void create_layouts(Renderer& r) {
+  using K = BindingKind;
+  const Device& d = r.device;
+  r.globals_layout = create_bind_group_layout(d, "globals bgl", {{0, K::Uniform, VF}});
+  r.sky_layout = create_bind_group_layout(d, "sky bgl",
+                                          {{0, K::Uniform, VF}, {1, K::TextureCube, F}, {2, K::Sampler, F}});
+  r.body_layout = create_bind_group_layout(d, "body bgl",
+                                           {{0, K::Uniform, VF},
+                                            {1, K::ReadOnlyStorage, VF},
+                                            {2, K::TextureCube, F},
+                                            {3, K::Sampler, F},
+                                            {4, K::Texture2D, F},
+                                            {5, K::Texture2D, F},
+                                            {6, K::Texture2D, F},
+                                            {7, K::Texture2D, F},
+                                            {8, K::Sampler, F}});
+  r.dso_layout = create_bind_group_layout(d, "dso bgl", {{0, K::Uniform, VF}, {1, K::Uniform, VF}});
+  r.galaxy_layout = create_bind_group_layout(d, "galaxy bgl", {{0, K::Uniform, F}});
+  r.post_layout = create_bind_group_layout(
+      d, "post bgl", {{0, K::Uniform, F}, {1, K::Texture2D, F}, {2, K::Sampler, F}, {3, K::Texture2D, F}});
+  r.text_layout = create_bind_group_layout(d, "text bgl", {{0, K::Uniform, VF}, {1, K::ReadOnlyStorage, F}});
+
+  PipelineLayouts& p = r.pipeline_layouts;
+  p.globals = create_pipeline_layout(d, "globals layout", r.globals_layout);
+  p.sky = create_pipeline_layout(d, "sky layout", r.sky_layout);
+  p.body = create_pipeline_layout(d, "body layout", r.body_layout);
+  p.galaxy = create_pipeline_layout(d, "galaxy layout", r.galaxy_layout);
+  p.post = create_pipeline_layout(d, "post layout", r.post_layout);
+  p.text = create_pipeline_layout(d, "text layout", r.text_layout);
+  p.dso = create_pipeline_layout(d, "dso layout", r.dso_layout);
+}
+
+void create_post_pipelines(Renderer& r) {
+  r.modules.post = compile_module(r.instance, r.device, "post");
+  const WGPUTextureFormat surface = r.surface_config.format;
+  auto make = [&](PipelineId id) {
+    return create_render_pipeline(r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(id), surface);
+  };
+  r.pipelines.bloom_down = make(PipelineId::BloomDown);
+  r.pipelines.bloom_up = make(PipelineId::BloomUp);
+  r.pipelines.tonemap = make(PipelineId::Tonemap);
+  r.pipelines.tonemap_screenshot = make(PipelineId::TonemapScreenshot);
+}
+
+void create_no_map(Renderer& r) {
+  WGPUTextureDescriptor d;
+  d.label = to_wgpu("no map");
+  d.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
+  d.size = {4, 4, 1};
+  d.format = WGPUTextureFormat::RGBA8Unorm;
+  r.no_map_texture = Texture(procs().device_create_texture(r.device.get(), &d));
+  std::array<uint8_t, 64> texels;
+  texels.fill(NO_MAP_VALUE);
+  WGPUTexelCopyTextureInfo destination;
+  destination.texture = r.no_map_texture.get();
+  WGPUTexelCopyBufferLayout layout;
+  layout.bytesPerRow = 16;
+  layout.rowsPerImage = 4;
+  const WGPUExtent3D size{4, 4, 1};
+  procs().queue_write_texture(r.queue.get(), &destination, texels.data(), texels.size(), &layout, &size);
+  r.no_map_view = create_view(r.no_map_texture);
+}
+
+// Steps after the device: everything long-lived, in the order the frame's
+// objects depend on each other.
+void create_objects(Renderer& r, uint32_t width, uint32_t height) {
+  const Device& d = r.device;
+  r.linear_clamp = create_sampler(d, "linear clamp", WGPUAddressMode::ClampToEdge, WGPUMipmapFilterMode::Nearest, 1);
+  create_layouts(r);
+  create_post_pipelines(r);
+  create_sky_objects(r);
+
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+    r.face_uniforms[face] =
+        create_buffer(d, "face uniform", sizeof(Face), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
+    r.face_bind_groups[face] = create_bind_group(d, "face bg", r.galaxy_layout, {bind_buffer(0, r.face_uniforms[face])});
+  }
+  r.globals_buffer = create_buffer(d, "globals", sizeof(Globals), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
+  r.globals_bind_group = create_bind_group(d, "globals bg", r.globals_layout, {bind_buffer(0, r.globals_buffer)});
+  if (r.galaxy_cube) create_sky_bind_group(r);
+
+  r.bodies_capacity = INITIAL_BODIES;
+  r.bodies_buffer = create_buffer(d, "bodies", uint64_t{INITIAL_BODIES} * sizeof(Body),
+                                  WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst);
+  r.planet_sampler = create_sampler(d, "planet maps", WGPUAddressMode::Repeat, WGPUMipmapFilterMode::Linear, 8);
+  create_no_map(r);
+  if (r.galaxy_cube) create_body_bind_group(r);
+
+  r.dso_uniform = create_buffer(d, "dso uniform", sizeof(DsoU), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
+  r.dso_bind_group = create_bind_group(d, "dso bg", r.dso_layout,
+                                       {bind_buffer(0, r.globals_buffer), bind_buffer(1, r.dso_uniform)});
+
+  r.lines_capacity = INITIAL_LINE_VERTICES;
+  r.lines_buffer = create_buffer(d, "lines", uint64_t{INITIAL_LINE_VERTICES} * sizeof(LIn),
+                                 WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst);
+  r.glyphs_capacity = INITIAL_GLYPHS;
+  r.glyphs_buffer = create_buffer(d, "glyphs", uint64_t{INITIAL_GLYPHS} * sizeof(GIn),
+                                  WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst);
+  r.hud_uniform = create_buffer(d, "hud uniform", sizeof(Hud), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
+  create_body_and_hud_objects(r);
+
+  r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, 1.0f, r.manual_srgb);
+}
+
+// Finds an adapter on the first back end that has one.
+Result<Adapter> find_adapter(const Instance& instance, WGPUSurface surface) {
+  for (WGPUBackendType backend : chosen_backends(platform::env(BACKENDS_VARIABLE))) {
+    Result<Adapter> adapter = request_adapter(
+        instance, {.backend = backend, .feature_level = feature_level_for(backend), .compatible_surface = surface});
+    if (adapter.ok()) return adapter;
+    log::info(LOG_TARGET, "{}", adapter.error());
+  }
+  return fail(std::string(NO_ADAPTER_MESSAGE));
+}
+
+// Format, alpha mode and present modes the output offers.
+struct OutputChoices {
+  std::vector<WGPUTextureFormat> formats;
+  std::vector<WGPUCompositeAlphaMode> alpha_modes;
+  std::vector<WGPUPresentMode> present_modes;
+};
+
+Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offscreen) {
+  Renderer r;
+  const uint32_t width = offscreen ? offscreen->width : window.width;
+  const uint32_t height = offscreen ? offscreen->height : window.height;
+  r.window = std::move(window);
+
+  Result<Instance> instance = create_instance();
+  if (!instance.ok()) return std::move(instance).take_error();
+  r.instance = std::move(*instance);
+  platform::startup_mark("GPU instance");
+
+  if (offscreen) {
+    r.output = FrameOutput::offscreen();
+  } else {
+    Result<Surface> surface = create_surface(r.instance, r.window.xlib);
+    if (!surface.ok()) return fail(fmt::format("surface: {}", surface.error()));
+    r.output = FrameOutput::window(std::move(*surface));
+  }
+
+  Result<Adapter> adapter = find_adapter(r.instance, r.output.surface().get());
+  if (!adapter.ok()) return std::move(adapter).take_error();
+  Result<AdapterInfo> info = adapter_info(*adapter);
+  if (!info.ok()) return std::move(info).take_error();
+  r.adapter_description = adapter_description(*info);
+  log::info(LOG_TARGET, "Using adapter {}", r.adapter_description);
+  platform::startup_mark("GPU adapter");
+
+  Result<WGPULimits> adapter_caps = adapter_limits(*adapter);
+  if (!adapter_caps.ok()) return fail(fmt::format("device: {}", adapter_caps.error()));
+  r.bc_textures = procs().adapter_has_feature(adapter->get(), WGPUFeatureName::TextureCompressionBC) != 0;
+  DeviceRequest request;
+  request.label = "orvessa device";
+  if (r.bc_textures) request.features.push_back(WGPUFeatureName::TextureCompressionBC);
+  request.limits = required_limits(*adapter_caps);
+  r.max_texture_size = request.limits->maxTextureDimension2D;
+  Result<Device> device = request_device(r.instance, *adapter, request);
+  if (!device.ok()) return fail(fmt::format("device: {}", device.error()));
+  r.device = std::move(*device);
+  r.queue = Queue(procs().device_get_queue(r.device.get()));
+  platform::startup_mark("GPU device");
+
+  OutputChoices choices;
+  if (offscreen) {
+    choices = {{offscreen->format}, {WGPUCompositeAlphaMode::Opaque}, {WGPUPresentMode::Fifo}};
+  } else {
+    Result<SurfaceCapabilities> caps = surface_capabilities(r.output.surface(), *adapter);
+    if (!caps.ok()) return fail(fmt::format("surface: {}", caps.error()));
+    choices = {caps->formats, caps->alpha_modes, caps->present_modes};
+  }
+  const std::optional<WGPUTextureFormat> format = choose_surface_format(choices.formats);
+  if (!format || choices.alpha_modes.empty()) {
+    return fail("surface: The window's surface offers no texture format or alpha mode to draw with.");
+  }
+  r.manual_srgb = !is_srgb(*format);
+  r.present_modes = choices.present_modes;
+  r.surface_config.device = r.device.get();
+  r.surface_config.format = *format;
+  r.surface_config.usage = WGPUTextureUsage_RenderAttachment;
+  r.surface_config.width = std::max(1u, width);
+  r.surface_config.height = std::max(1u, height);
+  r.surface_config.presentMode = WGPUPresentMode::Fifo;
+  r.surface_config.alphaMode = choices.alpha_modes.front();
+  r.configure_surface();
+
+  create_objects(r, width, height);
+  return r;
+}
+
+}  // namespace
+
+Result<Renderer> Renderer::create(WindowHandle window) { return set_up(std::move(window), std::nullopt); }
+
+Result<Renderer> Renderer::create_offscreen(OffscreenTarget target) { return set_up(WindowHandle{}, target); }
+
+void Renderer::configure_surface() { output.configure(surface_config); }
+
+Status Renderer::wait_until_idle() const { return wait_for_queue(instance, queue); }
+
+void create_sky_bind_group(Renderer& r) {
+  ORV_CHECK(r.galaxy_cube.has_value(), "the sky bind group needs the galaxy cube");
+  r.sky_bind_group = create_bind_group(
+      r.device, "sky bg", r.sky_layout,
+      {bind_buffer(0, r.globals_buffer), bind_view(1, r.galaxy_cube->cube_view), bind_sampler(2, r.linear_clamp)});
+}
+
+void create_body_bind_group(Renderer& r) {
+  ORV_CHECK(r.galaxy_cube.has_value(), "the body bind group needs the galaxy cube");
+  r.default_body_bind_group = create_bind_group(r.device, "body bg", r.body_layout,
+                                                {bind_buffer(0, r.globals_buffer), bind_buffer(1, r.bodies_buffer),
+                                                 bind_view(2, r.galaxy_cube->cube_view),
+                                                 bind_sampler(3, r.linear_clamp), bind_view(4, r.no_map_view),
+                                                 bind_view(5, r.no_map_view), bind_view(6, r.no_map_view),
+                                                 bind_view(7, r.no_map_view), bind_sampler(8, r.planet_sampler)});
+  drop_planet_map_bind_groups(r);
+}
+
+}  // namespace orvessa::render

@@ -1,0 +1,168 @@
+#pragma once
+// The renderer: the GPU device, every long-lived GPU object of the program,
+// and the frame state that render_frame carries from one frame to the next.
+//
+// Set-up (Renderer::create, renderer.cpp) makes everything whose code exists;
+// the passes that later work adds plug in through sky_setup.h (sky, stars,
+// orbits, galaxy cube, deep sky), hud_setup.h (bodies, HUD text) and
+// planet_maps.h (data-pack planet maps).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "render/frame.h"
+#include "render/galaxy_cube.h"
+#include "render/gpu/handle.h"
+#include "render/gpu_records.h"
+#include "render/output.h"
+#include "render/pipelines.h"
+#include "render/post.h"
+#include "render/window.h"
+
+namespace orvessa::render {
+
+// Initial room of the per-frame lists, in records.
+inline constexpr uint32_t INITIAL_BODIES = 64;
+inline constexpr uint32_t INITIAL_LINE_VERTICES = 4096;
+inline constexpr uint32_t INITIAL_GLYPHS = 4096;
+// The galaxy cube's edge at set-up.
+inline constexpr uint32_t INITIAL_CUBE_SIZE = 1024;
+
+// What an offscreen renderer draws into in place of a window's surface (tests
+// and benchmarks): an image of this size and format.
+struct OffscreenTarget {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::BGRA8UnormSrgb;
+};
+
+struct PipelineLayouts {
+  gpu::PipelineLayout globals;  // "globals layout"
+  gpu::PipelineLayout sky;
+  gpu::PipelineLayout body;
+  gpu::PipelineLayout galaxy;
+  gpu::PipelineLayout post;
+  gpu::PipelineLayout text;
+  gpu::PipelineLayout dso;
+};
+
+// A sky camera waiting for the running cube refresh to end.
+struct PendingSky {
+  Vec4f camera{};  // light-years; resolved-star radius
+  float brightness = 0.0f;
+};
+
+struct Renderer {
+  // Members are released in the reverse of this order: the window outlives
+  // everything, the device outlives every object made with it, and the output
+  // (the window's surface) is released first of all. A surface released after
+  // its device crashes inside the GPU library.
+
+  WindowHandle window;     // keeps the window alive (empty offscreen)
+  gpu::Instance instance;  // kept for waiting on the GPU (read-backs)
+  gpu::Device device;
+  gpu::Queue queue;
+
+  std::string adapter_description;               // "{name} ({back end})"
+  gpu::WGPUSurfaceConfiguration surface_config;  // size in physical pixels, format, present mode
+  std::vector<gpu::WGPUPresentMode> present_modes;
+  bool manual_srgb = false;      // the surface format is not sRGB: the output pass encodes itself
+  bool bc_textures = false;      // the device samples BC1, BC4 and BC5 textures
+  uint32_t max_texture_size = 0; // min(adapter's largest 2-D texture, 16384)
+
+  gpu::Sampler linear_clamp;     // "linear clamp"
+  gpu::Sampler planet_sampler;   // "planet maps"
+  gpu::BindGroupLayout globals_layout;  // "globals bgl"
+  gpu::BindGroupLayout sky_layout;      // "sky bgl"
+  gpu::BindGroupLayout body_layout;     // "body bgl"
+  gpu::BindGroupLayout dso_layout;      // "dso bgl"
+  gpu::BindGroupLayout galaxy_layout;   // "galaxy bgl"
+  gpu::BindGroupLayout post_layout;     // "post bgl"
+  gpu::BindGroupLayout text_layout;     // "text bgl"
+  PipelineLayouts pipeline_layouts;
+  ShaderModules modules;
+  Pipelines pipelines;
+
+  gpu::Buffer globals_buffer;    // "globals", one Globals
+  gpu::BindGroup globals_bind_group;
+  std::array<gpu::Buffer, CUBE_FACES> face_uniforms;   // "face uniform", one Face each
+  std::array<gpu::BindGroup, CUBE_FACES> face_bind_groups;
+  gpu::Buffer bodies_buffer;     // "bodies", storage
+  uint32_t bodies_capacity = 0;
+  gpu::Texture no_map_texture;   // "no map": 4 x 4 mid-grey, half alpha
+  gpu::TextureView no_map_view;
+  gpu::Buffer dso_uniform;       // "dso uniform", one DsoU
+  gpu::BindGroup dso_bind_group;
+  gpu::Buffer lines_buffer;      // "lines", LIn vertices
+  uint32_t lines_capacity = 0;
+  gpu::Buffer glyphs_buffer;     // "glyphs", GIn instances
+  uint32_t glyphs_capacity = 0;
+  gpu::Buffer hud_uniform;       // "hud uniform", one Hud
+  gpu::BindGroup text_bind_group;       // "text bg" with the font atlas (hud_setup.h)
+  Vec4f hud_atlas = {288.0f, 238.0f, 18.0f, 34.0f};
+  gpu::Buffer stars_buffer;      // "stars", the uploaded StarIn list; empty when none
+  uint32_t star_count = 0;
+  gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
+  uint32_t deep_sky_count = 0;
+
+  std::optional<GalaxyCube> galaxy_cube;  // sky_setup.h makes it
+  gpu::BindGroup sky_bind_group;          // "sky bg": needs the cube
+  gpu::BindGroup default_body_bind_group; // "body bg" with no maps: needs the cube
+  PostTargets post;
+
+  // Frame state (render_frame).
+  uint32_t faces_done = 0;       // cube faces finished in the running refresh; 6: complete
+  uint32_t face_rows_done = 0;   // rows of the face being refreshed already drawn
+  uint32_t faces_started = 1;    // face refreshes begun since start-up, plus one; never reset
+  Vec4f sky_camera = {0.0f, 0.0f, 0.0f, 100.0f};
+  float sky_brightness = 1.0f;
+  std::optional<PendingSky> pending_sky;
+  GraphicsSettings applied_settings;
+  bool deep_sky_shown = false;
+  uint32_t texture_quality = 1;
+  uint64_t frames_presented = 0;
+  float time = 0.0f;
+
+  FrameOutput output;  // last, so released first: see above
+
+  // Opens the GPU for `window` and creates every long-lived object. Fails
+  // with one sentence: "surface: {}", "No compatible GPU adapter found
+  // (Vulkan or DirectX 12 required)" or "device: {}". Blocks until the GPU
+  // library has answered the adapter and device requests.
+  static Result<Renderer> create(WindowHandle window);
+
+  // The same set-up drawing into an offscreen image instead of a window, for
+  // tests and benchmarks.
+  static Result<Renderer> create_offscreen(OffscreenTarget target);
+
+  // Draws one frame and presents it. Returns the frame's tonemapped image
+  // without the HUD when `frame.screenshot` is set and the frame was drawn;
+  // nothing when it was not asked for or the surface gave no image.
+  std::optional<Screenshot> render_frame(const RenderFrame& frame);
+
+  // Configures the surface (or the offscreen image) with surface_config, as
+  // after a window resize or a present-mode change.
+  void configure_surface();
+
+  // The cube refresh starts over at face 0.
+  void restart_sky_refresh() {
+    faces_done = 0;
+    face_rows_done = 0;
+  }
+
+  // Blocks until the GPU has finished the work submitted so far.
+  Status wait_until_idle() const;
+};
+
+// Rebuilds "sky bg" on the current cube view (the cube must exist).
+void create_sky_bind_group(Renderer& renderer);
+
+// Rebuilds the default "body bg" on the current bodies buffer and cube view,
+// with the "no map" texture in every map slot (the cube must exist); the
+// planet maps' own body bind groups are dropped, to be rebuilt when next drawn.
+void create_body_bind_group(Renderer& renderer);
+
+}  // namespace orvessa::render

@@ -1,0 +1,112 @@
+// The renderer presenting into a real X11 window (hidden, under Xvfb): set-up
+// from the window's handles, frames and screenshots, a resize, a surface
+// taken away and given back, and the order in which the surface, the device
+// and the window go.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "app/native_window.h"
+#include "platform/paths.h"
+#include "render/gpu_test_support.h"
+#include "render/renderer.h"
+
+namespace orvessa::render {
+namespace {
+
+using namespace gpu;
+
+// SDL's video subsystem for one test.
+struct Video {
+  bool ok = false;
+  Video() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+  ~Video() { SDL_Quit(); }
+};
+
+std::shared_ptr<SDL_Window> hidden_window(int width, int height) {
+  SDL_Window* w = SDL_CreateWindow("renderer test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                   SDL_WINDOW_HIDDEN);
+  if (!w) return nullptr;
+  return std::shared_ptr<SDL_Window>(w, SDL_DestroyWindow);
+}
+
+TEST(RendererWindow, PresentsIntoAHiddenWindowAndFollowsItsSize) {
+  const char* display = platform::env("DISPLAY");
+  if (!display || !*display) {
+    if (test::in_ci()) FAIL() << "DISPLAY is not set; the GPU tests run under Xvfb in CI";
+    GTEST_SKIP() << "DISPLAY is not set: no X server for the window";
+  }
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  Video video;
+  ASSERT_TRUE(video.ok) << SDL_GetError();
+  std::weak_ptr<SDL_Window> watched;
+  {
+    std::shared_ptr<SDL_Window> window = hidden_window(320, 180);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    watched = window;
+    Result<WindowHandle> handle = app::native_window(std::move(window));
+    ASSERT_TRUE(handle.ok()) << handle.error();
+    EXPECT_EQ(handle->width, 320u);
+    EXPECT_EQ(handle->height, 180u);
+
+    test::LogCapture log;
+    Result<Renderer> made = Renderer::create(std::move(*handle));
+    ORV_NEED(made, "A GPU renderer for the window");
+    Renderer& r = *made;
+    EXPECT_FALSE(watched.expired()) << "the renderer keeps the window";
+    EXPECT_TRUE(r.adapter_description.ends_with(" (Vulkan)"));
+    EXPECT_FALSE(r.present_modes.empty());
+    EXPECT_FALSE(r.output.is_offscreen());
+
+    RenderFrame f;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(r.render_frame(f).has_value());
+    f.screenshot = true;
+    std::optional<Screenshot> shot = r.render_frame(f);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, 320u);
+    EXPECT_EQ(shot->height, 180u);
+    EXPECT_EQ(r.frames_presented, 4u);
+
+    // A resize as the window set-up does it: the new size into the surface
+    // configuration, the surface configured, the post targets rebuilt.
+    SDL_SetWindowSize(watched.lock().get(), 400, 300);
+    r.surface_config.width = 400;
+    r.surface_config.height = 300;
+    r.configure_surface();
+    resize_post_targets(r);
+    EXPECT_EQ(r.post.hdr_width, 400u);
+    EXPECT_EQ(r.post.hdr_height, 300u);
+    shot = r.render_frame(f);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, 400u);
+    EXPECT_EQ(shot->rgb.size(), 400u * 300 * 3);
+
+    // An outdated surface is configured again and the frame skipped.
+    const uint32_t configured = r.output.configure_count();
+    r.output.fail_next_acquire(WGPUSurfaceGetCurrentTextureStatus::Outdated);
+    EXPECT_FALSE(r.render_frame(f).has_value());
+    EXPECT_EQ(r.output.configure_count(), configured + 1);
+    EXPECT_TRUE(r.render_frame(f).has_value());
+
+    // A surface that is not configured gives no image: nothing is drawn or
+    // returned, and a warning says so; configured again, it draws.
+    const uint64_t presented = r.frames_presented;
+    procs().surface_unconfigure(r.output.surface().get());
+    EXPECT_FALSE(r.render_frame(f).has_value());
+    EXPECT_EQ(r.frames_presented, presented);
+    EXPECT_EQ(log.starting_with("orvessa::render surface error: Other").size(), 1u);
+    r.configure_surface();
+    EXPECT_TRUE(r.render_frame(f).has_value());
+    ASSERT_TRUE(r.wait_until_idle().ok());
+  }
+  // The renderer went first (its surface before its device), then the window.
+  EXPECT_TRUE(watched.expired());
+}
+
+}  // namespace
+}  // namespace orvessa::render
