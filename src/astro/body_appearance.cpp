@@ -4,6 +4,7 @@
 #include <string>
 
 #include "astro/solar_system_tables.h"
+#include "base/text.h"
 
 namespace orvessa {
 
@@ -24,14 +25,6 @@ const BodyLookRow& find_look(std::string_view name) {
     if (names_contain(row.names, name)) return row;
   if (name.find('/') != std::string_view::npos || name.starts_with("Hale-Bopp")) return COMET_LOOK;
   return DEFAULT_LOOK;
-}
-
-// Only the ASCII letters change; other bytes are compared as they are.
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 }  // namespace
@@ -55,7 +48,7 @@ BodyAppearance body_appearance(std::string_view name, float seed_number, std::sp
     if (r.name == name) look.ring = r.ring;
 
   if (pack.empty()) return look;
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii_lowercase(name);
   const auto entry = std::find_if(pack.begin(), pack.end(), [&](const PackTextureInfo& e) { return e.name == key; });
   if (entry == pack.end() || !entry->has_color_map) return look;
   // A real map replaces the procedural surface; the relief is toned down so
