@@ -5,6 +5,7 @@
 
 #include "astro/solar_system_tables.h"
 #include "base/text.h"
+#include "data/data_pack.h"
 
 namespace orvessa {
 
@@ -28,6 +29,14 @@ const BodyLookRow& find_look(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<PackTextureInfo> pack_texture_infos(const DataPack& pack) {
+  std::vector<PackTextureInfo> infos;
+  infos.reserve(pack.textures.size());
+  for (const PackTexture& t : pack.textures)
+    infos.push_back({t.name, t.color.has_value(), t.clouds.has_value(), t.mean});
+  return infos;
+}
 
 BodyAppearance body_appearance(std::string_view name, float seed_number, std::span<const PackTextureInfo> pack) {
   BodyAppearance look;
