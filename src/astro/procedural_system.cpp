@@ -139,9 +139,8 @@ void append_moons(uint64_t& s, std::vector<BodyRecord>& bodies, size_t planet_in
   for (uint64_t j = 0; j < count && d <= limit; ++j) {
     BodyRecord moon;
     const double u_mass = splitmix_unit(s);
-    const double mass_earths =
-        giant ? 0.0005 * std::pow(60.0, u_mass) : (0.002 + 0.028 * u_mass) * planet_mass / EARTH_MASS_KG;
-    moon.mass_kg = mass_earths * EARTH_MASS_KG;
+    moon.mass_kg = giant ? 0.0005 * std::pow(60.0, u_mass) * EARTH_MASS_KG : (0.002 + 0.028 * u_mass) * planet_mass;
+    const double mass_earths = moon.mass_kg / EARTH_MASS_KG;
     moon.radius_m = std::pow(mass_earths, 0.3) * EARTH_RADIUS_M;
     const double u_surface = splitmix_unit(s);
     if (planet_t_eq < 200.0)
@@ -171,29 +170,30 @@ void append_planet(uint64_t& s, std::vector<BodyRecord>& bodies, int i, double a
   const double t_eq = scales.temperature_scale / std::sqrt(a / AU_M);
 
   BodyRecord p;
-  double mass_earths;
+  double mass_earths = 0.0;  // rocky and icy worlds; their looks take it
   if (a < scales.snow_line_m && !hot_giant) {
     mass_earths = 0.03 * std::pow(300.0, u_type);  // the type draw doubles as the mass draw
     p.surface = rocky_surface(s, mass_earths, t_eq, star.kind);
     p.radius_m = std::pow(mass_earths, 0.27) * EARTH_RADIUS_M;
+    p.mass_kg = mass_earths * EARTH_MASS_KG;
   } else if (hot_giant || u_type < 0.55) {
     p.surface = SurfaceKind::GasGiant;
     const double u_mass = splitmix_unit(s);
     const double u_radius = splitmix_unit(s);
-    mass_earths = 0.1 * std::pow(120.0, u_mass) * JUPITER_MASS_KG / EARTH_MASS_KG;
+    p.mass_kg = 0.1 * std::pow(120.0, u_mass) * JUPITER_MASS_KG;
     p.radius_m = (0.85 + 0.27 * u_radius) * JUPITER_RADIUS_M * (t_eq > 1000.0 ? 1.3 : 1.0);  // inflated when hot
   } else if (u_type < 0.85) {
     p.surface = SurfaceKind::IceGiant;
     const double u_mass = splitmix_unit(s);
     const double u_radius = splitmix_unit(s);
-    mass_earths = 9.0 + 16.0 * u_mass;
+    p.mass_kg = (9.0 + 16.0 * u_mass) * EARTH_MASS_KG;
     p.radius_m = (3.4 + 0.9 * u_radius) * EARTH_RADIUS_M;
   } else {
     p.surface = SurfaceKind::Icy;
     mass_earths = 0.01 + 0.49 * splitmix_unit(s);
     p.radius_m = std::pow(mass_earths, 0.27) * EARTH_RADIUS_M;
+    p.mass_kg = mass_earths * EARTH_MASS_KG;
   }
-  p.mass_kg = mass_earths * EARTH_MASS_KG;
 
   p.orbit = draw_orbit(s, 0.35, 4.0, a, GRAVITATIONAL_CONSTANT * p.mass_kg + scales.mu, system_frame);
 
