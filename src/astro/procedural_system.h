@@ -14,9 +14,6 @@
 
 namespace orvessa {
 
-// Planets are named after their system with these letters, in order.
-inline constexpr int MAX_PROCEDURAL_PLANETS = 10;  // b to k
-
 // A unit axis tilted at random away from `axis` (unit): within `max_tilt_deg`
 // in 94 % of calls, 60 to 110 degrees in the rest. Advances the state by 3.
 Vec3d random_tilted_pole(uint64_t& state, const Vec3d& axis, double max_tilt_deg);
