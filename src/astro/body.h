@@ -141,10 +141,16 @@ struct BodyTerrain {
 };
 static_assert(sizeof(BodyTerrain) == 20);
 
+// Where each planet of a catalogued host's list ended up: entry j is the body
+// index of the list's planet j, none for a planet left out for want of both a
+// distance and a period. Empty for the Solar System and generated systems.
+using CatalogueBodies = std::vector<std::optional<size_t>>;
+
 // The result of every system builder.
 struct BuiltSystem {
   std::string name;
   std::vector<BodyRecord> bodies;  // root first
+  CatalogueBodies catalogue_bodies;
 };
 
 // The active planetary system.
@@ -155,6 +161,7 @@ struct StarSystem {
   std::vector<BodyTerrain> terrain;  // derived once when the system is made
   ObjectId host;                    // the host star; the Sun is built-in star 0
   CellPos origin;                   // galactic position of the root
+  CatalogueBodies catalogue_bodies;  // as the builder gave it
 };
 
 // True exactly for "comet", "asteroid", "spacecraft", "dwarf planet" and

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "astro/solar_system_tables.h"
+#include "base/text.h"
+#include "data/data_pack.h"
 
 namespace orvessa {
 
@@ -26,15 +28,15 @@ const BodyLookRow& find_look(std::string_view name) {
   return DEFAULT_LOOK;
 }
 
-// Only the ASCII letters change; other bytes are compared as they are.
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
+
+std::vector<PackTextureInfo> pack_texture_infos(const DataPack& pack) {
+  std::vector<PackTextureInfo> infos;
+  infos.reserve(pack.textures.size());
+  for (const PackTexture& t : pack.textures)
+    infos.push_back({t.name, t.color.has_value(), t.clouds.has_value(), t.mean});
+  return infos;
+}
 
 BodyAppearance body_appearance(std::string_view name, float seed_number, std::span<const PackTextureInfo> pack) {
   BodyAppearance look;
@@ -55,7 +57,7 @@ BodyAppearance body_appearance(std::string_view name, float seed_number, std::sp
     if (r.name == name) look.ring = r.ring;
 
   if (pack.empty()) return look;
-  const std::string key = ascii_lower(name);
+  const std::string key = ascii_lowercase(name);
   const auto entry = std::find_if(pack.begin(), pack.end(), [&](const PackTextureInfo& e) { return e.name == key; });
   if (entry == pack.end() || !entry->has_color_map) return look;
   // A real map replaces the procedural surface; the relief is toned down so

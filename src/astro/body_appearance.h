@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "astro/body.h"
 
@@ -18,6 +19,12 @@ struct PackTextureInfo {
   bool has_clouds_map = false;
   Rgb mean{0.3f, 0.3f, 0.3f};  // mean colour of the colour map
 };
+
+struct DataPack;
+
+// One entry per texture of the pack, in the pack's order. The names point into
+// `pack`, which must outlive the result.
+std::vector<PackTextureInfo> pack_texture_infos(const DataPack& pack);
 
 // The look of a named body; `seed_number` is the body's row in its table plus
 // an offset (planets 0-8, moons 20 + k, small bodies 60 + j). `pack` is empty

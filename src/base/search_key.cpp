@@ -80,13 +80,7 @@ std::string normalize_query(std::string_view text) {
 std::string lowercase_full(std::string_view text) {
   bool ascii = true;
   for (char ch : text) ascii = ascii && static_cast<uint8_t>(ch) < 0x80;
-  if (ascii) {
-    std::string out(text);
-    for (char& ch : out) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    }
-    return out;
-  }
+  if (ascii) return ascii_lowercase(text);
   std::u16string wide;
   wide.reserve(text.size());
   for (size_t i = 0; i < text.size();) {

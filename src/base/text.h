@@ -22,6 +22,8 @@ std::string last_chars_reversed(std::string_view text, size_t n);
 std::string reverse_chars(std::string_view text);
 
 std::string hex_lower(std::span<const uint8_t> bytes);
+// Only the ASCII letters A-Z lower-cased; every other byte stays as it is.
+std::string ascii_lowercase(std::string_view text);
 // Equal when ASCII letters are compared without case and every other byte is equal.
 bool eq_bytes_ignore_case(std::string_view a, std::string_view b);
 std::string line_breaks_to_spaces(std::string_view text);

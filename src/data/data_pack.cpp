@@ -33,10 +33,7 @@ std::optional<platform::Path> pack_texture_path(const platform::Path& folder, co
 
 PackTexture read_texture(const platform::Path& folder, const std::string& key, const Json& entry) {
   PackTexture t;
-  t.name = key;
-  for (char& c : t.name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  t.name = ascii_lowercase(key);
   if (const Json* mean = json_member(entry, "mean"); mean && mean->is_array() && !mean->empty()) {
     for (size_t k = 0; k < 3 && k < mean->size(); ++k) t.mean[k] = number_as_f32(&(*mean)[k], 0.3f);
   }

@@ -1,9 +1,11 @@
 #pragma once
-// Restores the process-wide universe seed and star catalogue when a test that
-// changes them ends.
+// Restores the process-wide universe seed, star and exoplanet catalogues and
+// data pack when a test that changes them ends.
 #include <memory>
 
 #include "data/catalogue_state.h"
+#include "data/data_pack.h"
+#include "data/exoplanets.h"
 #include "data/star_catalogue.h"
 
 namespace orvessa::test {
@@ -11,9 +13,13 @@ namespace orvessa::test {
 struct UniverseGuard {
   uint64_t seed = universe_seed();
   std::shared_ptr<const StarCatalogue> catalogue = STAR_CATALOGUE.get();
+  std::shared_ptr<const ExoplanetCatalogue> exoplanets = EXOPLANET_CATALOGUE.get();
+  std::shared_ptr<const DataPack> pack = DATA_PACK.get();
   ~UniverseGuard() {
     set_universe_seed(seed);
     STAR_CATALOGUE.store(catalogue);
+    EXOPLANET_CATALOGUE.store(exoplanets);
+    DATA_PACK.store(pack);
   }
 };
 
