@@ -48,6 +48,29 @@ inline constexpr Vec3d quat_rotate(const Quat& q, const Vec3d& v) {
   return vadd(vadd(v, vscale(t, q[3])), vcross(u, t));
 }
 
+// The Hamilton product a x b: rotating by b, then by a.
+inline constexpr Quat quat_mul(const Quat& a, const Quat& b) {
+  return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+          a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+          a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+          a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+}
+
+inline constexpr Quat quat_conjugate(const Quat& q) { return {-q[0], -q[1], -q[2], q[3]}; }
+
+// q / |q|, or the identity when q has no length.
+inline Quat quat_normalise(const Quat& q) {
+  const double l = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  return l > 0.0 ? Quat{q[0] / l, q[1] / l, q[2] / l, q[3] / l} : QUAT_IDENTITY;
+}
+
+// The rotation by `angle` radians about the local axis 0 (x), 1 (y) or 2 (z).
+inline Quat axis_rotation(int axis, double angle) {
+  Quat q{0.0, 0.0, 0.0, std::cos(angle / 2.0)};
+  q[axis] = std::sin(angle / 2.0);
+  return q;
+}
+
 // The axis the fallbacks turn to when two directions are parallel: x, or y
 // when the direction is already close to x.
 inline constexpr Vec3d fallback_axis(const Vec3d& n) {
