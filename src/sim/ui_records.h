@@ -1,0 +1,52 @@
+#pragma once
+// The records the simulation and the user interface hand each other once a
+// frame: the pointer for the interface, its draw list, the actions it returns,
+// the search window's rows and the Esc menu's widget state.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/gpu_records.h"
+#include "sim/target.h"
+
+namespace orvessa {
+
+// The pointer as the interface sees it this frame; written by the redraw
+// driver before the frame update.
+struct UiInput {
+  float x = 0.0f;  // physical pixels from the top-left corner
+  float y = 0.0f;
+  float wheel = 0.0f;    // lines
+  bool pressed = false;  // the left button went down since the last frame
+  bool held = false;     // the left button is down
+};
+
+// One action of the interface, applied by the frame update in the order returned.
+struct UiAction {
+  uint32_t code = 0;
+  uint64_t arg = 0;  // an index where the action names a bookmark or a tour
+};
+
+inline constexpr size_t UI_DRAW_RESERVE = 2048;
+
+// This frame's HUD instances in drawing order. Colours are straight RGBA with
+// the HUD opacity already in alpha; glyph -1 is a solid rectangle, -2 a ring.
+struct UiDrawList {
+  std::vector<render::GIn> instances;
+  float scale = 1.0f;  // window scale factor x the setting hud_scale
+  float opacity = 1.0f;
+};
+
+// One row of the search window.
+struct SearchResult {
+  std::string text;
+  Target target;
+};
+
+// The Esc menu's widget state that lives from frame to frame.
+struct MenuState {
+  float scroll = 0.0f;  // pixels scrolled down in the open tab
+};
+
+}  // namespace orvessa
