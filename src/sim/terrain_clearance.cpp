@@ -1,0 +1,7 @@
+#include "sim/terrain_clearance.h"
+
+namespace orvessa {
+
+void apply_terrain_clearance(Sim& /*sim*/) {}
+
+}  // namespace orvessa
