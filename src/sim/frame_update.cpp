@@ -1,0 +1,196 @@
+#include "sim/frame_update.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "astro/orbit.h"
+#include "base/text.h"
+#include "data/catalogue_state.h"
+#include "data/data_download.h"
+#include "data/data_pack.h"
+#include "data/dso.h"
+#include "settings/settings_store.h"
+#include "sim/achievement_triggers.h"
+#include "sim/autopilot.h"
+#include "sim/flight.h"
+#include "sim/scene_assembly.h"
+#include "sim/star_set.h"
+#include "sim/targets.h"
+#include "sim/tours.h"
+#include "sim/ui_actions.h"
+
+namespace orvessa {
+
+namespace {
+
+constexpr double DEGREE = 0.017453292519943295;
+constexpr const char* PROGRAM_VERSION = "0.8.0";
+constexpr uint64_t DATA_OFFER_FRAME = 30;  // the offer runs on the first frame after this many
+
+bool is_procedural(const ObjectId& id) { return id.kind == ObjectKind::Procedural || id.kind == ObjectKind::Luminous; }
+
+void refresh_settings_values(Sim& sim, uint32_t width, uint32_t height) {
+  ++sim.frame_counter;
+  sim.viewport = {static_cast<double>(std::max(width, 1u)), static_cast<double>(std::max(height, 1u))};
+  const Settings& s = sim.settings;
+  sim.fov = s.fov * DEGREE;
+  sim.star_brightness = s.star_brightness;
+  sim.milky_way_brightness = s.galaxy_brightness * 0.003;
+  sim.exposure_bias = s.exposure_bias;
+  sim.show_orbits = s.orbits;
+  sim.show_labels = s.labels;
+}
+
+void check_for_updates(Sim& sim) {
+  if (!sim.settings.check_updates || sim.updater.installed) return;
+  const auto since = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                       sim.updater.last_check);
+  if (since >= UPDATE_CHECK_INTERVAL) start_update_check(sim.updater);
+}
+
+void offer_data_download(Sim& sim) {
+  if (sim.data_offer_done || sim.frame_counter <= DATA_OFFER_FRAME) return;
+  sim.data_offer_done = true;
+  if (const std::shared_ptr<const DataPack> pack = current_data_pack())
+    if (trim(pack->version) == builtin_data_version() && pack->complete) return;
+  // The text claims a running download, so it shows only when one started.
+  if (sim.settings.check_updates && start_data_download())
+    sim.status.show("Downloading the real-universe data (stars, exoplanets, galaxies, planet maps) in the background...",
+                    8.0);
+}
+
+}  // namespace
+
+void apply_universe_settings(Sim& sim) {
+  const uint64_t seed = sim.settings.universe_seed;
+  const double count = sim.settings.star_count;
+  const bool seed_changed = seed != sim.last_seed;
+  if (!seed_changed && !(std::fabs(count - sim.last_star_count) > 0.05 * sim.last_star_count)) return;
+  sim.last_seed = seed;
+  sim.last_star_count = count;
+  set_universe_seed(seed);
+  reset_star_set(sim);
+  if (!seed_changed) return;
+  // A generated star of the old universe no longer exists.
+  if (sim.system && is_procedural(sim.system->host)) {
+    sim.system.reset();
+    sim.selection.reset();
+    sim.follow_target.reset();
+    sim.follow_anchor.reset();
+    sim.autopilot.target.reset();
+  }
+  sim.status.show(fmt::format("Universe seed {} - regenerating stars and planets", seed));
+}
+
+void apply_update_messages(Sim& sim) {
+  Updater& u = sim.updater;
+  if (!u.messages.valid()) return;
+  std::optional<UpdateMessage> last;
+  for (;;) {
+    Polled<UpdateMessage> polled = u.messages.try_recv();
+    if (polled.status != Poll::Value) break;
+    UpdateMessage& m = *polled.value;
+    if (std::holds_alternative<UpdateMessage::UpToDate>(m.kind)) {
+      u.busy = false;
+      u.status = fmt::format("You have the latest version ({}).", PROGRAM_VERSION);
+    } else if (const auto* available = std::get_if<UpdateMessage::Available>(&m.kind)) {
+      u.busy = false;
+      u.status = fmt::format("Version {} is available.", bare_version(available->info));
+      u.available = available->info;
+    } else if (const auto* progress = std::get_if<UpdateMessage::Progress>(&m.kind)) {
+      u.status = fmt::format("Downloading... {:.0f}%", progress->fraction * 100.0f);
+    } else if (std::holds_alternative<UpdateMessage::Installed>(m.kind)) {
+      u.busy = false;
+      u.installed = true;
+      u.status = "Update installed - restarting...";
+    } else if (const auto* failed = std::get_if<UpdateMessage::Failed>(&m.kind)) {
+      u.busy = false;
+      u.status = failed->text;
+    }
+    last = std::move(m);
+  }
+  if (!last) return;
+  if (const auto* available = std::get_if<UpdateMessage::Available>(&last->kind)) {
+    const std::string_view version = bare_version(available->info);
+    if (sim.settings.auto_install_updates) {
+      start_update_download(u);
+      sim.status.show(fmt::format("Installing update {}...", version));
+    } else {
+      sim.status.show(fmt::format("Update {} available - press Esc > Updates to install", version), 8.0);
+    }
+  } else if (std::holds_alternative<UpdateMessage::Installed>(last->kind)) {
+    save_settings(sim);
+    sim.restart_requested = true;
+  }
+}
+
+void apply_catalogue_change(Sim& sim, const UiLayer& ui) {
+  const uint32_t g = CATALOGUE_GENERATION.load();
+  if (g == sim.last_generation) return;
+  sim.last_generation = g;
+  reset_star_set(sim);
+  if (const std::shared_ptr<const DsoCatalogue> dso = dso_catalogue()) {
+    sim.deep_sky_instances = galaxy_instances(*dso);
+    sim.deep_sky_changed = true;
+  }
+  if (sim.system) {
+    // The host may now have known planets, or lose them.
+    if (const std::optional<StarRecord> host = lookup_star(sim, sim.system->host)) {
+      StarSystem rebuilt = instantiate_system_at(*host, sim.time);
+      if (rebuilt.bodies.size() != sim.system->bodies.size()) {
+        // Body indices into the old list would name other bodies.
+        if (is_body_target(sim.selection)) sim.selection.reset();
+        if (is_body_target(sim.follow_target)) {
+          sim.follow_target.reset();
+          sim.follow_anchor.reset();
+        }
+      }
+      sim.system = std::move(rebuilt);
+    }
+  }
+  if (sim.search_text && ui.run_search) ui.run_search(sim);
+}
+
+void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, uint32_t height, float ui_scale,
+                  const UiLayer& ui) {
+  refresh_settings_values(sim, width, height);
+  apply_universe_settings(sim);
+  if (autosave_due(sim.autosave_countdown, dt)) save_settings(sim);
+  check_for_updates(sim);
+  apply_update_messages(sim);
+  apply_catalogue_change(sim, ui);
+  offer_data_download(sim);
+  const FrameInput flight_input = gate_flight_input(sim, input);
+
+  sim.fps = 0.95 * sim.fps + 0.05 / std::max(dt, 0.0001);
+  if (sim.status.text) {
+    sim.status.seconds_left -= dt;
+    if (sim.status.seconds_left <= 0.0) sim.status.text.reset();
+  }
+  if (!sim.paused) sim.time += sim.time_rate * dt;
+
+  receive_star_batches(sim);
+  request_stars(sim);
+  update_nearest_star(sim);
+  leave_or_enter_system(sim);
+  update_body_positions(sim);
+
+  apply_flight_input(sim, flight_input, dt);
+  fly_autopilot(sim, dt);
+  tour_step(sim, dt);
+  flight_path_step(sim, dt);
+  if (sim.frame_counter % 30 == 0) check_leaving_galaxy(sim);
+
+  assemble_scene(sim, dt);
+
+  sim.ui_draw.scale = static_cast<float>(ui_scale * sim.settings.hud_scale);
+  if (ui.draw_ui) {
+    const std::vector<UiAction> actions = ui.draw_ui(sim);
+    apply_ui_actions(sim, actions);
+  }
+}
+
+}  // namespace orvessa

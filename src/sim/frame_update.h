@@ -1,0 +1,41 @@
+#pragma once
+// One frame of the simulation: settings-derived values, a new universe seed or
+// star count, the autosave, update reports, newly loaded catalogues, the
+// one-time data-pack offer, time, the star set and star systems, flight, the
+// journeys, the scene for the renderer and the interface pass, in this order.
+#include <cstdint>
+#include <vector>
+
+#include "sim/frame_input.h"
+#include "sim/sim.h"
+
+namespace orvessa {
+
+// The interface's part of the frame, handed down by the caller so that the
+// simulation never includes the interface code.
+struct UiLayer {
+  // Draws this frame's HUD and panels into `ui_draw` and returns the actions
+  // the user triggered, in order.
+  std::vector<UiAction> (*draw_ui)(Sim& sim) = nullptr;
+  // Runs the open search again (after the catalogues changed).
+  void (*run_search)(Sim& sim) = nullptr;
+};
+
+// Main thread only. `dt` is the frame time in seconds (the caller clamps it
+// to 0.0001..0.1, or passes exactly 1/30 while video frames are saved);
+// `width` and `height` the drawing surface in pixels (0 while minimised);
+// `ui_scale` the window's scale factor. Null entries of `ui` are skipped.
+void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, uint32_t height, float ui_scale,
+                  const UiLayer& ui);
+
+// The steps of the frame that other entry points share.
+// A new universe seed or star count (more than 5 %) restarts the star set.
+void apply_universe_settings(Sim& sim);
+// Takes every waiting update report; the last one of the frame may start the
+// download, request the restart or offer the release.
+void apply_update_messages(Sim& sim);
+// A new catalogue generation restarts the star set, rebuilds the deep-sky
+// sprites and the active system, and reruns an open search.
+void apply_catalogue_change(Sim& sim, const UiLayer& ui);
+
+}  // namespace orvessa

@@ -1,0 +1,30 @@
+#pragma once
+// Everything the renderer draws this frame, prepared in the simulation state:
+// the eye adaptation and sky gain, the request to refresh the sky cube, the
+// scene and deep-sky uniforms, the star instances (when the set changed), and
+// the body and orbit-line lists.
+#include "sim/sim.h"
+
+namespace orvessa {
+
+// The irradiance-driven exposure target, and whether the black-hole rule
+// (camera within 2000 radii of a black-hole root) applies.
+struct ExposureTarget {
+  double target = 0.0;
+  bool black_hole_near = false;
+};
+
+ExposureTarget exposure_target(const Sim& sim);
+
+// View-projection of the camera's rotation (the camera at the origin): an
+// infinite reversed-depth perspective with near plane 0.001, column-major.
+render::Mat4f view_projection(const Quat& orientation, double fov, double aspect);
+
+// The inverse by cofactors in 32-bit floats; all zero when the determinant's
+// magnitude is not above 1e-30.
+render::Mat4f invert_matrix(const render::Mat4f& m);
+
+// Runs every step once; dt is the frame time in seconds.
+void assemble_scene(Sim& sim, double dt);
+
+}  // namespace orvessa

@@ -1,0 +1,144 @@
+#include "sim/star_set.h"
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "astro/active_system.h"
+#include "astro/builtin_stars.h"
+#include "astro/object_identity.h"
+#include "astro/orbit.h"
+#include "data/catalogue_state.h"
+#include "data/star_physics.h"
+#include "sim/camera_queries.h"
+#include "sim/targets.h"
+
+namespace orvessa {
+
+void reset_star_set(Sim& sim) {
+  sim.resolved_stars = std::make_shared<const StarList>();
+  sim.star_index = StarIndex();
+  sim.nearest_star.reset();
+  sim.request_in_flight = false;
+  ++sim.star_generation;
+  sim.stars_changed = true;
+  sim.sky_moved = true;
+}
+
+void receive_star_batches(Sim& sim) {
+  if (!sim.star_batches.valid()) return;
+  for (;;) {
+    Polled<StarBatch> polled = sim.star_batches.try_recv();
+    if (polled.status != Poll::Value) return;  // empty, or the streamer has ended: keep the set
+    StarBatch& batch = *polled.value;
+    if (batch.generation != sim.star_generation) continue;  // answers a request from before a reset
+    sim.request_in_flight = false;
+    sim.star_index = build_star_index(batch.stars);
+    sim.resolved_stars = std::make_shared<const StarList>(std::move(batch.stars));
+    sim.star_set_center = batch.center;
+    if (std::fabs(batch.radius - sim.star_set_radius) > 0.1 * sim.star_set_radius || sim.sky_camera_radius == 0.0)
+      sim.sky_moved = true;
+    sim.star_set_radius = batch.radius;
+    sim.stars_changed = true;
+    sim.nearest_star.reset();
+  }
+}
+
+void request_stars(Sim& sim) {
+  if (sim.request_in_flight) return;
+  const Vec3d camera = camera_position_ly(sim);
+  const bool empty = !sim.resolved_stars || sim.resolved_stars->empty();
+  if (!empty && !(vlength(vsub(camera, sim.star_set_center)) > STAR_SET_REQUEST_FRACTION * sim.star_set_radius))
+    return;
+  StreamRequest request;
+  request.camera = camera;
+  request.star_count = sim.settings.star_count;
+  request.seed = sim.settings.universe_seed;
+  request.generation = sim.star_generation;
+  // A closed channel (the streamer has ended) drops the request; the next frame tries again.
+  if (sim.star_requests.send(request)) sim.request_in_flight = true;
+}
+
+void update_nearest_star(Sim& sim) {
+  const StarList& stars = *sim.resolved_stars;
+  if (stars.empty() || (sim.frame_counter % 8 != 0 && sim.nearest_star)) return;
+  const Vec3d camera = camera_position_ly(sim);
+  size_t best = 0;
+  double best_sq = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < stars.size(); ++i) {
+    const double d = vlength_sq(vsub(stars[i].position, camera));
+    if (d < best_sq) {  // strictly nearer: the earlier of two equals wins
+      best_sq = d;
+      best = i;
+    }
+  }
+  sim.nearest_star = NearestStar{best, std::sqrt(best_sq)};
+}
+
+namespace {
+
+void clear_body_targets(Sim& sim) {
+  if (is_body_target(sim.follow_target)) {
+    sim.follow_target.reset();
+    sim.follow_anchor.reset();
+  }
+  if (is_body_target(sim.selection)) sim.selection.reset();
+}
+
+}  // namespace
+
+void leave_or_enter_system(Sim& sim) {
+  if (sim.system) {
+    const double d = vlength(position_delta(sim.camera, sim.system->origin)) / LIGHT_YEAR_M;
+    const auto* trip = sim.autopilot.target ? std::get_if<BodyTarget>(&*sim.autopilot.target) : nullptr;
+    const bool flying_to_a_body = trip && trip->host == sim.system->host;
+    if (!(d <= SYSTEM_LEAVE_LY) && !flying_to_a_body) {
+      const std::string name = std::move(sim.system->name);
+      sim.system.reset();
+      clear_body_targets(sim);
+      sim.status.show(fmt::format("Left the {} system", name));
+    }
+  }
+  if (!sim.system && sim.nearest_star && sim.nearest_star->distance_ly < SYSTEM_ENTER_LY &&
+      sim.nearest_star->index < sim.resolved_stars->size()) {
+    sim.system = instantiate_system((*sim.resolved_stars)[sim.nearest_star->index]);
+    const size_t n = sim.system->bodies.empty() ? 0 : sim.system->bodies.size() - 1;
+    const char* suffix = n == 1 ? "" : "s";
+    sim.status.show(fmt::format("Entered the {} system - {} planet{} and moon{}", sim.system->name, n, suffix, suffix));
+  }
+}
+
+void update_body_positions(Sim& sim) {
+  if (sim.system) sim.system->positions = system_body_positions(sim.system->bodies, sim.time);
+}
+
+std::optional<StarRecord> lookup_star(const Sim& sim, const ObjectId& id) {
+  if (sim.resolved_stars && !sim.star_index.empty())
+    if (std::optional<uint32_t> i = sim.star_index.find(*sim.resolved_stars, id)) return (*sim.resolved_stars)[*i];
+  switch (id.kind) {
+    case ObjectKind::Builtin:
+      if (id.number >= BUILTIN_STARS.size()) return std::nullopt;
+      return place_star(BUILTIN_STARS[id.number], id.number);
+    case ObjectKind::Catalogue: {
+      const std::shared_ptr<const StarCatalogue> catalogue = star_catalogue();
+      if (!catalogue || id.catalogue_index() >= catalogue->star_count()) return std::nullopt;
+      return star_physics(*catalogue, id.catalogue_index());
+    }
+    default: return std::nullopt;  // procedural stars exist only in the resolved set
+  }
+}
+
+std::optional<size_t> find_earth(std::span<const BodyRecord> bodies) {
+  for (size_t i = 0; i < bodies.size(); ++i)
+    if (bodies[i].name == "Earth") return i;
+  return std::nullopt;
+}
+
+StarSystem instantiate_system_at(const StarRecord& star, double time) {
+  StarSystem system = instantiate_system(star);
+  system.positions = system_body_positions(system.bodies, time);
+  return system;
+}
+
+}  // namespace orvessa

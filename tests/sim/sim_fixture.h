@@ -1,0 +1,91 @@
+#pragma once
+// A simulation state as the start-up builds it, with the test holding the
+// streamer's ends of both channels, and small helpers to drive frames.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "astro/body.h"
+#include "astro/builtin_stars.h"
+#include "astro/physical_constants.h"
+#include "data/star_physics.h"
+#include "sim/frame_update.h"
+#include "sim/initial_state.h"
+#include "sim/star_set.h"
+
+namespace orvessa::test {
+
+// 2026-03-05 00:00:00 UTC.
+inline constexpr double START_UNIX_TIME = 1772668800.0;
+
+struct SimFixture {
+  Sim sim;
+  Receiver<StreamRequest> requests;  // what the simulation asked the streamer
+  Sender<StarBatch> batches;         // answers fed by hand
+
+  explicit SimFixture(Settings settings = quiet_settings()) {
+    auto [request_tx, request_rx] = make_channel<StreamRequest>();
+    auto [batch_tx, batch_rx] = make_channel<StarBatch>();
+    SimStart start;
+    start.settings = std::move(settings);
+    start.star_requests = std::move(request_tx);
+    start.star_batches = std::move(batch_rx);
+    start.unix_time = START_UNIX_TIME;
+    start.now = std::chrono::steady_clock::now();
+    sim = build_initial_sim(std::move(start));
+    requests = std::move(request_rx);
+    batches = std::move(batch_tx);
+  }
+
+  // Settings that reach for no network.
+  static Settings quiet_settings() {
+    Settings s;
+    s.check_updates = false;
+    return s;
+  }
+
+  void frame(const FrameInput& input = {}, double dt = 1.0 / 60.0, UiLayer ui = {}) {
+    update_frame(sim, dt, input, 1280, 720, 1.0f, ui);
+  }
+
+  // Every request the simulation has sent since the last call.
+  std::vector<StreamRequest> sent() {
+    std::vector<StreamRequest> out;
+    for (;;) {
+      Polled<StreamRequest> p = requests.try_recv();
+      if (p.status != Poll::Value) return out;
+      out.push_back(*p.value);
+    }
+  }
+
+  // Answers the newest request with `stars`, centred on the request's camera.
+  void answer(std::vector<StarRecord> stars, double radius = 150.0) {
+    std::vector<StreamRequest> asked = sent();
+    StarBatch batch;
+    if (!asked.empty()) {
+      batch.center = asked.back().camera;
+      batch.generation = asked.back().generation;
+    }
+    batch.radius = radius;
+    batch.stars = std::move(stars);
+    batches.send(std::move(batch));
+  }
+};
+
+// A star at galactic light-year coordinates.
+inline StarRecord star_at(const Vec3d& ly, uint16_t number = 1, double radius = 1.0) {
+  StarRecord s;
+  s.id = ObjectId::procedural(ObjectKind::Procedural, number, {1, 2, 3});
+  s.position = ly;
+  s.radius = radius;
+  s.mass = 1.0;
+  s.luminosity = 1.0;
+  s.visual_luminosity = 1.0;
+  s.temperature = 5800.0;
+  s.color = {1.0f, 0.9f, 0.8f};
+  return s;
+}
+
+inline StarRecord the_sun() { return place_star(BUILTIN_STARS[0], 0); }
+
+}  // namespace orvessa::test

@@ -1,0 +1,248 @@
+#include "sim/star_set.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "astro/object_identity.h"
+#include "astro/star_streamer.h"
+#include "sim/camera_queries.h"
+#include "sim/targets.h"
+#include "sim_fixture.h"
+#include "../astro/universe_guard.h"
+
+namespace orvessa {
+namespace {
+
+using test::SimFixture;
+using test::star_at;
+
+// Runs frames up to the next rescan of the nearest star (every 8th frame).
+void to_rescan(SimFixture& f) {
+  do f.frame();
+  while (f.sim.frame_counter % 8 != 0);
+}
+
+// Puts the camera at galactic light-year coordinates, out of any system.
+void place_camera(Sim& sim, const Vec3d& ly) {
+  sim.camera = cell_pos_from_light_years(ly);
+  sim.follow_target.reset();
+  sim.follow_anchor.reset();
+}
+
+TEST(StarSet, FirstFrameRequestsAndABatchReplacesTheSet) {
+  SimFixture f;
+  f.frame();
+  std::vector<StreamRequest> asked = f.sent();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NEAR(vlength(vsub(asked[0].camera, SUN_POSITION_LY)), 0.0, 1e-3);
+  EXPECT_EQ(asked[0].star_count, 90000.0);
+  EXPECT_TRUE(f.sim.request_in_flight);
+  f.frame();
+  EXPECT_TRUE(f.sent().empty()) << "one request in flight at a time";
+
+  StarBatch batch;
+  batch.center = asked[0].camera;
+  batch.radius = 200.0;  // more than 10 % larger: the sky is redrawn
+  batch.generation = asked[0].generation;
+  batch.stars = {test::the_sun(), star_at({1.0, 65.0, 26000.0}, 7)};
+  f.batches.send(std::move(batch));
+  f.sim.sky_moved = false;
+  f.frame();
+  EXPECT_FALSE(f.sim.request_in_flight);
+  EXPECT_EQ(f.sim.resolved_stars->size(), 2u);
+  EXPECT_EQ(f.sim.star_set_radius, 200.0);
+  EXPECT_TRUE(f.sim.stars_changed);
+  EXPECT_TRUE(f.sim.sky_moved);
+  EXPECT_EQ(f.sim.star_instances.size(), 2u);
+  // The Sun's sprite is not drawn while its system is active.
+  EXPECT_EQ(f.sim.globals.cam_stars[3], 0.0f);
+  ASSERT_TRUE(f.sim.nearest_star);
+  EXPECT_EQ(f.sim.nearest_star->index, 0u);
+}
+
+TEST(StarSet, MovingAFifthOfTheRadiusRequestsANewSet) {
+  SimFixture f;
+  place_camera(f.sim, {0.0, 65.0, 26000.0});
+  f.frame();
+  f.answer({star_at({0.0, 65.0, 26010.0})}, 100.0);
+  f.frame();
+  ASSERT_FALSE(f.sim.request_in_flight);
+  place_camera(f.sim, {0.0, 65.0, 26019.9});
+  f.frame();
+  EXPECT_TRUE(f.sent().empty());
+  place_camera(f.sim, {0.0, 65.0, 26020.1});
+  f.frame();
+  const std::vector<StreamRequest> asked = f.sent();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NEAR(asked[0].camera[2], 26020.1, 1e-9);
+}
+
+TEST(StarSet, EmptyBatchEmptiesTheSetAndTheNextFrameAsksAgain) {
+  SimFixture f;
+  f.frame();
+  f.answer({});
+  f.frame();
+  EXPECT_TRUE(f.sim.resolved_stars->empty());
+  EXPECT_EQ(f.sent().size(), 1u) << "asked again in the same frame: the set is empty";
+}
+
+TEST(StarSet, BatchFromBeforeAResetIsDropped) {
+  test::UniverseGuard guard;
+  SimFixture f;
+  f.frame();
+  const std::vector<StreamRequest> old_request = f.sent();
+  ASSERT_EQ(old_request.size(), 1u);
+  f.sim.settings.universe_seed = 42;  // resets the set and asks again at once
+  f.frame();
+  const std::vector<StreamRequest> new_request = f.sent();
+  ASSERT_EQ(new_request.size(), 1u);
+  EXPECT_EQ(new_request[0].seed, 42u);
+  EXPECT_NE(new_request[0].generation, old_request[0].generation);
+
+  // The streamer answers the old request late: the stars of the old universe never show.
+  StarBatch stale;
+  stale.radius = 150.0;
+  stale.generation = old_request[0].generation;
+  stale.stars = {star_at({0.0, 65.0, 26001.0})};
+  f.batches.send(std::move(stale));
+  f.sim.stars_changed = false;
+  f.frame();
+  EXPECT_TRUE(f.sim.resolved_stars->empty());
+  EXPECT_FALSE(f.sim.stars_changed);
+  EXPECT_TRUE(f.sim.request_in_flight) << "the new request is still awaited";
+
+  StarBatch fresh;
+  fresh.radius = 150.0;
+  fresh.generation = new_request[0].generation;
+  fresh.stars = {star_at({0.0, 65.0, 26002.0})};
+  f.batches.send(std::move(fresh));
+  f.frame();
+  EXPECT_EQ(f.sim.resolved_stars->size(), 1u);
+}
+
+TEST(StarSet, NearestStarTiesAndRescans) {
+  SimFixture f;
+  place_camera(f.sim, {0.0, 65.0, 26000.0});
+  f.sim.system.reset();
+  f.frame();
+  // Two stars at exactly the same distance: the earlier one is the nearest.
+  f.answer({star_at({0.0, 65.0, 26003.0}, 1), star_at({0.0, 65.0, 25997.0}, 2), star_at({0.0, 65.0, 26010.0}, 3)});
+  f.frame();
+  ASSERT_TRUE(f.sim.nearest_star);
+  EXPECT_EQ(f.sim.nearest_star->index, 0u);
+  EXPECT_NEAR(f.sim.nearest_star->distance_ly, 3.0, 1e-9);
+  // Between rescans (every 8th frame) the stored distance is not refreshed.
+  while (f.sim.frame_counter % 8 != 6) f.frame();
+  place_camera(f.sim, {0.0, 65.0, 26009.0});
+  f.frame();
+  EXPECT_EQ(f.sim.nearest_star->index, 0u);
+  f.frame();  // frame 8k: rescanned
+  EXPECT_EQ(f.sim.nearest_star->index, 2u);
+  EXPECT_NEAR(f.sim.nearest_star->distance_ly, 1.0, 1e-9);
+}
+
+TEST(StarSet, EnteringAndLeavingSystems) {
+  test::UniverseGuard guard;
+  SimFixture f;
+  const Vec3d star_ly = {100.0, 65.0, 26000.0};
+  place_camera(f.sim, vadd(star_ly, {0.0, 0.0, 0.6}));
+  f.frame();
+  // Leaving the Sun's system empties the body selection and shows the name.
+  EXPECT_FALSE(f.sim.system);
+  EXPECT_FALSE(f.sim.selection);
+  EXPECT_EQ(f.sim.status.text, "Left the Sun system");
+  const StarRecord star = star_at(star_ly, 9);
+  f.answer({star});
+  f.sim.selection = StarTarget{star.id};
+  f.frame();
+  EXPECT_FALSE(f.sim.system) << "0.6 ly is outside the entering distance";
+
+  place_camera(f.sim, vadd(star_ly, {0.0, 0.0, 0.49}));
+  to_rescan(f);
+  ASSERT_TRUE(f.sim.system);
+  EXPECT_EQ(f.sim.system->host, star.id);
+  const size_t n = f.sim.system->bodies.size() - 1;
+  EXPECT_EQ(f.sim.status.text, fmt::format("Entered the {} system - {} planet{} and moon{}", f.sim.system->name, n,
+                                           n == 1 ? "" : "s", n == 1 ? "" : "s"));
+  ASSERT_GE(n, 1u);
+  f.sim.selection = BodyTarget{star.id, 1};
+
+  place_camera(f.sim, vadd(star_ly, {0.0, 0.0, 0.79}));
+  to_rescan(f);
+  EXPECT_TRUE(f.sim.system) << "the band between 0.5 and 0.8 ly keeps the system";
+  // The autopilot flying to one of its bodies keeps it too.
+  place_camera(f.sim, vadd(star_ly, {0.0, 0.0, 0.81}));
+  f.sim.autopilot.target = BodyTarget{star.id, 1};
+  to_rescan(f);
+  EXPECT_TRUE(f.sim.system);
+  f.sim.autopilot.target.reset();
+  f.frame();
+  EXPECT_FALSE(f.sim.system);
+  EXPECT_EQ(f.sim.status.text, fmt::format("Left the {} system", object_display_name(star)));
+  EXPECT_FALSE(f.sim.selection) << "a selected body of a left system is dropped";
+
+  // A selected star stays.
+  f.sim.selection = StarTarget{star.id};
+  place_camera(f.sim, vadd(star_ly, {0.0, 0.0, 0.3}));
+  to_rescan(f);
+  ASSERT_TRUE(f.sim.system);
+  place_camera(f.sim, vadd(star_ly, {0.0, 0.0, 2.0}));
+  to_rescan(f);
+  EXPECT_FALSE(f.sim.system);
+  EXPECT_EQ(f.sim.selection, Target{StarTarget{star.id}});
+}
+
+TEST(StarSet, LookupStar) {
+  test::UniverseGuard guard;
+  STAR_CATALOGUE.store(nullptr);
+  SimFixture f;
+  // A built-in star outside the set is placed from its table row.
+  const std::optional<StarRecord> sirius = lookup_star(f.sim, ObjectId::builtin(1));
+  ASSERT_TRUE(sirius);
+  EXPECT_EQ(sirius->id, ObjectId::builtin(1));
+  EXPECT_EQ(sirius->position, place_star(BUILTIN_STARS[1], 1).position);
+  // In the set, the resolved record wins.
+  StarRecord moved = *sirius;
+  moved.position = {1.0, 2.0, 3.0};
+  f.frame();
+  f.answer({star_at({0, 0, 0}, 4), moved});
+  f.frame();
+  EXPECT_EQ(lookup_star(f.sim, ObjectId::builtin(1))->position, moved.position);
+  EXPECT_FALSE(lookup_star(f.sim, ObjectId::builtin(60)));
+  EXPECT_FALSE(lookup_star(f.sim, ObjectId::catalogue(0))) << "no catalogue loaded";
+  EXPECT_FALSE(lookup_star(f.sim, ObjectId::procedural(ObjectKind::Procedural, 5, {9, 9, 9})));
+  EXPECT_TRUE(lookup_star(f.sim, star_at({0, 0, 0}, 4).id));
+}
+
+// The real streamer answers the first frame's request around the Sun.
+TEST(StarSet, RealStreamerFillsTheSetAroundTheSun) {
+  test::UniverseGuard guard;
+  STAR_CATALOGUE.store(nullptr);
+  Settings settings = SimFixture::quiet_settings();
+  settings.star_count = 20000.0;
+  StarStreamerEnds ends = start_star_streamer(std::make_shared<const LuminousClassStats>(build_luminous_class_stats()));
+  SimStart start;
+  start.settings = settings;
+  start.star_requests = std::move(ends.requests);
+  start.star_batches = std::move(ends.batches);
+  start.unix_time = test::START_UNIX_TIME;
+  Sim sim = build_initial_sim(std::move(start));
+  for (int i = 0; i < 6000 && sim.resolved_stars->empty(); ++i) {
+    update_frame(sim, 0.01, {}, 640, 360, 1.0f, {});
+    if (sim.resolved_stars->empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(sim.resolved_stars->empty()) << "no batch within 30 s";
+  EXPECT_FALSE(sim.request_in_flight);
+  EXPECT_EQ(sim.star_instances.size(), sim.resolved_stars->size());
+  ASSERT_TRUE(sim.nearest_star);
+  EXPECT_EQ((*sim.resolved_stars)[sim.nearest_star->index].id, ObjectId::builtin(0)) << "the Sun is nearest";
+  EXPECT_TRUE(sim.system) << "the Sun's system stays active";
+  EXPECT_GE(sim.globals.cam_stars[3], 0.0f);
+}
+
+}  // namespace
+}  // namespace orvessa
