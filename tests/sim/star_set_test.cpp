@@ -193,7 +193,7 @@ TEST(StarSet, EnteringAndLeavingSystems) {
   place_camera(f.sim, vadd(star_ly, {0.0, 0.0, 2.0}));
   to_rescan(f);
   EXPECT_FALSE(f.sim.system);
-  EXPECT_EQ(f.sim.selection, Target{StarTarget{star.id}});
+  EXPECT_EQ(f.sim.selection, (Target{StarTarget{star.id}}));
 }
 
 TEST(StarSet, LookupStar) {

@@ -1,0 +1,251 @@
+#include "sim/frame_update.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "astro/solar_system.h"
+#include "base/log.h"
+#include "data/catalogue_state.h"
+#include "data/dso.h"
+#include "settings/settings_store.h"
+#include "sim/targets.h"
+#include "sim_fixture.h"
+#include "support/test_support.h"
+#include "ui/ui_pass.h"
+#include "../astro/universe_guard.h"
+
+namespace orvessa {
+namespace {
+
+using test::SimFixture;
+
+// A per-user folder of the test's own, so saving never touches the machine's.
+struct UserFolder {
+  test::TempDir home;
+  test::ScopedEnv appdata{"APPDATA", home.path().string()};
+  std::filesystem::path settings_file() const { return home.path() / "Orvessa" / "settings.cfg"; }
+};
+
+TEST(FrameUpdate, BookkeepingFromTheSettings) {
+  SimFixture f;
+  f.sim.settings.fov = 90.0;
+  f.sim.settings.galaxy_brightness = 2.0;
+  f.sim.settings.orbits = false;
+  update_frame(f.sim, 0.05, {}, 0, 300, 2.0f, {});
+  EXPECT_EQ(f.sim.frame_counter, 1u);
+  EXPECT_EQ(f.sim.viewport, (std::array<double, 2>{1.0, 300.0}));
+  EXPECT_DOUBLE_EQ(f.sim.fov, 90.0 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(f.sim.milky_way_brightness, 0.006);
+  EXPECT_FALSE(f.sim.show_orbits);
+  EXPECT_DOUBLE_EQ(f.sim.fps, 0.95 * 60.0 + 0.05 / 0.05);
+}
+
+TEST(FrameUpdate, StatusTimeAndPause) {
+  SimFixture f;
+  const double t0 = f.sim.time;
+  f.sim.time_rate = -100.0;
+  f.frame({}, 0.1);
+  EXPECT_NEAR(f.sim.time, t0 - 10.0, 1e-6);
+  EXPECT_NEAR(f.sim.status.seconds_left, 6.9, 1e-12);
+  f.sim.paused = true;
+  for (int i = 0; i < 70; ++i) f.frame({}, 0.1);
+  EXPECT_NEAR(f.sim.time, t0 - 10.0, 1e-6) << "paused";
+  EXPECT_FALSE(f.sim.status.text) << "the status line still counts down while paused";
+}
+
+TEST(FrameUpdate, SeedAndStarCountChanges) {
+  test::UniverseGuard guard;
+  struct Case {
+    double count;
+    bool restarts;
+  };
+  for (const Case c : {Case{94500.0, false}, Case{85500.0, false}, Case{94590.0, true}}) {
+    SimFixture f;
+    f.frame();
+    f.sim.stars_changed = false;
+    const uint64_t generation = f.sim.star_generation;
+    f.sim.settings.star_count = c.count;
+    f.frame();
+    EXPECT_EQ(f.sim.star_generation != generation, c.restarts) << c.count;
+    EXPECT_EQ(f.sim.status.text, std::string(WELCOME_TEXT)) << "a star-count change shows no message";
+  }
+
+  // A new seed keeps the Sun's system and what is selected in it.
+  SimFixture f;
+  f.frame();
+  f.sim.settings.universe_seed = 42;
+  f.frame();
+  EXPECT_EQ(universe_seed(), 42u);
+  EXPECT_EQ(f.sim.last_seed, 42u);
+  EXPECT_TRUE(f.sim.system);
+  EXPECT_TRUE(f.sim.selection);
+  EXPECT_TRUE(f.sim.sky_moved);
+  EXPECT_EQ(f.sim.status.text, "Universe seed 42 - regenerating stars and planets");
+  EXPECT_DOUBLE_EQ(f.sim.status.seconds_left, 3.0 - 1.0 / 60.0) << "counted down in the same frame";
+
+  // The system of a generated star is gone with its universe.
+  f.sim.system->host = ObjectId::procedural(ObjectKind::Procedural, 3, {1, 1, 1});
+  f.sim.selection = BodyTarget{f.sim.system->host, 1};
+  f.sim.autopilot.target = f.sim.selection;
+  f.sim.settings.universe_seed = 43;
+  f.frame();
+  EXPECT_FALSE(f.sim.system);
+  EXPECT_FALSE(f.sim.selection);
+  EXPECT_FALSE(f.sim.follow_target);
+  EXPECT_FALSE(f.sim.autopilot.target);
+}
+
+TEST(FrameUpdate, ChangedSettingIsSavedAfterSixTenthsOfFrameTime) {
+  UserFolder folder;
+  SimFixture f;
+  f.sim.paused = true;  // the countdown runs on frame time, paused or not
+  f.sim.settings.star_brightness = 3.5;
+  f.sim.autosave_countdown = AUTOSAVE_DELAY_S;
+  for (int i = 0; i < 4; ++i) f.frame({}, 0.125);  // 0.5 s
+  EXPECT_FALSE(std::filesystem::exists(folder.settings_file()));
+  EXPECT_GT(f.sim.autosave_countdown, 0.0);
+  f.frame({}, 0.125);  // 0.625 s
+  ASSERT_TRUE(std::filesystem::exists(folder.settings_file()));
+  EXPECT_NE(test::read_text(folder.settings_file()).find("star_brightness = 3.5"), std::string::npos);
+  EXPECT_EQ(f.sim.autosave_countdown, 0.0);
+}
+
+void send(Sim& sim, UpdateMessage message) { sim.updater.sender.send(std::move(message)); }
+
+TEST(FrameUpdate, UpdateReports) {
+  {
+    // Only the last report of a frame is acted on.
+    SimFixture f;
+    send(f.sim, {UpdateMessage::Available{{"v1.2.3"}}});
+    send(f.sim, {UpdateMessage::Progress{0.256f}});
+    f.frame();
+    EXPECT_EQ(f.sim.updater.status, "Downloading... 26%");
+    EXPECT_EQ(f.sim.updater.available->version, "v1.2.3");
+    EXPECT_EQ(f.sim.status.text, std::string(WELCOME_TEXT));
+  }
+  {
+    SimFixture f;
+    f.sim.settings.auto_install_updates = false;
+    send(f.sim, {UpdateMessage::Available{{"v1.2.3"}}});
+    f.frame();
+    EXPECT_EQ(f.sim.updater.status, "Version 1.2.3 is available.");
+    EXPECT_EQ(f.sim.status.text, "Update 1.2.3 available - press Esc > Updates to install");
+    EXPECT_DOUBLE_EQ(f.sim.status.seconds_left, 8.0 - 1.0 / 60.0);
+  }
+  {
+    SimFixture f;
+    send(f.sim, {UpdateMessage::Available{{"1.2.3"}}});
+    f.frame();
+    EXPECT_EQ(f.sim.status.text, "Installing update 1.2.3...");
+    send(f.sim, {UpdateMessage::Failed{"The download failed."}});
+    send(f.sim, {UpdateMessage::UpToDate{}});
+    f.frame();
+    EXPECT_EQ(f.sim.updater.status, "You have the latest version (0.8.0).");
+    EXPECT_FALSE(f.sim.updater.busy);
+  }
+  {
+    UserFolder folder;
+    SimFixture f;
+    f.sim.updater.busy = true;
+    send(f.sim, {UpdateMessage::Installed{}});
+    f.frame();
+    EXPECT_TRUE(f.sim.updater.installed);
+    EXPECT_FALSE(f.sim.updater.busy);
+    EXPECT_EQ(f.sim.updater.status, "Update installed - restarting...");
+    EXPECT_TRUE(f.sim.restart_requested);
+    EXPECT_TRUE(std::filesystem::exists(folder.settings_file())) << "saved before the restart";
+  }
+}
+
+// Restores the deep-sky slot and the generation that a test changes.
+struct CatalogueGuard {
+  std::shared_ptr<const DsoCatalogue> dso = DSO_CATALOGUE.get();
+  ~CatalogueGuard() { DSO_CATALOGUE.store(dso); }
+};
+
+int searches = 0;
+void count_search(Sim&) { ++searches; }
+
+TEST(FrameUpdate, CatalogueChange) {
+  test::UniverseGuard universe;
+  CatalogueGuard guard;
+  SimFixture f;
+  f.frame();
+  const uint64_t generation = f.sim.star_generation;
+
+  auto dso = std::make_shared<DsoCatalogue>();
+  DsoObject galaxy;
+  galaxy.names = {"Galaxy"};
+  galaxy.position = {1e6, 0.0, 0.0};
+  galaxy.kind = 0;
+  DsoObject cluster = galaxy;
+  cluster.kind = 3;  // no sprite
+  dso->objects = {galaxy, cluster};
+  DSO_CATALOGUE.store(dso);
+
+  // The active system changes its body count: body targets no longer mean the same.
+  f.sim.system->bodies.pop_back();
+  f.sim.search_text = "ear";
+  searches = 0;
+  CATALOGUE_GENERATION.fetch_add(1);
+  f.frame({}, 1.0 / 60.0, UiLayer{nullptr, count_search});
+  EXPECT_NE(f.sim.star_generation, generation);
+  EXPECT_EQ(f.sim.deep_sky_instances.size(), 1u);
+  EXPECT_TRUE(f.sim.deep_sky_changed);
+  EXPECT_EQ(f.sim.system->bodies.size(), SOLAR_SYSTEM_BODY_COUNT);
+  EXPECT_FALSE(f.sim.selection);
+  EXPECT_FALSE(f.sim.follow_target);
+  EXPECT_EQ(searches, 1);
+
+  // Same body count: a body selection stays.
+  f.sim.selection = BodyTarget{ObjectId::builtin(0), 3};
+  f.sim.deep_sky_changed = false;
+  CATALOGUE_GENERATION.fetch_add(1);
+  f.frame();
+  EXPECT_EQ(f.sim.selection, (Target{BodyTarget{ObjectId::builtin(0), 3}}));
+  EXPECT_TRUE(f.sim.deep_sky_changed);
+}
+
+TEST(FrameUpdate, DataOfferRunsOnceOnThe31stFrame) {
+  SimFixture f;
+  for (int i = 0; i < 30; ++i) f.frame();
+  EXPECT_FALSE(f.sim.data_offer_done);
+  f.frame();
+  EXPECT_TRUE(f.sim.data_offer_done);
+}
+
+// The interface pass runs last, with its scale set; until the HUD exists the
+// status line reaches the log, once per message.
+std::vector<std::string> info_lines;
+void record_info(log::Level level, std::string_view target, std::string_view message) {
+  if (level == log::Level::Info && target == "orvessa::sim") info_lines.emplace_back(message);
+}
+
+TEST(FrameUpdate, InterfacePassAndStatusLog) {
+  log::configure("warn,orvessa=info", log::Style::Never);
+  info_lines.clear();
+  log::set_sink_for_tests(&record_info);
+  SimFixture f;
+  f.sim.settings.hud_scale = 1.5;
+  f.sim.ui_draw.instances.push_back({});
+  f.sim.pointer_over_ui = true;
+  const UiLayer ui = ui_layer();
+  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
+  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
+  f.sim.status.show("Left the Sun system");
+  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
+  f.sim.status.show("Left the Sun system");
+  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
+  log::set_sink_for_tests(nullptr);
+  EXPECT_EQ(f.sim.ui_draw.scale, 3.0f);
+  EXPECT_TRUE(f.sim.ui_draw.instances.empty());
+  EXPECT_FALSE(f.sim.pointer_over_ui);
+  EXPECT_EQ(info_lines, (std::vector<std::string>{WELCOME_TEXT, "Left the Sun system", "Left the Sun system"}));
+}
+
+}  // namespace
+}  // namespace orvessa
