@@ -278,6 +278,40 @@ TEST(Flight, WhatInputCancels) {
   EXPECT_EQ(b.sim.follow_target, b.rock()) << "a look drag keeps following";
 }
 
+// Holding W toward a star: the camera leaves the inner fifth of the star set,
+// which asks for a new one, and then enters the star's system.
+TEST(Flight, FlyingToAStarRequestsStarsAndEntersItsSystem) {
+  SimFixture f;
+  const Vec3d start = {500.0, 0.0, 20000.0};
+  f.sim.camera = cell_pos_from_light_years(start);
+  f.sim.orientation = QUAT_IDENTITY;  // looking along -z
+  f.sim.selection.reset();
+  f.sim.follow_target.reset();
+  f.frame({}, 0.1);  // leaves the Sun's system and asks for stars here
+  const StarRecord star = test::star_at(vadd(start, {0.0, 0.0, -3.0}), 5);
+  f.answer({star}, 5.0);
+  FrameInput w;
+  w.forward = 1.0;
+  bool asked_again = false;
+  Vec3d previous = start;
+  for (int i = 0; i < 600 && !f.sim.system; ++i) {
+    f.frame(w, 0.1);
+    const std::vector<StreamRequest> asked = f.sent();
+    if (!asked.empty()) {
+      // Asked from where the camera stood when the frame began.
+      asked_again = true;
+      EXPECT_GT(vlength(vsub(asked.back().camera, start)), 1.0) << "asked before leaving the inner fifth";
+      EXPECT_NEAR(vlength(vsub(asked.back().camera, previous)), 0.0, 1e-9);
+    }
+    previous = camera_position_ly(f.sim);
+  }
+  EXPECT_TRUE(asked_again);
+  ASSERT_TRUE(f.sim.system);
+  EXPECT_EQ(f.sim.system->host, star.id);
+  EXPECT_LT(vlength(vsub(camera_position_ly(f.sim), star.position)), 0.5);
+  EXPECT_EQ(f.sim.status.text->rfind("Entered the " + f.sim.system->name + " system - ", 0), 0u);
+}
+
 // Far outside the galaxy the thrust speed grows with the distance from it;
 // the camera must stop at the edge of the universe, not run off to infinity.
 TEST(Flight, CameraStaysFiniteFarOutsideTheGalaxy) {
