@@ -27,7 +27,6 @@ namespace orvessa {
 namespace {
 
 constexpr double DEGREE = 0.017453292519943295;
-constexpr const char* PROGRAM_VERSION = "0.8.0";
 constexpr uint64_t DATA_OFFER_FRAME = 30;  // the offer runs on the first frame after this many
 
 bool is_procedural(const ObjectId& id) { return id.kind == ObjectKind::Procedural || id.kind == ObjectKind::Luminous; }
@@ -95,7 +94,7 @@ void apply_update_messages(Sim& sim) {
     UpdateMessage& m = *polled.value;
     if (std::holds_alternative<UpdateMessage::UpToDate>(m.kind)) {
       u.busy = false;
-      u.status = fmt::format("You have the latest version ({}).", PROGRAM_VERSION);
+      u.status = fmt::format("You have the latest version ({}).", ORV_VERSION);
     } else if (const auto* available = std::get_if<UpdateMessage::Available>(&m.kind)) {
       u.busy = false;
       u.status = fmt::format("Version {} is available.", bare_version(available->info));
