@@ -1,11 +1,25 @@
 #pragma once
-// The autopilot: trips of 2 to 14 s to any object.
+// The autopilot: trips of 2 to 14 s (at speed 1) to any object, from a moon
+// next door to a galaxy millions of light-years off. The distance shrinks
+// along a logarithmic curve with a smooth start and stop while the view turns
+// toward the target; a trip to a body ends by following it.
 #include "sim/sim.h"
 
 namespace orvessa {
 
-// The per-frame step of a running trip. Not built yet: no trip can start in
-// this build, so it has nothing to fly.
+// Arrival distances in target radii.
+inline constexpr double ARRIVAL_RADII_BODY = 3.2;
+inline constexpr double ARRIVAL_RADII_DEEP_SKY = 2.6;
+inline constexpr double ARRIVAL_RADII_STAR = 6.0;
+inline constexpr double ARRIVAL_RADII_BLACK_HOLE = 32.0;
+
+// Starts a trip to `target` (replacing a running one), makes it the selection
+// and says so on the status line. A body of a system that is not active makes
+// that system the active one. When the target cannot be reached the status
+// line says why and nothing else changes.
+void go_to_target(Sim& sim, const Target& target);
+
+// The per-frame step of a running trip; dt in seconds.
 void fly_autopilot(Sim& sim, double dt);
 
 }  // namespace orvessa

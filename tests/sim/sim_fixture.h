@@ -72,6 +72,46 @@ struct SimFixture {
   }
 };
 
+// A system "Test" of a root of radius 1e6 m and one body "Rock" of radius
+// `radius`, standing still 1e9 m from the root; nothing selected or
+// followed, the identity orientation.
+struct OneBody : SimFixture {
+  const ObjectId host = ObjectId::builtin(7);
+  explicit OneBody(double radius) {
+    StarSystem system;
+    system.name = "Test";
+    system.host = host;
+    system.origin = cell_pos_from_light_years({0.0, 0.0, 20000.0});
+    BodyRecord root;
+    root.name = "Root";
+    root.radius_m = 1e6;
+    root.surface = SurfaceKind::Star;
+    BodyRecord rock;
+    rock.name = "Rock";
+    rock.parent = 0;
+    rock.radius_m = radius;
+    rock.motion.kind = MotionKind::Line;
+    rock.motion.line_origin = {1e9, 0.0, 0.0};
+    system.bodies = {root, rock};
+    system.positions = {{}, rock.motion.line_origin};
+    sim.system = system;
+    sim.selection.reset();
+    sim.follow_target.reset();
+    sim.orientation = QUAT_IDENTITY;
+  }
+  Target rock() const { return BodyTarget{host, 1}; }
+  CellPos rock_position() const {
+    CellPos p = sim.system->origin;
+    add_metres(p, sim.system->positions[1]);
+    return p;
+  }
+  // The camera at `from_rock` metres from the rock's centre.
+  void put_camera(const Vec3d& from_rock) {
+    sim.camera = rock_position();
+    add_metres(sim.camera, from_rock);
+  }
+};
+
 // A star at galactic light-year coordinates.
 inline StarRecord star_at(const Vec3d& ly, uint16_t number = 1, double radius = 1.0) {
   StarRecord s;
