@@ -8,6 +8,7 @@
 #include "astro/body.h"
 #include "astro/builtin_stars.h"
 #include "astro/physical_constants.h"
+#include "data/catalogue_state.h"
 #include "data/star_physics.h"
 #include "sim/frame_update.h"
 #include "sim/initial_state.h"
@@ -35,6 +36,10 @@ struct SimFixture {
     sim = build_initial_sim(std::move(start));
     requests = std::move(request_rx);
     batches = std::move(batch_tx);
+    // Catalogue loads of earlier tests in this process are not news to this
+    // state: otherwise its first frame rebuilds the active system from the
+    // host's real record, replacing a system a test has put in place.
+    sim.last_generation = CATALOGUE_GENERATION.load();
   }
 
   // Settings that reach for no network.

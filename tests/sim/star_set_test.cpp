@@ -9,6 +9,7 @@
 
 #include "astro/object_identity.h"
 #include "astro/star_streamer.h"
+#include "sim/autopilot.h"
 #include "sim/camera_queries.h"
 #include "sim/targets.h"
 #include "sim_fixture.h"
@@ -176,8 +177,10 @@ TEST(StarSet, EnteringAndLeavingSystems) {
   EXPECT_TRUE(f.sim.system) << "the band between 0.5 and 0.8 ly keeps the system";
   // The autopilot flying to one of its bodies keeps it too.
   place_camera(f.sim, vadd(star_ly, {0.0, 0.0, 0.81}));
-  f.sim.autopilot.target = BodyTarget{star.id, 1};
+  go_to_target(f.sim, BodyTarget{star.id, 1});
   to_rescan(f);
+  ASSERT_TRUE(f.sim.autopilot.target);
+  EXPECT_GT(vlength(position_delta(f.sim.camera, f.sim.system->origin)) / LIGHT_YEAR_M, 0.8);
   EXPECT_TRUE(f.sim.system);
   f.sim.autopilot.target.reset();
   f.frame();
