@@ -155,6 +155,7 @@ void apply_catalogue_change(Sim& sim, const UiLayer& ui) {
 
 void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, uint32_t height, float ui_scale,
                   const UiLayer& ui) {
+  sim.ui_layer = ui;
   refresh_settings_values(sim, width, height);
   apply_universe_settings(sim);
   if (autosave_due(sim.autosave_countdown, dt)) save_settings(sim);

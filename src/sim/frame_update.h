@@ -11,20 +11,11 @@
 
 namespace orvessa {
 
-// The interface's part of the frame, handed down by the caller so that the
-// simulation never includes the interface code.
-struct UiLayer {
-  // Draws this frame's HUD and panels into `ui_draw` and returns the actions
-  // the user triggered, in order.
-  std::vector<UiAction> (*draw_ui)(Sim& sim) = nullptr;
-  // Runs the open search again (after the catalogues changed).
-  void (*run_search)(Sim& sim) = nullptr;
-};
-
 // Main thread only. `dt` is the frame time in seconds (the caller clamps it
 // to 0.0001..0.1, or passes exactly 1/30 while video frames are saved);
 // `width` and `height` the drawing surface in pixels (0 while minimised);
-// `ui_scale` the window's scale factor. Null entries of `ui` are skipped.
+// `ui_scale` the window's scale factor. Null entries of `ui` are skipped;
+// `ui` is kept in the state for the commands that arrive before the next frame.
 void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, uint32_t height, float ui_scale,
                   const UiLayer& ui);
 

@@ -180,6 +180,9 @@ struct Sim {
   uint64_t menu_tab = 0;  // 0..5
   MenuState menu_state;
   std::string gpu_name;  // the adapter, once the renderer exists
+  // The interface's entry points for the commands that arrive between frames:
+  // the layer last handed to the frame update.
+  UiLayer ui_layer;
 
   // Journeys.
   TourState tour;

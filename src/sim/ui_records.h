@@ -1,7 +1,8 @@
 #pragma once
 // The records the simulation and the user interface hand each other once a
 // frame: the pointer for the interface, its draw list, the actions it returns,
-// the search window's rows and the Esc menu's widget state.
+// the search window's rows, the Esc menu's widget state, and the entry points
+// of the interface that the simulation calls.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,23 @@ struct SearchResult {
 // The Esc menu's widget state that lives from frame to frame.
 struct MenuState {
   float scroll = 0.0f;  // pixels scrolled down in the open tab
+};
+
+struct Sim;
+
+// The entry points of the interface and the science panels that the
+// simulation calls, handed down by the caller so that the simulation never
+// includes their code. A null entry is skipped.
+struct UiLayer {
+  // Draws this frame's HUD and panels into `ui_draw` and returns the actions
+  // the user triggered, in order.
+  std::vector<UiAction> (*draw_ui)(Sim& sim) = nullptr;
+  // Runs the open search again (after the query or the catalogues changed).
+  void (*run_search)(Sim& sim) = nullptr;
+  // Opens or closes the atmosphere workspace for the selection (F4).
+  void (*open_spectroscopy_workspace)(Sim& sim) = nullptr;
+  // Recaptures the selected object for the science workbench.
+  void (*refresh_science_snapshot)(Sim& sim) = nullptr;
 };
 
 }  // namespace orvessa
