@@ -15,8 +15,10 @@ inline constexpr uint32_t KEY_ESCAPE = 0x110002;
 inline constexpr uint32_t KEY_UP = 0x110003;
 inline constexpr uint32_t KEY_DOWN = 0x110004;
 
-// One typed character or special key. Not built yet: no panel takes text in
-// this build, so nothing changes.
+// One typed character or special key for the first open of the workbench,
+// the workspace and the search box. Escape closes that panel. Not built yet:
+// every other key is ignored, since none of the three panels is drawn in
+// this build (the keyboard is never held by a panel one cannot see).
 void handle_panel_input(Sim& sim, uint32_t key);
 
 // Pasted text. Not built yet: nothing changes.
