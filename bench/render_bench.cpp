@@ -62,7 +62,7 @@ void BM_WritePng1920x1080(benchmark::State& st) {
   const std::vector<uint8_t> pixels = noise(1920 * 1080 * 3);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvessa-png-bench";
   for (auto _ : st) {
-    write_png(folder, pixels, folder / "shot.png", 1920, 1080);
+    if (!write_png(folder, pixels, folder / "shot.png", 1920, 1080).ok()) st.SkipWithError("the write failed");
   }
   std::filesystem::remove_all(folder);
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 1920 * 1080 * 3);
