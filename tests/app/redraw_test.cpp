@@ -173,6 +173,20 @@ TEST(RenderTest, NotReadyWithoutRendererOrOutsideTheTest) {
   EXPECT_FALSE(render_test_ready(test_mode.app));
 }
 
+TEST(RenderTest, ABlankReadBackFailsWithoutAReport) {
+  test::TempDir dir;
+  AppFixture f(dir / "r.json");
+  render::Screenshot grey{std::vector<uint8_t>(320 * 180 * 3, 128), 320, 180};
+  finish_render_test(f.app, f.shell, grey);
+  EXPECT_EQ(f.app.error, "Render test produced a blank scene");
+  EXPECT_TRUE(f.shell.exited);
+  EXPECT_FALSE(std::filesystem::exists(dir / "r.json"));
+  // Ended by its judgement, a close that follows is no failure of its own.
+  f.app.error.reset();
+  f.send(CloseRequested{});
+  EXPECT_FALSE(f.app.error);
+}
+
 TEST(Startup, SettingsAdjustedInMemory) {
   Settings s;
   s.fullscreen = true;
