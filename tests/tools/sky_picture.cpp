@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "base/splitmix.h"
 #include "platform/files.h"
 #include "render/gpu/library.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   const uint32_t cube_res = argc > 4 ? static_cast<uint32_t>(std::atoi(argv[4])) : 1024;
   const float steps = argc > 5 ? static_cast<float>(std::atof(argv[5])) : 128.0f;
 
+  log::configure_from_environment();
   if (Result<const gpu::Procs*> loaded = gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
     std::fprintf(stderr, "%s\n", loaded.error().c_str());
     return 1;
@@ -124,6 +126,11 @@ int main(int argc, char** argv) {
   int frames = 0;
   while (r.faces_done < CUBE_FACES) {
     r.render_frame(frame);
+    // One band at a time: a queue of them could outlast the read-back's wait.
+    if (Status idle = r.wait_until_idle(); !idle.ok()) {
+      std::fprintf(stderr, "%s\n", idle.error().c_str());
+      return 1;
+    }
     frame.stars.reset();
     frame.deep_sky.reset();
     frame.sky_restart = false;
