@@ -11,6 +11,7 @@
 #include "app/redraw.h"
 #include "base/text.h"
 #include "platform/startup_mark.h"
+#include "render/galaxy_sprite.h"
 #include "render/post.h"
 #include "settings/settings_store.h"
 #include "sim/commands.h"
@@ -48,6 +49,9 @@ WindowAttributes window_attributes(const App& app) {
   a.min_width = test ? 1 : 800;
   a.min_height = test ? 1 : 500;
   a.fullscreen = app.sim.settings.fullscreen;
+  const render::GalaxySprite icon = render::make_galaxy_sprite();
+  a.icon_rgba.assign(icon.begin(), icon.end());
+  a.icon_size = render::GALAXY_SPRITE_SIZE;
   return a;
 }
 

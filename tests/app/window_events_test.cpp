@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.h"
 #include "app/redraw.h"
+#include "render/galaxy_sprite.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
 
@@ -255,6 +256,9 @@ TEST(WindowEvents, ResumeOpensTheWindowOrEndsWithItsFailure) {
     EXPECT_EQ(a.min_width, 800u);
     EXPECT_EQ(a.min_height, 500u);
     EXPECT_TRUE(a.fullscreen);
+    const render::GalaxySprite icon = render::make_galaxy_sprite();
+    EXPECT_EQ(a.icon_size, 64u);
+    EXPECT_TRUE(std::equal(a.icon_rgba.begin(), a.icon_rgba.end(), icon.begin(), icon.end()));
     EXPECT_EQ(f.app.error, "window: no display");
     EXPECT_TRUE(f.shell.exited);
     EXPECT_FALSE(f.app.renderer);
