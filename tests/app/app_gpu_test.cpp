@@ -10,6 +10,8 @@
 
 #include "app/app_fixture.h"
 #include "app/redraw.h"
+#include "app/render_test.h"
+#include "app/run.h"
 #include "render/gpu_test_support.h"
 #include "settings/settings_store.h"
 #include "sim/targets.h"
@@ -29,10 +31,8 @@ AppServices offscreen_services() {
 
 Settings cheap_settings() {
   Settings s = test::SimFixture::quiet_settings();
-  s.render_scale = 0.25;
-  s.cube_res = 512;
-  s.galaxy_quality = 0;
-  s.fullscreen = false;
+  adjust_start_settings(s, true);  // the render test's quick sky and small targets
+  s.check_updates = false;
   return s;
 }
 
@@ -184,7 +184,7 @@ TEST(AppFrames, AChangedSettingIsSavedAfterSixTenthsOfASecondOfFrames) {
   EXPECT_NE(test::read_text(settings_path()).find("fov = 43\n"), std::string::npos);
 }
 
-TEST(AppFrames, FrameRateLimitAndFullscreen) {
+TEST(AppFrames, FrameRateLimitFullscreenAndResize) {
   std::vector<Clock::duration> pauses;
   AppServices services = offscreen_services();
   services.sleep = [&pauses](Clock::duration d) { pauses.push_back(d); };
@@ -204,6 +204,18 @@ TEST(AppFrames, FrameRateLimitAndFullscreen) {
   f.app.sim.settings.fullscreen = false;
   f.frame();
   EXPECT_EQ(f.shell.fullscreen_calls, (std::vector<bool>{true, false}));
+
+  // A resize reconfigures the surface and rebuilds the targets at the render
+  // scale; a minimised window (zero size) keeps them.
+  f.send(Resized{400, 300});
+  f.send(Resized{0, 0});
+  f.frame();
+  const render::Renderer& r = *f.app.renderer;
+  EXPECT_EQ(r.surface_config.width, 400u);
+  EXPECT_EQ(r.surface_config.height, 300u);
+  EXPECT_EQ(r.post.hdr_width, 100u);
+  EXPECT_EQ(f.app.sim.viewport, (std::array<double, 2>{400, 300}));
+  EXPECT_EQ(f.app.sim.render_size, (std::array<double, 2>{100, 75}));
 }
 
 // The size of the PNG file of a w x h image as the writer lays it out.
@@ -286,6 +298,43 @@ TEST(AppFrames, QuitEndsTheLoopAndRestartSavesFirst) {
   f.frame();
   EXPECT_TRUE(f.shell.exited);
   EXPECT_EQ(relaunched, 1);
+}
+
+// Runs the render test to its end: a bright star straight ahead, as the
+// streamer would answer the first request, then idle ticks (the render test
+// draws from those, its window never shown) until the loop is ended.
+void run_render_test(ReadyApp& f) {
+  f.send(IdleTick{});
+  const Vec3d ahead = vadd(cell_pos_to_light_years(f.app.sim.camera), vscale(f.forward(), 5.0));
+  StarRecord star = test::star_at(ahead, 1, 50.0);
+  star.luminosity = star.visual_luminosity = 1e4;
+  f.sim_fixture.answer({star});
+  for (int ticks = 0; ticks < 5000 && !f.shell.exited; ++ticks) {
+    f.clock.advance(1.0 / 60.0);
+    f.send(IdleTick{});
+  }
+}
+
+TEST(AppFrames, TheRenderTestReportsOnceTheSkyIsBuiltAndEnoughFramesAreOnScreen) {
+  test::TempDir dir;
+  const platform::Path report = dir / "r.json";
+  ReadyApp f(report);
+  ORV_NEED(f.start(), "An offscreen renderer");
+  run_render_test(f);
+  ASSERT_TRUE(f.shell.exited);
+  EXPECT_FALSE(f.app.error) << *f.app.error;
+  EXPECT_EQ(f.shell.shown, 0);
+  const render::Renderer& r = *f.app.renderer;
+  EXPECT_GE(r.frames_presented, 13u);
+  EXPECT_EQ(r.faces_done, render::CUBE_FACES);
+  EXPECT_EQ(test::read_text(report), render_test_report_json(r.adapter_description, r.frames_presented));
+
+  // A report that cannot be written fails the test with the system's reason.
+  ReadyApp g(dir / "missing" / "r.json");
+  ORV_NEED(g.start(), "An offscreen renderer");
+  run_render_test(g);
+  ASSERT_TRUE(g.shell.exited);
+  EXPECT_EQ(g.app.error, "Render test report: No such file or directory");
 }
 
 }  // namespace
