@@ -161,6 +161,23 @@ TEST(AppFrames, TheHiddenWindowIsShownOnceAFrameIsPresented) {
   EXPECT_EQ(marks, expected);
 }
 
+TEST(AppFrames, AWindowWithoutAPresentedFrameIsShownFiveSecondsAfterTheRenderer) {
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  auto idle_without_image = [&](double seconds) {
+    f.clock.advance(seconds);
+    f.app.renderer->output.fail_next_acquire(render::gpu::WGPUSurfaceGetCurrentTextureStatus::Timeout);
+    f.send(IdleTick{});
+  };
+  test::LogCapture quiet;  // the skipped frames warn
+  idle_without_image(0.01);
+  idle_without_image(4.9);
+  EXPECT_EQ(f.shell.shown, 0);
+  idle_without_image(0.2);
+  EXPECT_EQ(f.app.renderer->frames_presented, 0u);
+  EXPECT_EQ(f.shell.shown, 1);
+}
+
 TEST(AppFrames, AChangedSettingIsSavedAfterSixTenthsOfASecondOfFrames) {
   test::TempDir dir;
   test::ScopedEnv appdata("APPDATA", dir.path().string());
