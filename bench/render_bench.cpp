@@ -1,6 +1,7 @@
 // The renderer on the software Vulkan driver (run with VK_ICD_FILENAMES set):
-// a frame with empty scene lists at 1600 x 900 and at 320 x 180, drawn
-// offscreen and waited for; and writing a 1920 x 1080 screenshot as PNG.
+// a frame with empty scene lists at 1600 x 900 and at 320 x 180 (the sky
+// from a black galaxy cube, the post chain), drawn offscreen and waited for;
+// and writing a 1920 x 1080 screenshot as PNG.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -28,6 +29,7 @@ void BM_EmptyFrame(benchmark::State& st) {
     return;
   }
   Renderer& r = *made;
+  r.faces_done = CUBE_FACES;  // no galaxy cube band: sky_bench measures those
   const RenderFrame frame;
   for (auto _ : st) {
     r.render_frame(frame);
@@ -62,7 +64,7 @@ void BM_WritePng1920x1080(benchmark::State& st) {
   const std::vector<uint8_t> pixels = noise(1920 * 1080 * 3);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvessa-png-bench";
   for (auto _ : st) {
-    write_png(folder, pixels, folder / "shot.png", 1920, 1080);
+    if (!write_png(folder, pixels, folder / "shot.png", 1920, 1080).ok()) st.SkipWithError("the write failed");
   }
   std::filesystem::remove_all(folder);
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 1920 * 1080 * 3);

@@ -1,12 +1,95 @@
+// The start-up: the event loop, the data pack, the settings, the star
+// streamer, the initial simulation state, then the loop until the window
+// closes, and the settings saved at the end.
 #include "app/run.h"
 
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/sdl_shell.h"
+#include "astro/star_sampling.h"
+#include "astro/star_streamer.h"
+#include "data/catalogue_state.h"
+#include "data/pack_loader.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/startup_mark.h"
+#include "settings/achievements.h"
+#include "settings/settings_store.h"
+#include "sim/initial_state.h"
+#include "ui/ui_pass.h"
+#include "update/updater.h"
 
 namespace orvessa::app {
 
-Status run(const std::optional<std::string>& /*render_test_report*/) {
+namespace {
+
+// What a finished self-update left beside the executable; usually nothing.
+void remove_replaced_executable() {
+  const Result<platform::Path> exe = platform::executable_path();
+  if (!exe.ok()) return;
+  std::error_code ignored;
+  std::filesystem::remove(replaced_executable_path(*exe), ignored);
+}
+
+}  // namespace
+
+void adjust_start_settings(Settings& s, bool render_test) {
+  s.fullscreen = s.start_fullscreen;
+  if (!render_test) return;
+  s.fullscreen = false;
+  s.render_scale = 0.25;
+  s.galaxy_quality = 0;
+  s.cube_res = 64;  // smaller than the settings file allows: a quick sky
+  s.terrain_quality = 0;
+  s.atmo_quality = 0;
+  s.fps_limit = 0;
+  s.lensing_quality = 0;
+  s.texture_quality = 0;
+  s.check_updates = false;
+  s.auto_install_updates = false;
+}
+
+Status run(const std::optional<std::string>& render_test_report) {
   platform::startup_mark("start");
-  return fail("this build has no window or renderer yet");
+  // Creating the shell also names the program for the window system.
+  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
+  if (!shell.ok()) return fail("event loop: " + shell.error());
+  platform::startup_mark("event loop");
+
+  init_data_pack();
+  SettingsFile loaded = load_settings();
+  platform::startup_mark("settings");
+  adjust_start_settings(loaded.settings, render_test_report.has_value());
+  set_universe_seed(loaded.settings.universe_seed);
+
+  StarStreamerEnds streamer =
+      start_star_streamer(std::make_shared<const LuminousClassStats>(build_luminous_class_stats()));
+
+  SimStart start;
+  start.settings = std::move(loaded.settings);
+  start.bookmarks = std::move(loaded.bookmarks);
+  start.star_requests = std::move(streamer.requests);
+  start.star_batches = std::move(streamer.batches);
+  start.unix_time = platform::unix_time_now();
+  start.now = Clock::now();
+  start.achievements = load_achievements();
+  remove_replaced_executable();
+  Sim sim = build_initial_sim(std::move(start));
+  platform::startup_mark("simulation");
+
+  std::optional<platform::Path> report;
+  if (render_test_report) report = platform::Path(*render_test_report);
+  AppServices services;
+  services.ui = ui_layer();
+  App app(std::move(sim), std::move(report), std::move(services));
+  (*shell)->run(app);
+
+  // The render test changed the settings for itself only.
+  if (!app.render_test_report) (void)save_settings(app.sim);
+  app.renderer.reset();  // its surface before the window, the window before SDL ends
+  if (app.error) return fail(*app.error);
+  return {};
 }
 
 }  // namespace orvessa::app

@@ -3,7 +3,42 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/gpu/objects.h"
+
 namespace orvessa::render {
+
+using namespace gpu;
+
+GalaxyCube create_galaxy_cubemap(const Device& device, uint32_t size) {
+  const Procs& p = procs();
+  GalaxyCube cube;
+  cube.size = size;
+  // Some back ends must know at creation that the texture is seen as a cube.
+  WGPUTextureBindingViewDimensionDescriptor cube_binding;
+  cube_binding.textureBindingViewDimension = WGPUTextureViewDimension::Cube;
+  WGPUTextureDescriptor d;
+  d.nextInChain = &cube_binding.chain;
+  d.label = to_wgpu("galaxy cube");
+  d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
+  d.size = {size, size, CUBE_FACES};
+  d.format = WGPUTextureFormat::RGBA16Float;
+  cube.texture = Texture(p.device_create_texture(device.get(), &d));
+  for (uint32_t i = 0; i < CUBE_FACES; ++i) {
+    WGPUTextureViewDescriptor v;
+    v.label = to_wgpu("cube face");
+    v.dimension = WGPUTextureViewDimension::D2;
+    v.baseArrayLayer = i;
+    v.arrayLayerCount = 1;
+    cube.face_views[i] = TextureView(p.texture_create_view(cube.texture.get(), &v));
+  }
+  WGPUTextureViewDescriptor v;
+  v.label = to_wgpu("cube view");
+  v.dimension = WGPUTextureViewDimension::Cube;
+  v.baseArrayLayer = 0;
+  v.arrayLayerCount = CUBE_FACES;
+  cube.cube_view = TextureView(p.texture_create_view(cube.texture.get(), &v));
+  return cube;
+}
 
 uint32_t cube_band_rows(uint32_t size, float galaxy_steps, uint32_t rows_done) {
   if (size == 0) return 0;

@@ -34,6 +34,11 @@ inline constexpr std::array<FaceBasis, CUBE_FACES> FACE_BASES = {{
     {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // -Z
 }};
 
+// A new galaxy cube of edge `size` (texels, above 0): the texture, its six
+// face views (layers +X, -X, +Y, -Y, +Z, -Z) and the cube view. A new
+// texture reads as zero, so the cube is black until the refresh draws it.
+GalaxyCube create_galaxy_cubemap(const gpu::Device& device, uint32_t size);
+
 // Texel-steps one frame may spend on the cube: 2^25.
 inline constexpr uint64_t CUBE_BAND_BUDGET = 33554432;
 

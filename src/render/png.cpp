@@ -142,27 +142,30 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
   return file;
 }
 
-void write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-               uint32_t height) {
+Status write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
+                 uint32_t height) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   Result<std::vector<uint8_t>> file = encode_png(pixels, width, height);
   if (!file.ok()) {
     log::warn("orvessa::app", "screenshot failed: {}", file.error());
-    return;
+    return std::move(file).take_error();
   }
   const std::string_view bytes(reinterpret_cast<const char*>(file->data()), file->size());
   if (std::error_code e = platform::write_file(path, bytes)) {
     log::warn("orvessa::app", "screenshot failed: {}", e.message());
+    return fail(e.message());
   }
+  return {};
 }
 
 void start_png_writer(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-                      uint32_t height) {
-  platform::spawn_worker_thread(
-      [folder = std::move(folder), pixels = std::move(pixels), path = std::move(path), width, height]() mutable {
-        write_png(std::move(folder), std::move(pixels), std::move(path), width, height);
-      });
+                      uint32_t height, std::function<void(const Status&)> done) {
+  platform::spawn_worker_thread([folder = std::move(folder), pixels = std::move(pixels), path = std::move(path),
+                                 width, height, done = std::move(done)]() mutable {
+    const Status outcome = write_png(std::move(folder), std::move(pixels), std::move(path), width, height);
+    if (done) done(outcome);
+  });
 }
 
 }  // namespace orvessa::render

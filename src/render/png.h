@@ -4,6 +4,7 @@
 // deflate blocks. Encoding costs no compression time and the file is a fixed
 // function of the pixels.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,15 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
 // The writer thread's body: creates `folder` with its parents (a failure there
 // shows in the write), encodes the image and writes it to `path`, replacing a
 // file of that name. A failure is logged as "screenshot failed: {}" under
-// orvessa::app and reported nowhere else.
-void write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-               uint32_t height);
+// orvessa::app and returned.
+Status write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
+                 uint32_t height);
 
 // Starts an unnamed, detached worker thread running write_png with its own
-// copies of everything.
+// copies of everything. `done` (when given) runs on that thread with the
+// outcome once the file is written or the write failed, so the caller learns
+// of it only then.
 void start_png_writer(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-                      uint32_t height);
+                      uint32_t height, std::function<void(const Status&)> done = {});
 
 }  // namespace orvessa::render

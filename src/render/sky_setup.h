@@ -1,19 +1,17 @@
 #pragma once
 // Where the sky passes join the renderer: the shared prelude with the "sky",
 // "stars", "orbit", "galaxy" and "dso" modules, their pipelines ("sky",
-// "stars", "orbits", "galaxy", "deep sky") and the galaxy cube.
-//
-// Not built yet: those shaders come with the sky work. Until then these make
-// nothing, so the renderer has no galaxy cube, no "sky bg" and no default
-// "body bg", and the scene pass draws none of the sky passes.
+// "stars", "orbits", "deep sky", "galaxy") and the galaxy cube. Once the cube
+// exists the renderer builds "sky bg" and the default "body bg" on it.
 #include <cstdint>
 
 namespace orvessa::render {
 
 struct Renderer;
 
-// Set-up: compiles the sky modules, creates their pipelines and the galaxy
-// cube at INITIAL_CUBE_SIZE. Called after the post-processing pipelines.
+// Set-up: compiles the sky modules, creates their pipelines in the order of
+// the pipeline table, and the galaxy cube at INITIAL_CUBE_SIZE. Needs the
+// pipeline layouts.
 void create_sky_objects(Renderer& renderer);
 
 // A new, black galaxy cube of edge `size` in place of the old one (the

@@ -17,6 +17,12 @@ Updater Updater::create(std::chrono::steady_clock::time_point now) {
 void start_update_check(Updater& /*updater*/) {}
 void start_update_download(Updater& /*updater*/) {}
 
+platform::Path replaced_executable_path(const platform::Path& exe) {
+  platform::Path old = exe;
+  old += ".old";
+  return old;
+}
+
 std::string_view bare_version(const UpdateInfo& info) {
   std::string_view v = info.version;
   if (!v.empty() && v.front() == 'v') v.remove_prefix(1);

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "base/channel.h"
+#include "platform/paths.h"
 
 namespace orvessa {
 
@@ -57,6 +58,10 @@ void start_update_check(Updater& updater);
 // Starts downloading the available release unless there is none or one is
 // running. Not built yet: it starts nothing.
 void start_update_download(Updater& updater);
+
+// Where a finished self-update leaves the replaced executable: the file
+// beside it named "<exe>.old". The next start-up removes it.
+platform::Path replaced_executable_path(const platform::Path& exe);
 
 // The version text without its leading "v".
 std::string_view bare_version(const UpdateInfo& info);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <chrono>
-#include <thread>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "base/channel.h"
 #include "base/splitmix.h"
 #include "settings/warning_capture.h"
 #include "support/test_support.h"
@@ -172,40 +174,50 @@ TEST(Png, WriterCreatesTheFolderReplacesTheFileAndLogsFailures) {
   test::TempDir dir;
   const auto folder = dir / "Pictures" / "Orvessa";
   const auto path = folder / "orvessa-1700000000.png";
-  write_png(folder, random_pixels(4, 2, 1), path, 4, 2);
+  EXPECT_TRUE(write_png(folder, random_pixels(4, 2, 1), path, 4, 2).ok());
   const std::string first = test::read_text(path);
   EXPECT_EQ(first.substr(1, 3), "PNG");
 
   // A second write replaces the file.
-  write_png(folder, random_pixels(3, 3, 2), path, 3, 3);
+  EXPECT_TRUE(write_png(folder, random_pixels(3, 3, 2), path, 3, 3).ok());
   const std::string second = test::read_text(path);
   EXPECT_NE(first, second);
   EXPECT_EQ(second.size(), 63 + 10 * 3 + 5u);
 
   // A folder that cannot be created (a file is in its way): the write fails
-  // and says why.
+  // and says why, in the log and to the caller.
   test::WarningCapture warnings;
   test::write_text(dir / "blocker", "a file");
-  write_png(dir / "blocker" / "shots", random_pixels(1, 1, 3), dir / "blocker" / "shots" / "x.png", 1, 1);
-  write_png(folder, {1, 2}, folder / "short.png", 1, 1);
+  const Status blocked =
+      write_png(dir / "blocker" / "shots", random_pixels(1, 1, 3), dir / "blocker" / "shots" / "x.png", 1, 1);
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_EQ(blocked.error(), "Not a directory");
+  EXPECT_FALSE(write_png(folder, {1, 2}, folder / "short.png", 1, 1).ok());
   ASSERT_EQ(warnings.lines().size(), 2u);
   EXPECT_EQ(warnings.lines()[0], "orvessa::app: screenshot failed: Not a directory");
   EXPECT_EQ(warnings.lines()[1],
             "orvessa::app: screenshot failed: The image of 1 x 1 pixels needs 3 bytes but only 2 were given.");
 }
 
-TEST(Png, WriterThreadWritesTheFile) {
+TEST(Png, WriterThreadReportsOnlyOnceTheFileIsWritten) {
   test::TempDir dir;
+  auto [tx, rx] = make_channel<std::pair<std::string, size_t>>();
   const auto path = dir / "shots" / "frame_00001.png";
-  start_png_writer(dir / "shots", random_pixels(5, 5, 9), path, 5, 5);
-  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  // The file may exist before its last byte is written.
-  for (int i = 0; i < 500 && test::read_text(path).size() < 63 + 16 * 5 + 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(test::read_text(path).size(), 63 + 16 * 5 + 5u);
+  auto report = [tx, path](const Status& outcome) {
+    tx.send({outcome.ok() ? "ok" : outcome.error(), test::read_text(path).size()});
+  };
+  start_png_writer(dir / "shots", random_pixels(5, 5, 9), path, 5, 5, report);
+  std::optional<std::pair<std::string, size_t>> done = rx.recv();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->first, "ok");
+  EXPECT_EQ(done->second, 63 + 16 * 5 + 5u);  // the whole file was there when it answered
+
+  test::write_text(dir / "blocker", "a file");
+  test::WarningCapture warnings;
+  start_png_writer(dir / "blocker" / "x", random_pixels(1, 1, 3), dir / "blocker" / "x" / "y.png", 1, 1, report);
+  done = rx.recv();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->first, "Not a directory");
 }
 
 }  // namespace

@@ -134,17 +134,10 @@ TEST(GpuRecords, ShadersReadEveryFieldWhereTheCpuWroteIt) {
     for (const ShaderMessage& m : shader->messages) ADD_FAILURE() << describe(m, c.name) << "\n" << wgsl;
     if (shader->has_errors()) continue;
 
-    WGPUBindGroupLayoutEntry entries[2];
-    entries[0].binding = 0;
-    entries[0].visibility = WGPUShaderStage_Fragment;
-    entries[0].buffer.type = c.storage ? WGPUBufferBindingType::ReadOnlyStorage : WGPUBufferBindingType::Uniform;
-    entries[1].binding = 1;
-    entries[1].visibility = WGPUShaderStage_Fragment;
-    entries[1].buffer.type = WGPUBufferBindingType::Storage;
-    WGPUBindGroupLayoutDescriptor bgl;
-    bgl.entryCount = 2;
-    bgl.entries = entries;
-    const BindGroupLayout layout(p.device_create_bind_group_layout(r.device.get(), &bgl));
+    const BindGroupLayout layout = create_bind_group_layout(
+        r.device, "fields bgl",
+        {{0, c.storage ? BindingKind::ReadOnlyStorage : BindingKind::Uniform, WGPUShaderStage_Fragment},
+         {1, BindingKind::Storage, WGPUShaderStage_Fragment}});
     const PipelineLayout pipeline_layout = create_pipeline_layout(r.device, "fields layout", layout);
     PipelineRow row = pipeline_row(PipelineId::Sky);
     row.format = WGPUTextureFormat::RGBA8Unorm;

@@ -3,10 +3,11 @@
 // the frame state carried between frames, frames whose image is withheld, the
 // galaxy cube refresh, and a lost device.
 //
-// The scene passes' own shaders come later, so a test pipeline takes the
+// To hold the post chain against its formulas, a test pipeline takes the
 // "stars" slot (the stars' layout, vertex format and additive blending) and
 // paints known HDR colours into "hdr": each "star" fills the rectangle of its
-// pos_lum (clip-space x0, y0, x1, y1) with its colour.
+// pos_lum (clip-space x0, y0, x1, y1) with its colour. The galaxy cube's
+// refresh is stopped while it paints, so the sky adds nothing to them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,6 +25,8 @@
 #include "render/gpu/shader.h"
 #include "render/gpu_test_support.h"
 #include "render/renderer.h"
+#include "render/scene_camera.h"
+#include "render/sky_test_support.h"
 
 namespace orvessa::render {
 namespace {
@@ -65,6 +68,7 @@ void install_painter(Renderer& r) {
   ASSERT_FALSE(shader->has_errors());
   r.pipelines.stars = create_render_pipeline(r.device, r.pipeline_layouts.globals, shader->module,
                                              pipeline_row(PipelineId::Stars), r.surface_config.format);
+  r.faces_done = CUBE_FACES;  // the cube stays black
 }
 
 StarIn paint(float x0, float y0, float x1, float y1, Rgb c) { return StarIn{{x0, y0, x1, y1}, {c[0], c[1], c[2], 0}}; }
@@ -526,78 +530,62 @@ TEST(Renderer, AFrameWhoseImageIsWithheldDrawsNothing) {
   }
 }
 
-// A galaxy cube as the sky work will make it, and a pipeline in the "galaxy"
-// slot that fills each face with its own parameters.
-constexpr const char* FACE_WGSL = R"(
-struct Face { right: vec4<f32>, up: vec4<f32>, fwd: vec4<f32>, cam: vec4<f32>, params: vec4<f32> };
-@group(0) @binding(0) var<uniform> face: Face;
-@vertex fn vs_main(@builtin(vertex_index) vi: u32) -> @builtin(position) vec4<f32> {
-  return vec4<f32>(f32((vi << 1u) & 2u) * 2.0 - 1.0, f32(vi & 2u) * 2.0 - 1.0, 0.0, 1.0);
-}
-@fragment fn fs_main() -> @location(0) vec4<f32> { return vec4<f32>(face.fwd.xyz, face.params.w); }
-)";
-
-GalaxyCube make_cube(const Renderer& r, uint32_t size) {
-  GalaxyCube cube;
-  cube.size = size;
-  WGPUTextureBindingViewDimensionDescriptor cube_binding;
-  cube_binding.textureBindingViewDimension = WGPUTextureViewDimension::Cube;
-  WGPUTextureDescriptor d;
-  d.nextInChain = &cube_binding.chain;
-  d.label = to_wgpu("galaxy cube");
-  d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
-  d.size = {size, size, CUBE_FACES};
-  d.format = WGPUTextureFormat::RGBA16Float;
-  cube.texture = Texture(procs().device_create_texture(r.device.get(), &d));
-  for (uint32_t i = 0; i < CUBE_FACES; ++i) {
-    WGPUTextureViewDescriptor v;
-    v.label = to_wgpu("cube face");
-    v.dimension = WGPUTextureViewDimension::D2;
-    v.baseArrayLayer = i;
-    v.arrayLayerCount = 1;
-    cube.face_views[i] = TextureView(procs().texture_create_view(cube.texture.get(), &v));
-  }
-  WGPUTextureViewDescriptor v;
-  v.label = to_wgpu("cube view");
-  v.dimension = WGPUTextureViewDimension::Cube;
-  v.arrayLayerCount = CUBE_FACES;
-  cube.cube_view = TextureView(procs().texture_create_view(cube.texture.get(), &v));
-  return cube;
+// Looks along the centre of cube face `face` through the sky pass, without
+// advancing the refresh: the brightest channel there.
+uint8_t face_seen(Renderer& r, uint32_t face) {
+  const FaceBasis& b = FACE_BASES[face];
+  RenderFrame look;
+  look.globals = test::camera_globals({b.fwd[0], b.fwd[1], b.fwd[2]}, {b.up[0], b.up[1], b.up[2]}, 0.5f, 32, 32);
+  look.tonemapper = 2;
+  const Screenshot shot = test::still_frame(r, look);
+  return test::brightest(shot, 0, 0, shot.width - 1, shot.height - 1);
 }
 
 TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
-  Result<Renderer> made = offscreen(64, 64);
+  Result<Renderer> made = offscreen(32, 32);
   ORV_NEED(made, "A GPU renderer");
   Renderer& r = *made;
   test::LogCapture log;
-  r.galaxy_cube = make_cube(r, 64);
-  Result<Shader> shader = create_shader_module(r.instance, r.device, "face test", FACE_WGSL);
-  ASSERT_TRUE(shader.ok() && !shader->has_errors());
-  r.pipelines.galaxy = create_render_pipeline(r.device, r.pipeline_layouts.galaxy, shader->module,
-                                              pipeline_row(PipelineId::Galaxy), r.surface_config.format);
-  // With a cube the bind groups that sample it can be made.
-  create_sky_bind_group(r);
-  create_body_bind_group(r);
-  EXPECT_TRUE(r.sky_bind_group && r.default_body_bind_group);
+  ASSERT_TRUE(r.galaxy_cube && r.pipelines.galaxy && r.sky_bind_group && r.default_body_bind_group);
 
-  // 64 rows at 128 steps fit one frame: a face a frame.
+  // A new cube size makes a black cube, rebuilds the bind groups on it and
+  // restarts; from the Sun, 64 rows at 128 steps fit one frame: a face a
+  // frame, in the order +X, -X, +Y, -Y, +Z, -Z.
   RenderFrame f;
+  f.cube_res = 64;
+  f.sky_restart = true;
+  f.sky_camera = {0.0f, 65.0f, 26000.0f, 200.0f};
+  f.milky_way_brightness = 0.01f;
+  const WGPUBindGroup old_sky = r.sky_bind_group.get();
   for (uint32_t frame = 1; frame <= 6; ++frame) {
     r.render_frame(f);
+    f.sky_restart = false;
     EXPECT_EQ(r.faces_done, frame);
     EXPECT_EQ(r.face_rows_done, 0u);
     EXPECT_EQ(r.faces_started, 1 + frame);
+    for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+      EXPECT_EQ(face_seen(r, face) > 0, face < frame) << "face " << face << " after frame " << frame;
+    }
   }
+  EXPECT_EQ(r.galaxy_cube->size, 64u);
+  EXPECT_NE(r.sky_bind_group.get(), old_sky);
   r.render_frame(f);
   EXPECT_EQ(r.faces_started, 7u) << "a finished refresh draws nothing more";
 
-  // 2^25 / (64 x 32768) = 16 rows a band: four frames a face. The change
-  // restarts the refresh.
+  // 2^25 / (64 x 32768) = 16 rows a band: four frames a face. The new
+  // camera, far above the disc, sees no Milky Way: the face being redrawn is
+  // cleared by its first band, the others keep their image until reached.
   f.galaxy_steps = 32768.0f;
+  f.sky_restart = true;
+  f.sky_camera = {0.0f, 1.0e6f, 0.0f, 200.0f};
+  f.distant_galaxies = false;
   for (uint32_t band = 1; band <= 4; ++band) {
     r.render_frame(f);
+    f.sky_restart = false;
     EXPECT_EQ(r.face_rows_done, band == 4 ? 0u : 16 * band) << "band " << band;
     EXPECT_EQ(r.faces_done, band == 4 ? 1u : 0u);
+    EXPECT_EQ(face_seen(r, 0), 0) << "band " << band;
+    for (uint32_t face = 1; face < CUBE_FACES; ++face) EXPECT_GT(face_seen(r, face), 0) << "face " << face;
   }
   EXPECT_EQ(r.faces_started, 8u) << "one face begun";
 

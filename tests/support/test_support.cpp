@@ -74,7 +74,7 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
 
 ProcessResult run_process(const fs::path& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::optional<std::string>>& env, const fs::path& cwd,
-                          double timeout_s) {
+                          double timeout_s, const std::optional<SignalWhen>& signal_when) {
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 
@@ -116,6 +116,7 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
   close(err_pipe[1]);
 
   ProcessResult r;
+  bool signalled = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
@@ -136,6 +137,10 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
         --open_fds;
       } else {
         (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+        if (signal_when && !signalled && r.err.find(signal_when->marker) != std::string::npos) {
+          kill(pid, signal_when->signal);
+          signalled = true;
+        }
       }
     }
   }

@@ -59,11 +59,18 @@ struct ProcessResult {
   std::string err;
 };
 
+// Sends `signal` to the process once its standard error contains `marker`.
+struct SignalWhen {
+  std::string marker;
+  int signal = 0;
+};
+
 // Runs a program with arguments (no shell). `env` entries replace or add
 // variables; a value of nullopt removes one. Gives up after `timeout_s`.
 ProcessResult run_process(const fs::path& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::optional<std::string>>& env = {},
-                          const fs::path& cwd = {}, double timeout_s = 120);
+                          const fs::path& cwd = {}, double timeout_s = 120,
+                          const std::optional<SignalWhen>& signal_when = std::nullopt);
 
 std::string read_text(const fs::path& p);
 void write_text(const fs::path& p, const std::string& text);

@@ -41,6 +41,7 @@ BindGroupLayout create_bind_group_layout(const Device& device, std::string_view 
     switch (b.kind) {
       case BindingKind::Uniform: e.buffer.type = WGPUBufferBindingType::Uniform; break;
       case BindingKind::ReadOnlyStorage: e.buffer.type = WGPUBufferBindingType::ReadOnlyStorage; break;
+      case BindingKind::Storage: e.buffer.type = WGPUBufferBindingType::Storage; break;
       case BindingKind::Texture2D:
         e.texture.sampleType = WGPUTextureSampleType::Float;
         e.texture.viewDimension = WGPUTextureViewDimension::D2;

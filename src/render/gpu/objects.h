@@ -36,8 +36,9 @@ void write_record(const Queue& queue, const Buffer& buffer, const T& record) {
 }
 
 // The kinds of binding the program's layouts use. Textures are float,
-// filterable and single-sampled; samplers filter.
-enum class BindingKind { Uniform, ReadOnlyStorage, Texture2D, TextureCube, Sampler };
+// filterable and single-sampled; samplers filter. Storage (read and write)
+// serves the tests that gather what shaders compute.
+enum class BindingKind { Uniform, ReadOnlyStorage, Storage, Texture2D, TextureCube, Sampler };
 
 struct LayoutBinding {
   uint32_t binding = 0;

@@ -1,0 +1,106 @@
+// Resolved stars as HDR point sprites: one instanced quad of six vertices per
+// star, sized and brightened by its apparent magnitude. Faint, hidden and
+// behind-camera stars get a vertex outside the clip volume, so their quads
+// cost no fragments.
+//
+// The simulation gives bodies seen from afar the same brightness scale with
+// a CPU copy of star_magnitude, star_intensity and sprite_sigma: change them
+// on both sides at once.
+
+@group(0) @binding(0) var<uniform> g: Globals;
+
+struct StarIn {
+  @location(0) pos_lum: vec4<f32>,
+  @location(1) color: vec4<f32>,
+};
+
+struct StarOut {
+  @builtin(position) pos: vec4<f32>,
+  @location(0) q: vec2<f32>,
+  @location(1) @interpolate(flat) col: vec3<f32>,
+  @location(2) @interpolate(flat) sigma: f32,
+};
+
+// Flux (solar luminosities per square light-year) of the magnitude-0
+// reference: 40 solar luminosities at 25 light-years.
+const REFERENCE_FLUX: f32 = 0.064;
+// Below this brightness a star is not drawn.
+const MIN_BRIGHTNESS: f32 = 0.004;
+const MAX_SIGMA: f32 = 8.0;
+
+// Apparent magnitude of a star of `lum` solar luminosities at squared distance d2 (ly^2).
+fn star_magnitude(lum: f32, d2: f32) -> f32 {
+  let flux = lum / d2;
+  return -2.5 * log2(flux / REFERENCE_FLUX) * 0.30102999566;
+}
+
+// Compresses the stellar dynamic range: 0.06 (10^(0.6 x 0.4 excess) - 1) for
+// a star `excess` magnitudes brighter than the limit.
+fn star_intensity(excess: f32) -> f32 {
+  return 0.06 * (pow(10.0, 0.4 * excess * 0.6) - 1.0);
+}
+
+// Gaussian width of the sprite in pixels for brightness b, at most 8.
+fn sprite_sigma(b: f32) -> f32 {
+  return min(0.6 + 0.5 * log2(1.0 + 2.0 * b), MAX_SIGMA);
+}
+
+// Half the sprite's side in pixels: never above 5 x 8 + 1.5 = 41.5.
+fn sprite_extent(sigma: f32) -> f32 {
+  return 5.0 * sigma + 1.5;
+}
+
+fn culled() -> StarOut {
+  var out: StarOut;
+  out.pos = vec4<f32>(0.0, 0.0, -2.0, 1.0);
+  out.q = vec2<f32>(0.0);
+  out.col = vec3<f32>(0.0);
+  out.sigma = 1.0;
+  return out;
+}
+
+@vertex
+fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32, star: StarIn) -> StarOut {
+  // The star whose planetary system is active is drawn as a body instead.
+  if (i32(ii) == i32(g.cam_stars.w)) {
+    return culled();
+  }
+  let rel = star.pos_lum.xyz - g.cam_stars.xyz;
+  let d2 = max(dot(rel, rel), 1e-12);
+  let excess = g.params2.x - star_magnitude(star.pos_lum.w, d2);
+  if (!(excess > 0.0)) {
+    return culled();
+  }
+  let b = star_intensity(excess) * g.params.w * g.params.z;
+  if (!(b >= MIN_BRIGHTNESS)) {
+    return culled();
+  }
+  let sigma = sprite_sigma(b);
+  let extent = sprite_extent(sigma);
+  let clip = g.view_proj * vec4<f32>(rel, 1.0);
+  if (clip.w <= 0.0) {
+    return culled();
+  }
+  // The same size in pixels whatever the distance: the offset is scaled by w.
+  let c = quad_corner(vi);
+  let offset = c * extent * vec2<f32>(2.0 * g.screen.z, 2.0 * g.screen.w) * clip.w;
+  var out: StarOut;
+  out.pos = vec4<f32>(clip.xy + offset, 0.0, clip.w);
+  out.q = c * extent;
+  out.col = star.color.rgb * b;
+  out.sigma = sigma;
+  return out;
+}
+
+@fragment
+fn fs_main(v: StarOut) -> @location(0) vec4<f32> {
+  let r2 = dot(v.q, v.q);
+  let r = sqrt(r2);
+  let s2 = v.sigma * v.sigma;
+  let core = exp(-r2 / (2.0 * s2));
+  let halo = 0.03 / (1.0 + r2 / s2);
+  let extent = sprite_extent(v.sigma);
+  let value = (core + halo) * (1.0 - smoothstep(0.55 * extent, extent, r));
+  // Alpha 0: the additive blend keeps the target's alpha.
+  return vec4<f32>(v.col * value, 0.0);
+}

@@ -1,0 +1,212 @@
+// One frame, in order: frame time, flight input, the interface's pointer,
+// sizes, the frame update, a pending pick, fullscreen, the frame record, the
+// renderer, the read-back (screenshot, video frame or render test), the
+// "sky complete" mark, quit and restart, and the frame-rate limit.
+#include "app/redraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/render_test.h"
+#include "base/cell_pos.h"
+#include "platform/process.h"
+#include "platform/startup_mark.h"
+#include "render/galaxy_cube.h"
+#include "render/png.h"
+#include "settings/settings_store.h"
+#include "sim/commands.h"
+
+namespace orvessa::app {
+
+namespace {
+
+constexpr double MIN_DT = 0.0001;
+constexpr double MAX_DT = 0.1;  // a stall does not throw the camera across the galaxy
+constexpr double VIDEO_DT = 1.0 / 30.0;
+constexpr double SCREENSHOT_SECONDS = 5.0;
+// Ray-march steps per cube texel for the settings' galaxy quality 0..3.
+constexpr std::array<float, 4> GALAXY_STEPS = {48.0f, 80.0f, 128.0f, 200.0f};
+
+bool held(const KeySet& keys, Key k) { return keys.contains(k); }
+
+// Shows what the screenshot writers reported since the last frame.
+void take_screenshot_replies(App& app) {
+  for (;;) {
+    Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
+    if (polled.status != Poll::Value) return;
+    const ScreenshotWritten& w = *polled.value;
+    if (w.error) {
+      app.sim.status.show(fmt::format("Screenshot failed: {}", *w.error), SCREENSHOT_SECONDS);
+    } else if (!w.video_frame) {
+      app.sim.status.show(fmt::format("Screenshot saved: {}", w.path.string()), SCREENSHOT_SECONDS);
+    }
+  }
+}
+
+// Hands the image to a writer thread, which answers on the App's channel.
+void save_image(App& app, render::Screenshot shot, std::optional<platform::Path> video_path) {
+  const bool video = video_path.has_value();
+  platform::Path path = video ? std::move(*video_path) : screenshot_file(platform::unix_time_now());
+  platform::Path folder = path.has_parent_path() ? path.parent_path() : platform::screenshot_dir();
+  render::start_png_writer(std::move(folder), std::move(shot.rgb), path, shot.width, shot.height,
+                           [reply = app.screenshot_sender, path, video](const Status& outcome) {
+                             ScreenshotWritten w{path, video, std::nullopt};
+                             if (!outcome.ok()) w.error = outcome.error();
+                             reply.send(std::move(w));
+                           });
+}
+
+bool sky_complete(const render::Renderer& r) {
+  return r.frames_presented > 0 && r.faces_done >= render::CUBE_FACES && !r.pending_sky;
+}
+
+}  // namespace
+
+double frame_dt(Instant last, Instant now, bool saving_video) {
+  if (saving_video) return VIDEO_DT;
+  const double elapsed = now < last ? 0.0 : std::chrono::duration<double>(now - last).count();
+  return std::clamp(elapsed, MIN_DT, MAX_DT);
+}
+
+FrameInput take_frame_input(App& app) {
+  FrameInput in;
+  const KeySet& k = app.pressed_keys;
+  if (!k.empty()) {
+    in.forward = double(held(k, Key::KeyW)) - double(held(k, Key::KeyS)) + double(held(k, Key::ArrowUp)) -
+                 double(held(k, Key::ArrowDown));
+    in.right = double(held(k, Key::KeyD)) - double(held(k, Key::KeyA)) + double(held(k, Key::ArrowRight)) -
+               double(held(k, Key::ArrowLeft));
+    in.up = double(held(k, Key::KeyR)) - double(held(k, Key::KeyF));
+    in.roll = double(held(k, Key::KeyE)) - double(held(k, Key::KeyQ));
+    in.fast = held(k, Key::ShiftLeft) || held(k, Key::ShiftRight);
+  }
+  in.look_delta = std::exchange(app.look_delta, {});
+  in.orbit_delta = std::exchange(app.orbit_delta, {});
+  in.pan_delta = std::exchange(app.pan_delta, {});
+  in.wheel = app.wheel;
+  in.slow = app.ctrl;
+  in.wheel_speed = app.ctrl;
+  return in;
+}
+
+render::RenderFrame fill_render_frame(Sim& sim, bool screenshot) {
+  const Settings& s = sim.settings;
+  const bool reference_galaxy = s.universe_seed == 0;
+  render::RenderFrame f;
+  f.globals = sim.globals;
+  // An all-zero uniform has no brightness: no deep-sky sprite shows.
+  f.dso = reference_galaxy ? sim.dso_uniform : render::DsoU{};
+  if (std::exchange(sim.stars_changed, false)) f.stars = std::span<const render::StarIn>(sim.star_instances);
+  if (std::exchange(sim.deep_sky_changed, false))
+    f.deep_sky = std::span<const render::Inst>(sim.deep_sky_instances);
+  f.bodies = sim.body_draws;
+  f.lines = sim.line_vertices;
+  f.glyphs = sim.ui_draw.instances;
+  if (sim.sky_restart || sim.sky_moved) {
+    sim.sky_camera = cell_pos_to_light_years(sim.camera);
+    sim.sky_camera_radius = sim.star_set_radius;
+  }
+  f.sky_camera = {static_cast<float>(sim.sky_camera[0]), static_cast<float>(sim.sky_camera[1]),
+                  static_cast<float>(sim.sky_camera[2]), static_cast<float>(sim.sky_camera_radius)};
+  f.sky_restart = std::exchange(sim.sky_restart, false);
+  f.sky_moved = std::exchange(sim.sky_moved, false);
+  f.milky_way_brightness = static_cast<float>(sim.milky_way_brightness);
+  f.bloom = static_cast<float>(s.bloom);
+  double r = std::fmod(sim.time, 1000.0);
+  if (r < 0.0) r += 1000.0;
+  f.time = static_cast<float>(r);
+  f.texture_quality = s.texture_quality;
+  f.render_scale = static_cast<float>(s.render_scale);
+  f.cube_res = s.cube_res;
+  f.galaxy_steps = GALAXY_STEPS[std::min<uint32_t>(s.galaxy_quality, 3)];
+  f.tonemapper = s.tonemapper;
+  f.vignette = static_cast<float>(s.vignette);
+  f.vsync = s.vsync;
+  f.distant_galaxies = s.distant_galaxies;
+  f.screenshot = screenshot;
+  f.deep_sky_shown = s.deep_sky && reference_galaxy && !sim.deep_sky_instances.empty();
+  return f;
+}
+
+Clock::duration frame_sleep(uint32_t fps_limit, Instant frame_start, Instant now) {
+  if (fps_limit == 0) return Clock::duration::zero();
+  const auto budget = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps_limit));
+  const Clock::duration spent = now < frame_start ? Clock::duration::zero() : now - frame_start;
+  return spent < budget ? budget - spent : Clock::duration::zero();
+}
+
+platform::Path screenshot_file(double unix_seconds) {
+  const uint64_t whole = unix_seconds > 0.0 ? static_cast<uint64_t>(unix_seconds) : 0;
+  return platform::join_path(platform::screenshot_dir(), fmt::format("orvessa-{}.png", whole));
+}
+
+void handle_redraw(App& app, Shell& shell) {
+  Sim& sim = app.sim;
+  const Instant frame_start = app.services.now();
+  const double dt = frame_dt(app.last_frame, frame_start, sim.playback.mode == PlaybackMode::SavingVideo);
+  app.last_frame = frame_start;
+
+  const FrameInput input = take_frame_input(app);
+  // Before the renderer exists nothing advances; this frame's drags are
+  // dropped, the wheel and the click edge wait for the first real frame.
+  if (!app.renderer) return;
+  render::Renderer& renderer = *app.renderer;
+
+  sim.ui_input = UiInput{static_cast<float>(app.mouse[0]), static_cast<float>(app.mouse[1]),
+                         static_cast<float>(app.wheel), app.new_left_press, app.left_down};
+  app.new_left_press = false;
+  app.wheel = 0.0;
+
+  sim.render_size = {static_cast<double>(std::max(renderer.post.hdr_width, 1u)),
+                     static_cast<double>(std::max(renderer.post.hdr_height, 1u))};
+  update_frame(sim, dt, input, renderer.surface_config.width, renderer.surface_config.height, shell.scale_factor(),
+               app.services.ui);
+
+  // The pick sees the state after this frame's update.
+  if (const std::optional<PendingPick> pick = std::exchange(app.pending_pick, std::nullopt))
+    handle_command_key(sim, Command::Pick, pick->double_click, pick->position);
+
+  if (sim.settings.fullscreen != app.fullscreen_applied) {
+    app.fullscreen_applied = sim.settings.fullscreen;
+    shell.set_fullscreen(app.fullscreen_applied);
+  }
+
+  // Both requests are taken whatever comes of them: a frame that saves a video
+  // image answers an F12 of the same frame with that image, unannounced.
+  std::optional<platform::Path> video_path = std::exchange(sim.video_frame_path, std::nullopt);
+  const bool f12 = std::exchange(sim.screenshot_requested, false);
+  const bool screenshot = video_path.has_value() || f12 || render_test_ready(app);
+  std::optional<render::Screenshot> shot = renderer.render_frame(fill_render_frame(sim, screenshot));
+
+  if (shot) {
+    if (app.render_test_report) {
+      finish_render_test(app, shell, *shot);
+      return;
+    }
+    save_image(app, std::move(*shot), std::move(video_path));
+  }
+  take_screenshot_replies(app);
+
+  if (!app.sky_complete_logged && sky_complete(renderer)) {
+    app.sky_complete_logged = true;
+    platform::startup_mark("sky complete");
+  }
+
+  if (sim.quit_requested) shell.exit();
+  if (sim.restart_requested) {
+    (void)save_settings(sim);  // a failure has shown its own warning; the restart goes on
+    if (app.services.relaunch) app.services.relaunch();
+    else platform::relaunch();
+  }
+
+  const Clock::duration pause = frame_sleep(sim.settings.fps_limit, frame_start, app.services.now());
+  if (pause > Clock::duration::zero()) {
+    if (app.services.sleep) app.services.sleep(pause);
+    else std::this_thread::sleep_for(pause);
+  }
+}
+
+}  // namespace orvessa::app

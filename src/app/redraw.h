@@ -1,0 +1,39 @@
+#pragma once
+// The redraw driver: one frame of the application, from the frame time and
+// the gathered input through the frame update to the renderer, the screenshot
+// writer, the quit and restart requests and the frame-rate limit.
+#include <cstdint>
+#include <string>
+
+#include "app/app.h"
+#include "render/frame.h"
+#include "sim/frame_input.h"
+
+namespace orvessa::app {
+
+// The frame time: the time since `last` (zero when the clock went back)
+// clamped to 0.0001..0.1 s; exactly 1/30 s while video frames are saved, so
+// the video runs at its own pace however slowly it is drawn.
+double frame_dt(Instant last, Instant now, bool saving_video);
+
+// This frame's flight input from the held keys and the gathered pointer
+// movement. Clears the drag sums; the wheel stays until the interface took it.
+FrameInput take_frame_input(App& app);
+
+// The frame record from the simulation state. Takes the one-shot flags (the
+// new star and deep-sky lists, the sky camera) and clears them. The lists are
+// views of the simulation's lists, valid until it next changes.
+render::RenderFrame fill_render_frame(Sim& sim, bool screenshot);
+
+// How long to sleep at the end of a frame that started at `frame_start` so
+// frames come no faster than `fps_limit` a second; zero without a limit.
+Clock::duration frame_sleep(uint32_t fps_limit, Instant frame_start, Instant now);
+
+// The file an F12 screenshot taken at `unix_seconds` goes to:
+// "orvessa-{whole seconds}.png" in the screenshots folder.
+platform::Path screenshot_file(double unix_seconds);
+
+// The frame. Does nothing beyond gathering the input until the renderer exists.
+void handle_redraw(App& app, Shell& shell);
+
+}  // namespace orvessa::app

@@ -1,0 +1,119 @@
+#include "app/sdl_shell.h"
+
+#include <SDL.h>
+
+#include "app/native_window.h"
+
+namespace orvessa::app {
+
+namespace {
+
+std::string sdl_error() {
+  const char* e = SDL_GetError();
+  return e && *e ? std::string(e) : std::string("unknown error");
+}
+
+// SDL surface over the caller's pixels; the pixels must outlive it.
+SDL_Surface* icon_surface(const WindowAttributes& a) {
+  if (a.icon_size == 0 || a.icon_rgba.size() != size_t{a.icon_size} * a.icon_size * 4) return nullptr;
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(a.icon_rgba.data()), static_cast<int>(a.icon_size),
+                                            static_cast<int>(a.icon_size), 32, static_cast<int>(a.icon_size) * 4,
+                                            SDL_PIXELFORMAT_RGBA32);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SdlShell>> SdlShell::create() {
+  // The GPU layer draws into X11 windows only.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Orvessa");
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", "Orvessa", 1);
+  // Closing the window is the handler's decision, not SDL's.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(sdl_error());
+  return std::unique_ptr<SdlShell>(new SdlShell());
+}
+
+SdlShell::~SdlShell() { SDL_Quit(); }
+
+void SdlShell::dispatch(App& app, const AppEvent& event) {
+  if (!exit_requested_) dispatch_app_event(app, *this, event);
+}
+
+void SdlShell::run(App& app) {
+  dispatch(app, Resumed{});
+  std::vector<AppEvent> events;
+  SDL_Event e;
+  while (!exit_requested_) {
+    while (!exit_requested_ && SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) translation_.pixel_ratio = scale_factor();
+      events.clear();
+      translate_sdl_event(e, translation_, events);
+      for (const AppEvent& event : events) {
+        if (std::holds_alternative<RedrawRequested>(event)) redraw_requested_ = true;  // one per pass
+        else dispatch(app, event);
+      }
+    }
+    if (redraw_requested_ && !exit_requested_) {
+      redraw_requested_ = false;
+      dispatch(app, RedrawRequested{});
+    }
+    dispatch(app, IdleTick{});
+  }
+}
+
+Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  if (a.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* raw = SDL_CreateWindow(a.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     static_cast<int>(a.width), static_cast<int>(a.height), flags);
+  if (!raw) return fail(sdl_error());
+  std::shared_ptr<SDL_Window> window(raw, SDL_DestroyWindow);
+  SDL_SetWindowMinimumSize(raw, static_cast<int>(a.min_width), static_cast<int>(a.min_height));
+  // One icon serves the window and the task bar on X11.
+  if (SDL_Surface* icon = icon_surface(a)) {
+    SDL_SetWindowIcon(raw, icon);
+    SDL_FreeSurface(icon);
+  }
+  window_ = window;
+  translation_.pixel_ratio = scale_factor();
+  return native_window(std::move(window));
+}
+
+void SdlShell::show_window() {
+  if (std::shared_ptr<SDL_Window> w = window_.lock()) SDL_ShowWindow(w.get());
+}
+
+void SdlShell::raise_window() {
+  std::shared_ptr<SDL_Window> w = window_.lock();
+  if (!w) return;
+  const Uint32 flags = SDL_GetWindowFlags(w.get());
+  if ((flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED) && !(flags & SDL_WINDOW_INPUT_FOCUS))
+    SDL_RaiseWindow(w.get());
+}
+
+void SdlShell::set_fullscreen(bool on) {
+  if (std::shared_ptr<SDL_Window> w = window_.lock())
+    SDL_SetWindowFullscreen(w.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+std::optional<std::string> SdlShell::clipboard_text() {
+  char* text = SDL_GetClipboardText();
+  if (!text) return std::nullopt;
+  std::string copy(text);
+  SDL_free(text);
+  if (copy.empty()) return std::nullopt;  // SDL gives "" both for nothing and for a failed read
+  return copy;
+}
+
+float SdlShell::scale_factor() {
+  std::shared_ptr<SDL_Window> w = window_.lock();
+  if (!w) return 1.0f;
+  int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
+  SDL_GetWindowSize(w.get(), &points_w, &points_h);
+  SDL_GetWindowSizeInPixels(w.get(), &pixels_w, &pixels_h);
+  if (points_w <= 0 || pixels_w <= 0) return 1.0f;
+  return static_cast<float>(pixels_w) / static_cast<float>(points_w);
+}
+
+}  // namespace orvessa::app

@@ -1,0 +1,48 @@
+#pragma once
+// The window and event-loop shell on SDL: one X11 window, the event loop in
+// polling mode, and the translation of SDL's events for the event handler.
+#include <memory>
+
+#include "app/app.h"
+#include "app/sdl_events.h"
+#include "base/result.h"
+
+struct SDL_Window;
+
+namespace orvessa::app {
+
+class SdlShell final : public Shell {
+ public:
+  // Names the program for the window system ("Orvessa" as its window class
+  // and application name) and starts SDL's video on the main thread. Fails
+  // with SDL's own text when there is no display to open.
+  static Result<std::unique_ptr<SdlShell>> create();
+  ~SdlShell() override;
+  SdlShell(const SdlShell&) = delete;
+  SdlShell& operator=(const SdlShell&) = delete;
+
+  // Delivers the first resume, then in every pass all pending events, a
+  // requested redraw and the idle tick, until the handler ends the loop.
+  void run(App& app);
+
+  Result<render::WindowHandle> create_window(const WindowAttributes& attributes) override;
+  void show_window() override;
+  void raise_window() override;
+  void request_redraw() override { redraw_requested_ = true; }
+  void set_fullscreen(bool on) override;
+  std::optional<std::string> clipboard_text() override;
+  float scale_factor() override;
+  void exit() override { exit_requested_ = true; }
+
+ private:
+  SdlShell() = default;
+  void dispatch(App& app, const AppEvent& event);
+
+  // The renderer owns the window; the shell only looks at it.
+  std::weak_ptr<SDL_Window> window_;
+  SdlTranslation translation_;
+  bool redraw_requested_ = false;
+  bool exit_requested_ = false;
+};
+
+}  // namespace orvessa::app

@@ -1,0 +1,308 @@
+// The event handler: opening the window and the renderer on the first resume,
+// the keyboard (commands, held keys, or the open text panel), mouse drags,
+// clicks and the wheel gathered for the next frame, resizes, focus loss,
+// closing, and the frames driven from redraw requests and idle ticks.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/key_map.h"
+#include "app/redraw.h"
+#include "base/text.h"
+#include "platform/startup_mark.h"
+#include "render/galaxy_sprite.h"
+#include "render/post.h"
+#include "settings/settings_store.h"
+#include "sim/commands.h"
+#include "ui/panel_input.h"
+
+namespace orvessa::app {
+
+namespace {
+
+// A left press that travels this far (path length, pixels) is a drag, not a click.
+constexpr double DRAG_THRESHOLD_PX = 5.0;
+constexpr double DOUBLE_CLICK_S = 0.4;
+constexpr double DOUBLE_CLICK_PX = 8.0;
+// A hidden window is shown at the latest this long after the renderer is ready.
+constexpr std::chrono::seconds SHOW_AT_THE_LATEST{5};
+// Pixel wheels report this many pixels per line.
+constexpr double WHEEL_PIXELS_PER_LINE = 60.0;
+
+constexpr const char* RENDER_TEST_CLOSED = "The render test window was closed before the report was written";
+
+double length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
+// The interface owns the pointer: a panel is open or the pointer is over one.
+bool pointer_captured(const Sim& sim) {
+  return sim.menu_open || sim.workbench_open || sim.workspace_open || sim.search_text.has_value() ||
+         sim.pointer_over_ui;
+}
+
+WindowAttributes window_attributes(const App& app) {
+  WindowAttributes a;
+  a.title = fmt::format("Orvessa {}", ORV_VERSION);
+  const bool test = app.render_test_report.has_value();
+  a.width = test ? 320 : 1600;
+  a.height = test ? 180 : 900;
+  a.min_width = test ? 1 : 800;
+  a.min_height = test ? 1 : 500;
+  a.fullscreen = app.sim.settings.fullscreen;
+  const render::GalaxySprite icon = render::make_galaxy_sprite();
+  a.icon_rgba.assign(icon.begin(), icon.end());
+  a.icon_size = render::GALAXY_SPRITE_SIZE;
+  return a;
+}
+
+void on_resumed(App& app, Shell& shell) {
+  if (app.renderer) return;
+  Result<render::WindowHandle> window = shell.create_window(window_attributes(app));
+  if (!window.ok()) {
+    app.error = "window: " + window.error();
+    shell.exit();
+    return;
+  }
+  platform::startup_mark("window");
+  Result<render::Renderer> made = app.services.make_renderer(std::move(*window));
+  if (!made.ok()) {
+    // The window goes with the failed set-up, never shown.
+    app.error = made.error();
+    shell.exit();
+    return;
+  }
+  app.sim.gpu_name = made->adapter_description;
+  shell.request_redraw();
+  app.renderer.emplace(std::move(*made));
+  app.last_frame = app.services.now();
+  app.renderer_ready_at = app.last_frame;
+  platform::startup_mark("renderer ready");
+}
+
+void run_unless_repeat(App& app, const KeyEvent& e) {
+  if (!e.repeat) key_to_command(app, e.key);
+}
+
+// A key press while a text panel has the keyboard.
+void panel_key(App& app, Shell& shell, const KeyEvent& e) {
+  switch (e.key) {
+    case Key::F3:
+    case Key::F4:
+    case Key::F6: run_unless_repeat(app, e); return;
+    case Key::KeyF:
+      if (app.ctrl) run_unless_repeat(app, e);
+      return;  // without Control its letter comes as typed text
+    case Key::KeyV:
+      if (app.ctrl) {
+        if (std::optional<std::string> text = shell.clipboard_text()) handle_text_input(app.sim, *text);
+      }
+      return;
+    case Key::Backspace: handle_panel_input(app.sim, KEY_BACKSPACE); return;
+    case Key::Enter:
+    case Key::NumpadEnter: handle_panel_input(app.sim, KEY_ENTER); return;
+    case Key::Escape: handle_panel_input(app.sim, KEY_ESCAPE); return;
+    case Key::ArrowUp: handle_panel_input(app.sim, KEY_UP); return;
+    case Key::ArrowDown: handle_panel_input(app.sim, KEY_DOWN); return;
+    default: return;  // other keys type their text, which comes as TextTyped
+  }
+}
+
+void on_key(App& app, Shell& shell, const KeyEvent& e) {
+  if (e.key == Key::Unidentified) return;
+  if (e.key == Key::ControlLeft || e.key == Key::ControlRight) app.ctrl = e.pressed;
+  if (e.key == Key::F11) {
+    // Works in text panels too, and is never a held key.
+    if (e.pressed && !e.repeat) handle_command_key(app.sim, Command::Fullscreen, false, {0.0, 0.0});
+    app.pressed_keys.erase(Key::F11);
+    return;
+  }
+  if (!text_focus(app.sim)) {
+    if (!e.pressed) {
+      app.pressed_keys.erase(e.key);
+      return;
+    }
+    run_unless_repeat(app, e);
+    app.pressed_keys.insert(e.key);
+    return;
+  }
+  if (e.pressed) panel_key(app, shell, e);
+  // No movement key stays held while a panel takes the keyboard.
+  app.pressed_keys.clear();
+}
+
+void on_text(App& app, const TextTyped& e) {
+  if (!text_focus(app.sim)) return;
+  for (size_t i = 0; i < e.text.size();) {
+    char32_t c = 0;
+    i += utf8_decode(e.text, i, c);
+    handle_panel_input(app.sim, static_cast<uint32_t>(c));
+  }
+}
+
+void on_pointer(App& app, const PointerMoved& e) {
+  const double dx = e.x - app.mouse[0], dy = e.y - app.mouse[1];
+  app.mouse = {e.x, e.y};
+  if (app.left_down && !app.left_captured) {
+    const double before = app.drag_distance;
+    app.drag_distance += length(dx, dy);
+    if (app.drag_distance >= DRAG_THRESHOLD_PX) {
+      std::array<double, 2>& target = app.left_pans ? app.pan_delta : app.look_delta;
+      // The move that crosses the threshold carries everything since the press,
+      // so nothing is lost to it.
+      if (before < DRAG_THRESHOLD_PX) {
+        target[0] += e.x - app.press_pos[0];
+        target[1] += e.y - app.press_pos[1];
+      } else {
+        target[0] += dx;
+        target[1] += dy;
+      }
+    }
+  }
+  if (app.right_down && !app.right_captured) {
+    app.orbit_delta[0] += dx;
+    app.orbit_delta[1] += dy;
+  }
+  if (app.middle_down && !app.middle_captured) {
+    app.pan_delta[0] += dx;
+    app.pan_delta[1] += dy;
+  }
+}
+
+void on_button(App& app, const MouseButtonEvent& e) {
+  const bool captured = pointer_captured(app.sim);
+  switch (e.button) {
+    case MouseButton::Right:
+      app.right_down = e.pressed;
+      app.right_captured = e.pressed && captured;
+      return;
+    case MouseButton::Middle:
+      app.middle_down = e.pressed;
+      app.middle_captured = e.pressed && captured;
+      return;
+    case MouseButton::Other: return;
+    case MouseButton::Left: break;
+  }
+  if (e.pressed) {
+    app.left_down = true;
+    app.left_pans = app.pressed_keys.contains(Key::ShiftLeft) || app.pressed_keys.contains(Key::ShiftRight);
+    app.new_left_press = true;
+    app.left_captured = captured;
+    app.drag_distance = 0.0;
+    app.press_pos = app.mouse;
+    return;
+  }
+  app.left_down = false;
+  if (app.drag_distance < DRAG_THRESHOLD_PX && !app.left_pans && !app.left_captured && !captured) {
+    const Instant now = app.services.now();
+    const bool double_click = is_double_click(app.last_click, now, app.mouse);
+    // A double click is used up: a third click starts afresh.
+    if (double_click) app.last_click.reset();
+    else app.last_click = Click{now, app.mouse};
+    app.pending_pick = PendingPick{app.press_pos, double_click};
+  }
+  app.left_captured = false;
+}
+
+void on_resized(App& app, const Resized& e) {
+  // A minimised window reports zero; its surface keeps its size.
+  if (!app.renderer || e.width == 0 || e.height == 0) return;
+  render::Renderer& r = *app.renderer;
+  r.surface_config.width = e.width;
+  r.surface_config.height = e.height;
+  r.configure_surface();
+  render::resize_post_targets(r);
+}
+
+void on_focus_lost(App& app) {
+  app.pressed_keys.clear();
+  app.new_left_press = false;
+  app.drag_distance = 0.0;
+  app.last_click.reset();
+  app.look_delta = {};
+  app.orbit_delta = {};
+  app.pan_delta = {};
+  app.wheel = 0.0;
+  app.ctrl = false;
+  app.left_down = app.right_down = app.middle_down = false;
+  app.left_pans = false;
+  app.left_captured = app.right_captured = app.middle_captured = false;
+  app.pending_pick.reset();
+}
+
+void on_close(App& app, Shell& shell) {
+  if (!app.render_test_report) {
+    (void)save_settings(app.sim);  // a failure reports itself
+  } else if (!app.render_test_finished) {
+    app.error = RENDER_TEST_CLOSED;
+  }
+  shell.exit();
+}
+
+void on_idle(App& app, Shell& shell) {
+  if (app.render_test_report) {
+    handle_redraw(app, shell);
+    return;
+  }
+  if (app.window_shown) {
+    if (app.renderer) shell.request_redraw();
+    return;
+  }
+  if (!app.renderer) return;
+  handle_redraw(app, shell);  // frames come from here while the window is hidden
+  if (!app.renderer) return;
+  if (app.renderer_ready_at && app.renderer->frames_presented == 0 &&
+      app.services.now() - *app.renderer_ready_at < SHOW_AT_THE_LATEST)
+    return;
+  shell.show_window();
+  platform::startup_mark("window shown");
+  shell.raise_window();
+  shell.request_redraw();
+  app.window_shown = true;
+}
+
+}  // namespace
+
+App::App(Sim s, std::optional<platform::Path> report, AppServices svc)
+    : sim(std::move(s)), render_test_report(std::move(report)), services(std::move(svc)) {
+  last_frame = services.now();
+  fullscreen_applied = sim.settings.fullscreen;
+  auto [tx, rx] = make_channel<ScreenshotWritten>();
+  screenshot_sender = std::move(tx);
+  screenshot_replies = std::move(rx);
+}
+
+bool text_focus(const Sim& sim) { return sim.search_text.has_value() || sim.workbench_open || sim.workspace_open; }
+
+bool is_double_click(const std::optional<Click>& last_click, Instant now, std::array<double, 2> position) {
+  if (!last_click) return false;
+  const double seconds =
+      now < last_click->at ? 0.0 : std::chrono::duration<double>(now - last_click->at).count();
+  const double distance = length(position[0] - last_click->position[0], position[1] - last_click->position[1]);
+  return seconds < DOUBLE_CLICK_S && distance < DOUBLE_CLICK_PX;
+}
+
+void dispatch_app_event(App& app, Shell& shell, const AppEvent& event) {
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, Resumed>) on_resumed(app, shell);
+        else if constexpr (std::is_same_v<E, KeyEvent>) on_key(app, shell, e);
+        else if constexpr (std::is_same_v<E, TextTyped>) on_text(app, e);
+        else if constexpr (std::is_same_v<E, ModifiersChanged>) app.ctrl = e.ctrl;
+        else if constexpr (std::is_same_v<E, PointerMoved>) on_pointer(app, e);
+        else if constexpr (std::is_same_v<E, MouseButtonEvent>) on_button(app, e);
+        else if constexpr (std::is_same_v<E, Wheel>)
+          app.wheel += e.unit == Wheel::Unit::Lines ? e.amount : e.amount / WHEEL_PIXELS_PER_LINE;
+        else if constexpr (std::is_same_v<E, Resized>) on_resized(app, e);
+        else if constexpr (std::is_same_v<E, FocusGained>) {}
+        else if constexpr (std::is_same_v<E, FocusLost>) on_focus_lost(app);
+        else if constexpr (std::is_same_v<E, CloseRequested>) on_close(app, shell);
+        else if constexpr (std::is_same_v<E, RedrawRequested>) {
+          handle_redraw(app, shell);
+          if (app.renderer) shell.request_redraw();
+        } else if constexpr (std::is_same_v<E, IdleTick>) on_idle(app, shell);
+      },
+      event);
+}
+
+}  // namespace orvessa::app

@@ -1,0 +1,81 @@
+#pragma once
+// An App built as the start-up builds it, a window shell that only records
+// what it is asked to do, and a clock the test steps by hand.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "sim/sim_fixture.h"
+
+namespace orvessa::test {
+
+using app::AppEvent;
+using app::Instant;
+using app::Key;
+
+// The shell's side of the conversation, written down.
+struct FakeShell final : app::Shell {
+  std::optional<std::string> window_error;  // create_window fails with this
+  std::vector<app::WindowAttributes> windows;
+  std::vector<bool> fullscreen_calls;
+  std::optional<std::string> clipboard;
+  int shown = 0;
+  int raised = 0;
+  int redraws = 0;
+  bool exited = false;
+
+  Result<render::WindowHandle> create_window(const app::WindowAttributes& a) override {
+    windows.push_back(a);
+    if (window_error) return fail(*window_error);
+    render::WindowHandle h;
+    h.width = a.width;
+    h.height = a.height;
+    return h;
+  }
+  void show_window() override { ++shown; }
+  void raise_window() override { ++raised; }
+  void request_redraw() override { ++redraws; }
+  void set_fullscreen(bool on) override { fullscreen_calls.push_back(on); }
+  std::optional<std::string> clipboard_text() override { return clipboard; }
+  float scale_factor() override { return 1.0f; }
+  void exit() override { exited = true; }
+};
+
+// A monotonic clock that moves only when told.
+struct SteppedClock {
+  std::shared_ptr<Instant> t = std::make_shared<Instant>(Instant{} + std::chrono::hours(1));
+  std::function<Instant()> reader() const {
+    return [t = t] { return *t; };
+  }
+  void advance(double seconds) {
+    *t += std::chrono::duration_cast<app::Clock::duration>(std::chrono::duration<double>(seconds));
+  }
+  Instant now() const { return *t; }
+};
+
+struct AppFixture {
+  SimFixture sim_fixture;  // keeps the streamer's ends of the channels
+  SteppedClock clock;
+  FakeShell shell;
+  app::App app;
+
+  explicit AppFixture(std::optional<platform::Path> render_test_report = std::nullopt,
+                      Settings settings = SimFixture::quiet_settings(), app::AppServices services = {})
+      : sim_fixture(std::move(settings)),
+        app(std::move(sim_fixture.sim), std::move(render_test_report), with_clock(std::move(services), clock)) {}
+
+  static app::AppServices with_clock(app::AppServices s, const SteppedClock& clock) {
+    s.now = clock.reader();
+    return s;
+  }
+
+  void send(const AppEvent& e) { app::dispatch_app_event(app, shell, e); }
+  void press(Key k, bool repeat = false) { send(app::KeyEvent{k, true, repeat}); }
+  void release(Key k) { send(app::KeyEvent{k, false, false}); }
+  void move_to(double x, double y) { send(app::PointerMoved{x, y}); }
+  void button(app::MouseButton b, bool pressed) { send(app::MouseButtonEvent{b, pressed}); }
+};
+
+}  // namespace orvessa::test

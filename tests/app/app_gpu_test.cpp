@@ -1,0 +1,358 @@
+// The application's frames on the software GPU, with an offscreen renderer in
+// place of the window and a clock stepped by hand: flying with synthetic
+// key and mouse events, showing the window after the first frame, the
+// autosave, the frame-rate pause, fullscreen, and screenshots that are
+// announced only once their file is written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "app/app_fixture.h"
+#include "app/redraw.h"
+#include "app/render_test.h"
+#include "app/run.h"
+#include "render/gpu_test_support.h"
+#include "settings/settings_store.h"
+#include "sim/targets.h"
+
+namespace orvessa::app {
+namespace {
+
+using test::AppFixture;
+
+AppServices offscreen_services() {
+  AppServices s;
+  s.make_renderer = [](render::WindowHandle window) {
+    return render::Renderer::create_offscreen({window.width, window.height});
+  };
+  return s;
+}
+
+Settings cheap_settings() {
+  Settings s = test::SimFixture::quiet_settings();
+  adjust_start_settings(s, true);  // the render test's quick sky and small targets
+  s.check_updates = false;
+  return s;
+}
+
+// An App whose renderer is ready, in normal mode unless a report path is given.
+struct ReadyApp : AppFixture {
+  explicit ReadyApp(std::optional<platform::Path> report = std::nullopt, Settings settings = cheap_settings(),
+                    AppServices services = offscreen_services())
+      : AppFixture(std::move(report), std::move(settings), std::move(services)) {}
+
+  // False (the test then skips, or fails in CI) when there is no GPU.
+  Status start() {
+    if (Status lib = test::load_gpu_library(); !lib.ok()) return lib;
+    send(Resumed{});
+    if (!app.renderer) return fail(app.error.value_or("no renderer"));
+    return {};
+  }
+
+  void frame(double seconds = 1.0 / 60.0) {
+    clock.advance(seconds);
+    send(RedrawRequested{});
+  }
+
+  Vec3d forward() const { return quat_rotate(app.sim.orientation, {0.0, 0.0, -1.0}); }
+  double distance_to_earth() const {
+    const std::optional<TargetPosition> earth = target_position(app.sim, *app.sim.selection);
+    return vlength(position_delta(app.sim.camera, earth->position));
+  }
+};
+
+double angle_between(const Vec3d& a, const Vec3d& b) {
+  return std::acos(std::clamp(vdot(a, b) / (vlength(a) * vlength(b)), -1.0, 1.0));
+}
+
+TEST(AppFrames, SyntheticInputFliesTheCamera) {
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+
+  // Held W: the camera flies forward and stops riding with Earth.
+  CellPos before = f.app.sim.camera;
+  f.press(Key::KeyW);
+  for (int i = 0; i < 20; ++i) f.frame();
+  f.release(Key::KeyW);
+  Vec3d moved = position_delta(f.app.sim.camera, before);
+  EXPECT_GT(vlength(moved), 1e6) << "metres in a third of a second near Earth";
+  EXPECT_LT(angle_between(moved, f.forward()), 0.01);
+  EXPECT_FALSE(f.app.sim.follow_target);
+
+  // A left drag of 100 px to the right turns the view by 0.0022 rad a pixel
+  // (60 degrees of field, sensitivity 1), about the camera's own up axis.
+  for (int i = 0; i < 60; ++i) f.frame();  // let the glide die down
+  const Vec3d up = quat_rotate(f.app.sim.orientation, {0.0, 1.0, 0.0});
+  const Vec3d looked_before = f.forward();
+  f.move_to(400, 300);
+  f.button(MouseButton::Left, true);
+  f.move_to(450, 300);
+  f.move_to(500, 300);
+  f.button(MouseButton::Left, false);
+  f.frame();
+  EXPECT_NEAR(angle_between(looked_before, f.forward()), 0.22, 1e-6);
+  EXPECT_NEAR(vdot(f.forward(), up), 0.0, 1e-9) << "a sideways drag keeps the horizon";
+  EXPECT_FALSE(f.app.pending_pick);
+
+  // A right drag orbits the selection: the distance to Earth stays, the place changes.
+  const double distance = f.distance_to_earth();
+  before = f.app.sim.camera;
+  f.button(MouseButton::Right, true);
+  f.move_to(500, 340);
+  f.button(MouseButton::Right, false);
+  f.frame();
+  EXPECT_NEAR(f.distance_to_earth() / distance, 1.0, 1e-3);
+  EXPECT_GT(vlength(position_delta(f.app.sim.camera, before)), 0.01 * distance);
+
+  // A middle drag pans: the place changes, the view direction does not.
+  const Vec3d facing = f.forward();
+  before = f.app.sim.camera;
+  f.button(MouseButton::Middle, true);
+  f.move_to(530, 340);
+  f.button(MouseButton::Middle, false);
+  f.frame();
+  EXPECT_GT(vlength(position_delta(f.app.sim.camera, before)), 1.0);
+  EXPECT_LT(angle_between(facing, f.forward()), 1e-9);
+
+  // The wheel with Control sets the cruise factor; without, it zooms toward Earth.
+  f.press(Key::ControlLeft);
+  f.send(Wheel{Wheel::Unit::Lines, 2.0});
+  f.frame();
+  f.release(Key::ControlLeft);
+  EXPECT_NEAR(f.app.sim.cruise_factor, 1.69, 1e-12);
+  const double far = f.distance_to_earth();
+  f.send(Wheel{Wheel::Unit::Pixels, 180.0});  // three lines
+  for (int i = 0; i < 30; ++i) f.frame();
+  EXPECT_LT(f.distance_to_earth(), 0.8 * far);
+}
+
+TEST(AppFrames, TheHiddenWindowIsShownOnceAFrameIsPresented) {
+  test::LogCapture log;
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  EXPECT_TRUE(f.app.sim.gpu_name.ends_with("(Vulkan)")) << f.app.sim.gpu_name;
+  EXPECT_EQ(f.shell.redraws, 1);
+  EXPECT_EQ(f.shell.shown, 0);
+  f.clock.advance(0.01);
+  f.send(IdleTick{});  // draws the first frame, then shows the window
+  EXPECT_EQ(f.app.renderer->frames_presented, 1u);
+  EXPECT_EQ(f.shell.shown, 1);
+  EXPECT_EQ(f.shell.raised, 1);
+  EXPECT_TRUE(f.app.window_shown);
+  // Shown, an idle tick only asks for the next redraw, which asks for another.
+  f.send(IdleTick{});
+  EXPECT_EQ(f.app.renderer->frames_presented, 1u);
+  const int redraws = f.shell.redraws;
+  f.send(RedrawRequested{});
+  EXPECT_EQ(f.app.renderer->frames_presented, 2u);
+  EXPECT_EQ(f.shell.redraws, redraws + 1);
+  // A second resume changes nothing.
+  f.send(Resumed{});
+  EXPECT_EQ(f.shell.windows.size(), 1u);
+
+  std::vector<std::string> marks;
+  for (const std::string& line : log.starting_with("orvessa::platform startup +")) {
+    marks.push_back(line.substr(line.find(": ") + 2));
+  }
+  const std::vector<std::string> expected = {"window", "GPU instance", "GPU adapter", "GPU device",
+                                             "renderer ready", "first frame", "window shown"};
+  EXPECT_EQ(marks, expected);
+}
+
+TEST(AppFrames, AWindowWithoutAPresentedFrameIsShownFiveSecondsAfterTheRenderer) {
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  auto idle_without_image = [&](double seconds) {
+    f.clock.advance(seconds);
+    f.app.renderer->output.fail_next_acquire(render::gpu::WGPUSurfaceGetCurrentTextureStatus::Timeout);
+    f.send(IdleTick{});
+  };
+  test::LogCapture quiet;  // the skipped frames warn
+  idle_without_image(0.01);
+  idle_without_image(4.9);
+  EXPECT_EQ(f.shell.shown, 0);
+  idle_without_image(0.2);
+  EXPECT_EQ(f.app.renderer->frames_presented, 0u);
+  EXPECT_EQ(f.shell.shown, 1);
+}
+
+TEST(AppFrames, AChangedSettingIsSavedAfterSixTenthsOfASecondOfFrames) {
+  test::TempDir dir;
+  test::ScopedEnv appdata("APPDATA", dir.path().string());
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  // As the menu's "setting changed" does it.
+  f.app.sim.settings.fov = 42.0;
+  f.app.sim.autosave_countdown = AUTOSAVE_DELAY_S;
+  for (int i = 0; i < 7; ++i) f.frame(0.08);  // 0.56 s
+  EXPECT_FALSE(std::filesystem::exists(settings_path()));
+  f.frame(0.08);  // 0.64 s
+  EXPECT_NE(test::read_text(settings_path()).find("fov = 42\n"), std::string::npos);
+  // Frame times are clamped: one long stall counts as 0.1 s.
+  f.app.sim.settings.fov = 43.0;
+  f.app.sim.autosave_countdown = AUTOSAVE_DELAY_S;
+  for (int i = 0; i < 5; ++i) f.frame(3.0);
+  EXPECT_EQ(test::read_text(settings_path()).find("fov = 43\n"), std::string::npos);
+  f.frame(3.0);
+  f.frame(3.0);
+  EXPECT_NE(test::read_text(settings_path()).find("fov = 43\n"), std::string::npos);
+}
+
+TEST(AppFrames, FrameRateLimitFullscreenAndResize) {
+  std::vector<Clock::duration> pauses;
+  AppServices services = offscreen_services();
+  services.sleep = [&pauses](Clock::duration d) { pauses.push_back(d); };
+  ReadyApp f(std::nullopt, cheap_settings(), services);
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  EXPECT_TRUE(pauses.empty()) << "no limit, no pause";
+  f.app.sim.settings.fps_limit = 30;
+  f.frame();  // the stepped clock stands still during the frame: the whole budget is left
+  ASSERT_EQ(pauses.size(), 1u);
+  EXPECT_NEAR(std::chrono::duration<double>(pauses[0]).count(), 1.0 / 30.0, 1e-9);
+
+  // The window follows the setting once per change.
+  f.app.sim.settings.fullscreen = true;
+  f.frame();
+  f.frame();
+  f.app.sim.settings.fullscreen = false;
+  f.frame();
+  EXPECT_EQ(f.shell.fullscreen_calls, (std::vector<bool>{true, false}));
+
+  // A resize reconfigures the surface and rebuilds the targets at the render
+  // scale; a minimised window (zero size) keeps them.
+  f.send(Resized{400, 300});
+  f.send(Resized{0, 0});
+  f.frame();
+  const render::Renderer& r = *f.app.renderer;
+  EXPECT_EQ(r.surface_config.width, 400u);
+  EXPECT_EQ(r.surface_config.height, 300u);
+  EXPECT_EQ(r.post.hdr_width, 100u);
+  EXPECT_EQ(f.app.sim.viewport, (std::array<double, 2>{400, 300}));
+  EXPECT_EQ(f.app.sim.render_size, (std::array<double, 2>{100, 75}));
+}
+
+// The size of the PNG file of a w x h image as the writer lays it out.
+size_t png_file_size(size_t w, size_t h) {
+  const size_t data = (w * 3 + 1) * h;
+  const size_t blocks = std::max<size_t>(1, (data + 65534) / 65535);
+  return 8 + (12 + 13) + (12 + 2 + 5 * blocks + data + 4) + 12;
+}
+
+// Runs frames until the status line shows a text starting with `prefix`.
+std::optional<std::string> frames_until_status(ReadyApp& f, std::string_view prefix) {
+  for (int i = 0; i < 500; ++i) {
+    if (f.app.sim.status.text && f.app.sim.status.text->starts_with(prefix)) return f.app.sim.status.text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the writer thread's turn
+    f.frame();
+  }
+  return std::nullopt;
+}
+
+TEST(AppFrames, AScreenshotIsAnnouncedOnlyOnceItsFileIsWritten) {
+  test::TempDir dir;
+  test::ScopedEnv profile("USERPROFILE", (dir / "home").string());
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  f.app.sim.screenshot_requested = true;
+  f.frame();
+  EXPECT_FALSE(f.app.sim.screenshot_requested);
+  EXPECT_FALSE(f.app.sim.status.text && f.app.sim.status.text->starts_with("Screenshot saved"))
+      << "announced before the writer reported";
+  const std::optional<std::string> status = frames_until_status(f, "Screenshot saved: ");
+  ASSERT_TRUE(status);
+  const std::string path = status->substr(std::string("Screenshot saved: ").size());
+  EXPECT_EQ(std::filesystem::path(path).parent_path(), dir / "home" / "Pictures" / "Orvessa");
+  EXPECT_TRUE(std::filesystem::path(path).filename().string().starts_with("orvessa-"));
+  const render::Renderer& r = *f.app.renderer;
+  EXPECT_EQ(std::filesystem::file_size(path), png_file_size(r.surface_config.width, r.surface_config.height))
+      << "the whole file is there when the message shows";
+  EXPECT_EQ(f.app.sim.status.seconds_left, 5.0);
+
+  // A video frame goes to its own path and is not announced.
+  const platform::Path video = dir / "flight-1" / "frame_00001.png";
+  f.app.sim.status.text.reset();
+  f.app.sim.video_frame_path = video;
+  f.app.sim.screenshot_requested = true;  // the same frame's F12 is lost to the video frame
+  f.frame();
+  for (int i = 0; i < 500 && !std::filesystem::exists(video); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 20; ++i) f.frame();
+  EXPECT_TRUE(std::filesystem::exists(video));
+  EXPECT_FALSE(f.app.sim.status.text && f.app.sim.status.text->starts_with("Screenshot saved"));
+  EXPECT_FALSE(f.app.sim.video_frame_path);
+}
+
+TEST(AppFrames, AFailedScreenshotSaysSo) {
+  test::TempDir dir;
+  test::write_text(dir / "Pictures", "a file where the folder should be");
+  test::ScopedEnv profile("USERPROFILE", dir.path().string());
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.app.sim.screenshot_requested = true;
+  f.frame();
+  const std::optional<std::string> status = frames_until_status(f, "Screenshot failed: ");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, "Screenshot failed: Not a directory");
+}
+
+TEST(AppFrames, QuitEndsTheLoopAndRestartSavesFirst) {
+  test::TempDir dir;
+  test::ScopedEnv appdata("APPDATA", dir.path().string());
+  int relaunched = 0;
+  AppServices services = offscreen_services();
+  services.relaunch = [&relaunched] {
+    ++relaunched;
+    EXPECT_TRUE(std::filesystem::exists(settings_path())) << "saved before the new program starts";
+  };
+  ReadyApp f(std::nullopt, cheap_settings(), services);
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.app.sim.quit_requested = true;
+  f.app.sim.restart_requested = true;
+  f.frame();
+  EXPECT_TRUE(f.shell.exited);
+  EXPECT_EQ(relaunched, 1);
+}
+
+// Runs the render test to its end: a bright star straight ahead, as the
+// streamer would answer the first request, then idle ticks (the render test
+// draws from those, its window never shown) until the loop is ended.
+void run_render_test(ReadyApp& f) {
+  f.send(IdleTick{});
+  const Vec3d ahead = vadd(cell_pos_to_light_years(f.app.sim.camera), vscale(f.forward(), 5.0));
+  StarRecord star = test::star_at(ahead, 1, 50.0);
+  star.luminosity = star.visual_luminosity = 1e4;
+  f.sim_fixture.answer({star});
+  for (int ticks = 0; ticks < 5000 && !f.shell.exited; ++ticks) {
+    f.clock.advance(1.0 / 60.0);
+    f.send(IdleTick{});
+  }
+}
+
+TEST(AppFrames, TheRenderTestReportsOnceTheSkyIsBuiltAndEnoughFramesAreOnScreen) {
+  test::TempDir dir;
+  const platform::Path report = dir / "r.json";
+  ReadyApp f(report);
+  ORV_NEED(f.start(), "An offscreen renderer");
+  run_render_test(f);
+  ASSERT_TRUE(f.shell.exited);
+  EXPECT_FALSE(f.app.error) << *f.app.error;
+  EXPECT_EQ(f.shell.shown, 0);
+  const render::Renderer& r = *f.app.renderer;
+  EXPECT_GE(r.frames_presented, 13u);
+  EXPECT_EQ(r.faces_done, render::CUBE_FACES);
+  EXPECT_EQ(test::read_text(report), render_test_report_json(r.adapter_description, r.frames_presented));
+
+  // A report that cannot be written fails the test with the system's reason.
+  ReadyApp g(dir / "missing" / "r.json");
+  ORV_NEED(g.start(), "An offscreen renderer");
+  run_render_test(g);
+  ASSERT_TRUE(g.shell.exited);
+  EXPECT_EQ(g.app.error, "Render test report: No such file or directory");
+}
+
+}  // namespace
+}  // namespace orvessa::app

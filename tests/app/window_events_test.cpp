@@ -1,0 +1,303 @@
+// The event handler fed with synthetic events: held keys and text panels,
+// drags and their 5-pixel threshold, clicks and double clicks, the wheel,
+// focus loss, closing, and opening the window when it fails.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/app_fixture.h"
+#include "app/redraw.h"
+#include "render/galaxy_sprite.h"
+#include "settings/settings_store.h"
+#include "support/test_support.h"
+
+namespace orvessa::app {
+namespace {
+
+using test::AppFixture;
+
+TEST(WindowEvents, HeldKeysRepeatsControlAndF11) {
+  AppFixture f;
+  f.press(Key::KeyW);
+  f.press(Key::KeyW, true);  // a repeat keeps it held
+  f.press(Key::ShiftLeft);
+  EXPECT_TRUE(f.app.pressed_keys.contains(Key::KeyW));
+  EXPECT_TRUE(f.app.pressed_keys.contains(Key::ShiftLeft));
+  f.release(Key::KeyW);
+  EXPECT_FALSE(f.app.pressed_keys.contains(Key::KeyW));
+
+  f.press(Key::ControlRight);
+  EXPECT_TRUE(f.app.ctrl);
+  f.release(Key::ControlRight);
+  EXPECT_FALSE(f.app.ctrl);
+  f.send(ModifiersChanged{true});
+  EXPECT_TRUE(f.app.ctrl);
+
+  // F11 is never a held key; an unidentified key is ignored altogether.
+  f.press(Key::F11);
+  EXPECT_FALSE(f.app.pressed_keys.contains(Key::F11));
+  f.press(Key::Unidentified);
+  EXPECT_FALSE(f.app.pressed_keys.contains(Key::Unidentified));
+}
+
+TEST(WindowEvents, AnOpenTextPanelTakesTheKeyboardFromTheFlight) {
+  for (int panel = 0; panel < 3; ++panel) {
+    AppFixture f;
+    f.press(Key::KeyS);
+    f.press(Key::ShiftRight);
+    if (panel == 0) f.app.sim.search_text = "";
+    if (panel == 1) f.app.sim.workbench_open = true;
+    if (panel == 2) f.app.sim.workspace_open = true;
+    ASSERT_TRUE(text_focus(f.app.sim));
+    // F11 leaves the held keys alone; any other key event empties them, releases too.
+    f.press(Key::F11);
+    EXPECT_FALSE(f.app.pressed_keys.empty()) << panel;
+    f.release(Key::KeyA);
+    EXPECT_TRUE(f.app.pressed_keys.empty()) << panel;
+    f.press(Key::KeyW);
+    f.press(Key::ArrowUp);
+    EXPECT_TRUE(f.app.pressed_keys.empty()) << panel;
+    EXPECT_EQ(take_frame_input(f.app).forward, 0.0);
+  }
+  // The Esc menu alone does not take the keyboard.
+  AppFixture f;
+  f.app.sim.menu_open = true;
+  f.press(Key::KeyW);
+  EXPECT_TRUE(f.app.pressed_keys.contains(Key::KeyW));
+}
+
+TEST(WindowEvents, LeftDragLooksOnceThePathReachesFivePixels) {
+  AppFixture f;
+  f.move_to(100, 100);
+  f.button(MouseButton::Left, true);
+  f.move_to(103, 100);  // 3 px: nothing moves yet
+  EXPECT_EQ(f.app.look_delta, (std::array<double, 2>{0, 0}));
+  f.move_to(104, 102);  // path 3 + sqrt(5) > 5: the whole way since the press
+  EXPECT_EQ(f.app.look_delta, (std::array<double, 2>{4, 2}));
+  f.move_to(101, 102);  // from now on each movement as it comes
+  EXPECT_EQ(f.app.look_delta, (std::array<double, 2>{1, 2}));
+  f.button(MouseButton::Left, false);
+  EXPECT_FALSE(f.app.pending_pick) << "a drag is not a click";
+
+  // A path of exactly 5 px is a drag.
+  f.button(MouseButton::Left, true);
+  f.move_to(106, 102);
+  f.button(MouseButton::Left, false);
+  EXPECT_FALSE(f.app.pending_pick);
+  EXPECT_EQ(f.app.look_delta, (std::array<double, 2>{6, 2}));
+
+  // With Shift held at the press the same drag pans, and never picks.
+  f.app.look_delta = {};
+  f.press(Key::ShiftLeft);
+  f.button(MouseButton::Left, true);
+  f.release(Key::ShiftLeft);  // what counts is Shift at the press
+  f.move_to(106, 110);
+  f.button(MouseButton::Left, false);
+  EXPECT_EQ(f.app.pan_delta, (std::array<double, 2>{0, 8}));
+  EXPECT_EQ(f.app.look_delta, (std::array<double, 2>{0, 0}));
+  f.button(MouseButton::Left, true);  // a Shift click
+  f.button(MouseButton::Left, false);
+  EXPECT_TRUE(f.app.pending_pick) << "Shift was not held at this press";
+}
+
+TEST(WindowEvents, RightAndMiddleDragsMoveFromTheFirstPixelUnlessTheInterfaceHasThem) {
+  AppFixture f;
+  f.button(MouseButton::Right, true);
+  f.move_to(1, 0);
+  f.button(MouseButton::Right, false);
+  f.button(MouseButton::Middle, true);
+  f.move_to(1, 2);
+  f.button(MouseButton::Middle, false);
+  f.move_to(50, 50);  // no button: nothing
+  EXPECT_EQ(f.app.orbit_delta, (std::array<double, 2>{1, 0}));
+  EXPECT_EQ(f.app.pan_delta, (std::array<double, 2>{0, 2}));
+
+  // A press while a panel is open belongs to the interface for its whole
+  // drag, even once the panel has closed.
+  f.app.sim.menu_open = true;
+  f.button(MouseButton::Right, true);
+  f.app.sim.menu_open = false;
+  f.move_to(60, 60);
+  f.button(MouseButton::Right, false);
+  f.app.sim.pointer_over_ui = true;
+  f.button(MouseButton::Middle, true);
+  f.move_to(70, 70);
+  f.button(MouseButton::Left, true);
+  f.move_to(90, 90);
+  f.button(MouseButton::Left, false);
+  EXPECT_EQ(f.app.orbit_delta, (std::array<double, 2>{1, 0}));
+  EXPECT_EQ(f.app.pan_delta, (std::array<double, 2>{0, 2}));
+  EXPECT_EQ(f.app.look_delta, (std::array<double, 2>{0, 0}));
+  EXPECT_FALSE(f.app.pending_pick);
+}
+
+TEST(WindowEvents, ClicksBecomePicksAndDoubleClicksPair) {
+  AppFixture f;
+  auto click = [&](double x, double y, double release_dx = 0) {
+    f.move_to(x, y);
+    f.button(MouseButton::Left, true);
+    f.move_to(x + release_dx, y);
+    f.button(MouseButton::Left, false);
+  };
+  click(200, 100, 4);  // 4 px of travel is still a click, picked where it was pressed
+  ASSERT_TRUE(f.app.pending_pick);
+  EXPECT_EQ(f.app.pending_pick->position, (std::array<double, 2>{200, 100}));
+  EXPECT_FALSE(f.app.pending_pick->double_click);
+
+  f.clock.advance(0.3);
+  click(205, 100);  // released 1 px from the first release, 0.3 s later
+  ASSERT_TRUE(f.app.pending_pick);
+  EXPECT_TRUE(f.app.pending_pick->double_click);
+  EXPECT_EQ(f.app.pending_pick->position, (std::array<double, 2>{205, 100}));
+
+  f.clock.advance(0.1);
+  click(205, 100);  // right after a double click: a single click again
+  EXPECT_FALSE(f.app.pending_pick->double_click);
+  f.clock.advance(0.4);
+  click(205, 100);  // 0.4 s is too slow
+  EXPECT_FALSE(f.app.pending_pick->double_click);
+  f.clock.advance(0.1);
+  click(213, 100);  // 8 px is too far
+  EXPECT_FALSE(f.app.pending_pick->double_click);
+
+  // Nothing picks while a panel is open or the pointer is over the interface,
+  // also when the panel opened only during the press.
+  for (int c = 0; c < 3; ++c) {
+    f.app.pending_pick.reset();
+    f.button(MouseButton::Left, true);
+    if (c == 0) f.app.sim.menu_open = true;
+    if (c == 1) f.app.sim.search_text = "";
+    if (c == 2) f.app.sim.pointer_over_ui = true;
+    f.button(MouseButton::Left, false);
+    EXPECT_FALSE(f.app.pending_pick) << c;
+    f.app.sim.menu_open = false;
+    f.app.sim.search_text.reset();
+    f.app.sim.pointer_over_ui = false;
+  }
+}
+
+TEST(WindowEvents, DoubleClickTest) {
+  const Instant t0 = Instant{} + std::chrono::seconds(10);
+  const std::optional<Click> last = Click{t0, {10, 10}};
+  EXPECT_FALSE(is_double_click(std::nullopt, t0, {10, 10}));
+  EXPECT_TRUE(is_double_click(last, t0 + std::chrono::milliseconds(399), {15, 15}));
+  EXPECT_FALSE(is_double_click(last, t0 + std::chrono::milliseconds(400), {10, 10}));
+  EXPECT_FALSE(is_double_click(last, t0, {18, 10}));
+  // A clock that went back counts as no time at all.
+  EXPECT_TRUE(is_double_click(last, t0 - std::chrono::seconds(5), {10, 10}));
+}
+
+TEST(WindowEvents, WheelLinesAndPixels) {
+  AppFixture f;
+  f.send(Wheel{Wheel::Unit::Lines, 2.0});
+  f.send(Wheel{Wheel::Unit::Pixels, -30.0});
+  EXPECT_DOUBLE_EQ(f.app.wheel, 1.5);
+}
+
+TEST(WindowEvents, FocusLossForgetsEverythingInFlight) {
+  AppFixture f;
+  f.press(Key::KeyW);
+  f.press(Key::ControlLeft);
+  f.button(MouseButton::Left, true);
+  f.button(MouseButton::Right, true);
+  f.button(MouseButton::Middle, true);
+  f.move_to(40, 30);
+  f.send(Wheel{Wheel::Unit::Lines, 1.0});
+  f.app.pending_pick = PendingPick{};
+  f.app.last_click = Click{f.clock.now(), {}};
+  f.send(FocusLost{});
+  EXPECT_TRUE(f.app.pressed_keys.empty());
+  EXPECT_FALSE(f.app.ctrl || f.app.left_down || f.app.right_down || f.app.middle_down || f.app.new_left_press);
+  EXPECT_EQ(f.app.look_delta, (std::array<double, 2>{0, 0}));
+  EXPECT_EQ(f.app.orbit_delta, (std::array<double, 2>{0, 0}));
+  EXPECT_EQ(f.app.pan_delta, (std::array<double, 2>{0, 0}));
+  EXPECT_EQ(f.app.wheel, 0.0);
+  EXPECT_EQ(f.app.drag_distance, 0.0);
+  EXPECT_FALSE(f.app.pending_pick || f.app.last_click);
+  // Nothing moves after focus returns until a new press.
+  f.send(FocusGained{});
+  f.move_to(80, 80);
+  EXPECT_EQ(f.app.orbit_delta, (std::array<double, 2>{0, 0}));
+}
+
+TEST(WindowEvents, ClosingSavesTheSettingsExceptInTheRenderTest) {
+  test::TempDir dir;
+  test::ScopedEnv appdata("APPDATA", dir.path().string());
+  {
+    AppFixture f;
+    f.app.sim.settings.fov = 75.0;
+    f.send(CloseRequested{});
+    EXPECT_TRUE(f.shell.exited);
+    EXPECT_FALSE(f.app.error);
+    EXPECT_NE(test::read_text(settings_path()).find("fov = 75\n"), std::string::npos);
+  }
+  std::filesystem::remove(settings_path());
+  {
+    // Closed before its report was written, the render test has failed.
+    AppFixture f(dir / "r.json");
+    f.send(CloseRequested{});
+    EXPECT_TRUE(f.shell.exited);
+    EXPECT_EQ(f.app.error, "The render test window was closed before the report was written");
+    EXPECT_FALSE(std::filesystem::exists(settings_path()));
+  }
+}
+
+TEST(WindowEvents, ResumeOpensTheWindowOrEndsWithItsFailure) {
+  {
+    AppFixture f;
+    f.app.sim.settings.fullscreen = true;
+    f.shell.window_error = "no display";
+    f.send(Resumed{});
+    ASSERT_EQ(f.shell.windows.size(), 1u);
+    const WindowAttributes& a = f.shell.windows[0];
+    EXPECT_EQ(a.title, "Orvessa 0.8.0");
+    EXPECT_EQ(a.width, 1600u);
+    EXPECT_EQ(a.height, 900u);
+    EXPECT_EQ(a.min_width, 800u);
+    EXPECT_EQ(a.min_height, 500u);
+    EXPECT_TRUE(a.fullscreen);
+    const render::GalaxySprite icon = render::make_galaxy_sprite();
+    EXPECT_EQ(a.icon_size, 64u);
+    EXPECT_TRUE(std::equal(a.icon_rgba.begin(), a.icon_rgba.end(), icon.begin(), icon.end()));
+    EXPECT_EQ(f.app.error, "window: no display");
+    EXPECT_TRUE(f.shell.exited);
+    EXPECT_FALSE(f.app.renderer);
+  }
+  {
+    // The renderer's own text ends the loop, and the window is never shown.
+    AppServices services;
+    services.make_renderer = [](render::WindowHandle) -> Result<render::Renderer> {
+      return fail("No compatible GPU adapter found (Vulkan or DirectX 12 required)");
+    };
+    test::TempDir dir;
+    AppFixture f(dir / "r.json", test::SimFixture::quiet_settings(), services);
+    f.send(Resumed{});
+    const WindowAttributes& a = f.shell.windows.at(0);
+    EXPECT_EQ(a.width, 320u);
+    EXPECT_EQ(a.height, 180u);
+    EXPECT_EQ(a.min_width, 1u);
+    EXPECT_EQ(a.min_height, 1u);
+    EXPECT_EQ(f.app.error, "No compatible GPU adapter found (Vulkan or DirectX 12 required)");
+    EXPECT_TRUE(f.shell.exited);
+    f.send(IdleTick{});
+    EXPECT_EQ(f.shell.shown, 0);
+  }
+}
+
+TEST(WindowEvents, BeforeTheRendererFramesOnlyGatherInput) {
+  AppFixture f;
+  const double time = f.app.sim.time;
+  f.button(MouseButton::Right, true);
+  f.move_to(10, 0);
+  f.send(Wheel{Wheel::Unit::Lines, 3.0});
+  f.send(IdleTick{});
+  f.send(RedrawRequested{});
+  EXPECT_EQ(f.app.sim.time, time) << "the simulation does not run without a renderer";
+  EXPECT_EQ(f.app.orbit_delta, (std::array<double, 2>{0, 0})) << "this frame's drag is dropped";
+  EXPECT_EQ(f.app.wheel, 3.0) << "the wheel waits for the first real frame";
+  EXPECT_EQ(f.shell.shown, 0);
+  EXPECT_EQ(f.shell.redraws, 0);
+}
+
+}  // namespace
+}  // namespace orvessa::app

@@ -1,0 +1,206 @@
+// The sky set-up and the sky and deep-sky passes on the software Vulkan
+// driver: the modules compile without a message and the pipelines without an
+// error; the sky pass shows the galaxy cube the right way round; deep-sky
+// sprites show where their objects are and follow their culling rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "render/gpu/device.h"
+#include "render/gpu/shader.h"
+#include "render/pipelines.h"
+#include "render/renderer.h"
+#include "render/scene_camera.h"
+#include "render/sky_setup.h"
+#include "render/sky_test_support.h"
+
+namespace orvessa::render {
+namespace {
+
+using namespace gpu;
+
+class SkySetUp : public test::SharedRenderer {};
+class SkyPass : public test::SharedRenderer {};
+class DeepSky : public test::SharedRenderer {};
+
+constexpr float PI_F = 3.14159265f;
+
+TEST_F(SkySetUp, ModulesCompileCleanlyAndPipelinesRaiseNoError) {
+  Renderer& r = renderer();
+  for (const char* m : {"sky", "stars", "orbit", "galaxy", "dso"}) {
+    Result<Shader> shader = create_shader_module(r.instance, r.device, m, module_source(m));
+    ASSERT_TRUE(shader.ok()) << shader.error();
+    for (const ShaderMessage& message : shader->messages) ADD_FAILURE() << describe(message, m);
+  }
+
+  test::LogCapture log;
+  for (WGPUErrorFilter filter : {WGPUErrorFilter::Validation, WGPUErrorFilter::OutOfMemory, WGPUErrorFilter::Internal}) {
+    push_error_scope(r.device, filter);
+  }
+  create_sky_objects(r);
+  for (int i = 0; i < 3; ++i) {
+    Result<std::optional<GpuError>> caught = pop_error_scope(r.instance, r.device);
+    ASSERT_TRUE(caught.ok()) << caught.error();
+    EXPECT_FALSE(caught->has_value()) << error_type_name((*caught)->type) << ": " << (*caught)->message;
+  }
+  EXPECT_TRUE(log.records().empty()) << log.records().front();
+  EXPECT_TRUE(r.pipelines.sky && r.pipelines.stars && r.pipelines.orbits && r.pipelines.deep_sky && r.pipelines.galaxy);
+  ASSERT_TRUE(r.galaxy_cube.has_value());
+  EXPECT_EQ(r.galaxy_cube->size, INITIAL_CUBE_SIZE);
+  const Procs& p = procs();
+  EXPECT_EQ(p.texture_get_width(r.galaxy_cube->texture.get()), INITIAL_CUBE_SIZE);
+  EXPECT_EQ(p.texture_get_height(r.galaxy_cube->texture.get()), INITIAL_CUBE_SIZE);
+  EXPECT_EQ(p.texture_get_format(r.galaxy_cube->texture.get()), WGPUTextureFormat::RGBA16Float);
+  for (const TextureView& face : r.galaxy_cube->face_views) EXPECT_TRUE(face);
+  EXPECT_TRUE(r.galaxy_cube->cube_view);
+
+  // A new cube of another size, and the bind groups rebuilt on it.
+  push_error_scope(r.device, WGPUErrorFilter::Validation);
+  replace_galaxy_cube(r, 512);
+  create_sky_bind_group(r);
+  create_body_bind_group(r);
+  Result<std::optional<GpuError>> caught = pop_error_scope(r.instance, r.device);
+  ASSERT_TRUE(caught.ok()) << caught.error();
+  EXPECT_FALSE(caught->has_value()) << (*caught)->message;
+  EXPECT_EQ(p.texture_get_width(r.galaxy_cube->texture.get()), 512u);
+}
+
+RenderFrame looking(test::V3 forward, test::V3 up, float fov_degrees) {
+  RenderFrame f;
+  f.globals = test::camera_globals(forward, up, fov_degrees * PI_F / 180.0f, test::SharedRenderer::WIDTH,
+                                   test::SharedRenderer::HEIGHT);
+  f.tonemapper = 2;
+  return f;
+}
+
+uint32_t sum_of(const std::array<uint8_t, 3>& c) { return c[0] + c[1] + c[2]; }
+
+// The cube drawn from the Sun (a whole refresh at edge 64), then the sky seen
+// through it: towards the galactic centre the Milky Way is a bright band along
+// the middle of the image, brighter than towards the pole; the sky gain
+// scales it and 0 leaves black.
+TEST_F(SkyPass, ShowsTheGalaxyCubeTheRightWayRound) {
+  Renderer& r = renderer();
+  RenderFrame f = looking({0, 0, -1}, {0, 1, 0}, 90.0f);
+  f.sky_camera = {0.0f, 65.0f, 26000.0f, 200.0f};
+  f.milky_way_brightness = 0.01f;
+  f.cube_res = 64;
+  f.sky_restart = true;
+  r.render_frame(f);
+  f.sky_restart = false;
+  for (int i = 0; i < 5; ++i) r.render_frame(f);
+  ASSERT_EQ(r.faces_done, CUBE_FACES) << "a face a frame at edge 64 and 128 steps";
+
+  const Screenshot centre = test::still_frame(r, f);
+  const uint32_t mid = sum_of(test::rgb_at(centre, WIDTH / 2, HEIGHT / 2));
+  const uint32_t top = sum_of(test::rgb_at(centre, WIDTH / 2, 1));
+  const uint32_t bottom = sum_of(test::rgb_at(centre, WIDTH / 2, HEIGHT - 2));
+  EXPECT_GT(mid, 2 * top) << "the band runs along the middle row";
+  EXPECT_GT(mid, 2 * bottom);
+
+  const Screenshot pole = test::still_frame(r, looking({0, 1, 0}, {0, 0, -1}, 90.0f));
+  EXPECT_GT(mid, 2 * sum_of(test::rgb_at(pole, WIDTH / 2, HEIGHT / 2))) << "the galactic pole is darker";
+
+  RenderFrame brighter = f;
+  brighter.globals.params[2] = 2.0f;
+  EXPECT_GT(sum_of(test::rgb_at(test::still_frame(r, brighter), WIDTH / 2, HEIGHT / 2)), mid) << "sky gain 2";
+  RenderFrame dark = f;
+  dark.globals.params[2] = 0.0f;
+  const Screenshot black = test::still_frame(r, dark);
+  EXPECT_EQ(test::brightest(black, 0, 0, WIDTH - 1, HEIGHT - 1), 0) << "sky gain 0";
+}
+
+// One deep-sky object `distance` light-years along `dir`, `radius` light-years
+// across, facing the camera (its first axis horizontal, the second vertical).
+Inst object_at(test::V3 dir, float distance, float radius, float kind, float radiance = 1.0f) {
+  const test::V3 d = test::unit3(dir);
+  const test::V3 x = test::unit3(test::cross3({0, 1, 0}, d));
+  const test::V3 y = test::cross3(d, x);
+  return Inst{{d[0] * distance, d[1] * distance, d[2] * distance, radius},
+              {x[0], x[1], x[2], kind},
+              {y[0], y[1], y[2], 1.0f},
+              {radiance, 7.0f, 0.0f, 0.0f}};
+}
+
+RenderFrame deep_sky_frame(const std::vector<Inst>& objects, float gain = 1.0f) {
+  RenderFrame f = looking({0, 0, -1}, {0, 1, 0}, 60.0f);
+  f.dso = DsoU{{0.0f, 0.0f, 0.0f, gain}, {1.5f, 0.0f, 0.0f, 0.0f}};
+  f.deep_sky = std::span<const Inst>(objects);
+  return f;
+}
+
+uint8_t whole(const Screenshot& s) { return test::brightest(s, 0, 0, s.width - 1, s.height - 1); }
+
+TEST_F(DeepSky, SpritesShowWhereTheirObjectsAreAndFollowTheGain) {
+  Renderer& r = renderer();
+  r.faces_done = CUBE_FACES;
+  replace_galaxy_cube(r, 64);  // a black cube: the image holds only the sprites
+  create_sky_bind_group(r);
+  // A spiral to the left, an elliptical to the right: 10 degrees off the axis,
+  // 4 degrees in radius.
+  const float off = std::tan(10.0f * PI_F / 180.0f);
+  const float radius = std::tan(4.0f * PI_F / 180.0f) * 1.0e6f;
+  const std::vector<Inst> galaxies = {object_at({-off, 0, -1}, 1.0e6f, radius, 0.0f),
+                                      object_at({off, 0, -1}, 1.0e6f, radius, 1.0f)};
+  const Screenshot shot = test::still_frame(r, deep_sky_frame(galaxies));
+  const uint32_t dx = static_cast<uint32_t>(std::lround(off / std::tan(PI_F / 6.0f) * HEIGHT / 2));
+  EXPECT_GT(test::brightest(shot, WIDTH / 2 - dx - 1, HEIGHT / 2 - 1, WIDTH / 2 - dx, HEIGHT / 2), 30) << "spiral";
+  EXPECT_GT(test::brightest(shot, WIDTH / 2 + dx - 1, HEIGHT / 2 - 1, WIDTH / 2 + dx, HEIGHT / 2), 30) << "elliptical";
+  EXPECT_EQ(test::brightest(shot, 0, 0, WIDTH - 1, 4), 0) << "nothing far above them";
+  EXPECT_EQ(test::brightest(shot, WIDTH / 2 - 1, 0, WIDTH / 2, HEIGHT - 1), 0) << "nothing between them";
+
+  // A gain of 0 hides every object; code 3 and unknown codes draw nothing
+  // (codes are read as the integer part of w + 0.5: -1 would read as 0).
+  EXPECT_EQ(whole(test::still_frame(r, deep_sky_frame(galaxies, 0.0f))), 0);
+  const std::vector<Inst> codes = {object_at({0, 0, -1}, 1.0e6f, radius, 3.0f, 100.0f),
+                                   object_at({0, 0, -1}, 1.0e6f, radius, 9.0f, 100.0f),
+                                   object_at({0, 0, -1}, 1.0e6f, radius, -2.0f, 100.0f)};
+  EXPECT_EQ(whole(test::still_frame(r, deep_sky_frame(codes))), 0);
+}
+
+TEST_F(DeepSky, TinyObjectsAreCulledAndSmallOnesKeepTheMinimumSize) {
+  Renderer& r = renderer();
+  r.faces_done = CUBE_FACES;
+  replace_galaxy_cube(r, 64);
+  create_sky_bind_group(r);
+  // The angle of one pixel; an object whose 1.75 radii span `pixels` pixels,
+  // centred on the pixel right of and below the image's centre.
+  const float pix = 2.0f * std::tan(PI_F / 6.0f) / HEIGHT;
+  const float half_pixel = 0.5f * pix;
+  auto spanning = [&](float pixels, float radiance) {
+    const float radius = std::tan(pixels * pix) / 1.75f * 1.0e4f;
+    // A planetary nebula: its central star is bright.
+    return object_at({half_pixel, -half_pixel, -1}, 1.0e4f, radius, 7.0f, radiance);
+  };
+  const std::vector<Inst> tiny = {spanning(0.1f, 1.0e6f)};
+  EXPECT_EQ(whole(test::still_frame(r, deep_sky_frame(tiny))), 0) << "a tenth of a pixel is culled";
+  const std::vector<Inst> small = {spanning(0.75f, 1.0e3f)};
+  EXPECT_GT(whole(test::still_frame(r, deep_sky_frame(small))), 0) << "three quarters of a pixel is drawn";
+}
+
+TEST_F(DeepSky, ACameraInsideAnObjectSeesItAllAroundFadingAtTheCentre) {
+  Renderer& r = renderer();
+  r.faces_done = CUBE_FACES;
+  replace_galaxy_cube(r, 64);
+  create_sky_bind_group(r);
+  // A planetary nebula of radius 10 ahead: its glow reaches 1.4 radii.
+  auto at_distance = [&](float radii) {
+    const std::vector<Inst> nebula = {object_at({0, 0, -1}, 10.0f * radii, 10.0f, 7.0f, 4.0f)};
+    return test::still_frame(r, deep_sky_frame(nebula));
+  };
+  // At 0.5 radii the quad covers the screen and the shell lights the corners.
+  const Screenshot inside = at_distance(0.5f);
+  EXPECT_GT(test::brightest(inside, 0, 0, 1, 1), 0);
+  EXPECT_GT(test::brightest(inside, WIDTH - 2, HEIGHT - 2, WIDTH - 1, HEIGHT - 1), 0);
+  // At 2.7 radii it is a billboard again, with black corners.
+  const Screenshot outside = at_distance(2.7f);
+  EXPECT_GT(test::brightest(outside, WIDTH / 2 - 1, HEIGHT / 2 - 1, WIDTH / 2, HEIGHT / 2), 0);
+  EXPECT_EQ(test::brightest(outside, 0, 0, 2, 2), 0);
+  // At the centre its brightness has fallen to nothing.
+  EXPECT_EQ(whole(at_distance(0.0f)), 0);
+}
+
+}  // namespace
+}  // namespace orvessa::render

@@ -1,0 +1,189 @@
+// Star sprites and orbit lines on the software Vulkan driver: the brightness
+// scale of the star shader against its worked examples, and what the passes
+// draw where (the cube stays black, so the image holds only these passes).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "render/pipelines.h"
+#include "render/renderer.h"
+#include "render/scene_camera.h"
+#include "render/sky_test_support.h"
+
+namespace orvessa::render {
+namespace {
+
+using F4 = std::array<float, 4>;
+
+class Stars : public test::SharedRenderer {};
+class OrbitLines : public test::SharedRenderer {};
+
+// A frame looking along -z with a 60 degree field; Reinhard tone mapping
+// without bloom or vignette keeps faint light visible.
+RenderFrame looking_ahead(float star_gain = 1.0f) {
+  RenderFrame f;
+  f.globals = test::camera_globals({0, 0, -1}, {0, 1, 0}, 60.0f * 3.14159265f / 180.0f, test::SharedRenderer::WIDTH,
+                                   test::SharedRenderer::HEIGHT);
+  f.globals.params[3] = star_gain;
+  f.tonemapper = 2;
+  return f;
+}
+
+// Luminosity that puts a star `distance` light-years away at magnitude `mag`.
+float luminosity_for(float mag, float distance) {
+  return 0.064f * std::pow(10.0f, -mag / 2.5f) * distance * distance;
+}
+
+StarIn star_at(float x, float y, float z, float lum, std::array<float, 3> colour = {1, 1, 1}) {
+  return StarIn{{x, y, z, lum}, {colour[0], colour[1], colour[2], 0}};
+}
+
+TEST_F(Stars, BrightnessScaleFollowsItsExamples) {
+  const std::string wgsl = module_source("stars") +
+                           "\nfn probe_f(x: vec4<f32>) -> vec4<f32> {\n"
+                           "  let sigma = sprite_sigma(x.w);\n"
+                           "  return vec4<f32>(star_magnitude(x.x, x.y), star_intensity(x.z), sigma, sprite_extent(sigma));\n}";
+  // (luminosity, squared distance, excess, brightness b)
+  const std::vector<F4> inputs = {
+      {40.0f, 625.0f, 8.0f, 0.004f},  // the magnitude-0 reference; the faintest drawn star
+      {40.0f, 2500.0f, 0.01f, 14263.0f},  // four times fainter; just above the limit; sigma's cap
+      {4000.0f, 625.0f, 0.0f, 1e30f},  // a hundred times brighter; at the limit; far beyond the cap
+  };
+  Result<std::vector<F4>> got = test::run_float_probe(renderer(), wgsl, inputs);
+  ASSERT_TRUE(got.ok()) << got.error();
+  const auto& r = *got;
+  EXPECT_NEAR(r[0][0], 0.0f, 1e-6f) << "40 solar luminosities at 25 ly";
+  EXPECT_NEAR(r[1][0], 2.5f * std::log10(4.0f), 1e-5f);
+  EXPECT_NEAR(r[2][0], -5.0f, 1e-5f);
+  // I = 0.06 (10^(0.24 excess) - 1): about 4.9 at excess 8, 0.00033 at 0.01, 0 at the limit.
+  EXPECT_NEAR(r[0][1], 0.06 * (std::pow(10.0, 1.92) - 1.0), 1e-4);
+  EXPECT_NEAR(r[0][1], 4.93f, 0.01f);
+  EXPECT_NEAR(r[1][1], 0.06 * (std::pow(10.0, 0.0024) - 1.0), 1e-7);
+  EXPECT_NEAR(r[1][1], 0.00033f, 0.000005f);
+  EXPECT_EQ(r[2][1], 0.0f);
+  // sigma = min(0.6 + 0.5 log2(1 + 2b), 8): 8 at b = (2^14.8 - 1) / 2 = 14263;
+  // the extent 5 sigma + 1.5 never passes 41.5 pixels.
+  EXPECT_NEAR(r[0][2], 0.6f + 0.5f * std::log2(1.008f), 1e-5f);
+  EXPECT_NEAR(r[1][2], 8.0f, 1e-3f);
+  EXPECT_EQ(r[2][2], 8.0f);
+  EXPECT_EQ(r[2][3], 41.5f);
+  for (const F4& a : r) EXPECT_LE(a[3], 41.5f);
+}
+
+TEST_F(Stars, OnlyStarsAboveTheLimitAndTheBrightnessFloorAreDrawn) {
+  constexpr uint32_t CX = test::SharedRenderer::WIDTH / 2, CY = test::SharedRenderer::HEIGHT / 2;
+  struct Case {
+    float excess;  // magnitudes brighter than the limit 8
+    float gain;    // star brightness (the sky gain is 1)
+    bool drawn;
+    const char* what;
+  };
+  const Case cases[] = {
+      {-0.01f, 1e6f, false, "just beyond the limit, however bright the setting"},
+      {0.0f, 1e4f, false, "at the limit (an excess within rounding of 0 gives I below 1e-7)"},
+      {0.01f, 11.0f, false, "I x gain = 0.0037 is below the floor 0.004"},
+      {0.01f, 13.0f, true, "I x gain = 0.0043 is above the floor"},
+      {8.0f, 1.0f, true, "the magnitude-0 reference"},
+  };
+  for (const Case& c : cases) {
+    RenderFrame f = looking_ahead(c.gain);
+    const std::vector<StarIn> stars = {star_at(0, 0, -10, luminosity_for(8.0f - c.excess, 10.0f))};
+    f.stars = stars;
+    const Screenshot shot = test::still_frame(renderer(), f);
+    const uint8_t centre = test::brightest(shot, CX - 1, CY - 1, CX, CY);
+    if (c.drawn) {
+      EXPECT_GT(centre, 4) << c.what;
+    } else {
+      EXPECT_LE(test::brightest(shot, 0, 0, shot.width - 1, shot.height - 1), 1) << c.what;
+    }
+  }
+}
+
+TEST_F(Stars, SpritesSitWhereTheirStarsAreInTheirColours) {
+  constexpr uint32_t W = test::SharedRenderer::WIDTH, H = test::SharedRenderer::HEIGHT;
+  RenderFrame f = looking_ahead();
+  // Ahead, 14 degrees left and right of the centre; one behind the camera.
+  const float side = std::tan(14.0f * 3.14159265f / 180.0f) * 20.0f;
+  const float lum = luminosity_for(3.0f, 20.0f);
+  std::vector<StarIn> stars = {star_at(-side, 0, -20, lum, {0.2f, 0.4f, 1.0f}),
+                               star_at(side, 0, -20, lum, {1.0f, 0.35f, 0.1f}),
+                               star_at(0, 0, 20, lum * 100, {1, 1, 1})};
+  f.stars = stars;
+  Screenshot shot = test::still_frame(renderer(), f);
+  // 14 degrees is 14 / 30 of half the height from the centre: about 11 pixels.
+  const uint32_t dx = static_cast<uint32_t>(std::lround(std::tan(14.0 * M_PI / 180.0) / std::tan(M_PI / 6.0) * H / 2));
+  const auto blue = test::rgb_at(shot, W / 2 - dx, H / 2);
+  const auto red = test::rgb_at(shot, W / 2 + dx, H / 2);
+  EXPECT_GT(blue[2], 60);
+  EXPECT_GT(blue[2], blue[1]);
+  EXPECT_GT(blue[1], blue[0]);
+  EXPECT_GT(red[0], 60);
+  EXPECT_GT(red[0], red[1]);
+  EXPECT_GT(red[1], red[2]);
+  EXPECT_LE(test::brightest(shot, W / 2 - 2, 0, W / 2 + 1, H - 1), 2) << "nothing between them: the star behind is not drawn";
+
+  // The star of the active system (index cam_stars.w) is left out.
+  f.globals.cam_stars[3] = 0.0f;
+  f.stars.reset();
+  shot = test::still_frame(renderer(), f);
+  EXPECT_LE(test::brightest(shot, W / 2 - dx - 2, H / 2 - 2, W / 2 - dx + 2, H / 2 + 2), 1);
+  EXPECT_GT(test::rgb_at(shot, W / 2 + dx, H / 2)[0], 60);
+}
+
+TEST_F(Stars, TheBrightestSpriteEndsAt41AndAHalfPixels) {
+  constexpr uint32_t H = test::SharedRenderer::HEIGHT;
+  RenderFrame f = looking_ahead(1e4f);
+  // A magnitude-0 star at the left edge of the image, on the middle row.
+  const float edge = std::tan(3.14159265f / 6.0f) * test::SharedRenderer::WIDTH / H * 10.0f;
+  const std::vector<StarIn> stars = {star_at(-edge, 0, -10, 40.0f * 0.16f)};
+  f.stars = stars;
+  const Screenshot shot = test::still_frame(renderer(), f);
+  EXPECT_GT(test::brightest(shot, 39, H / 2 - 1, 39, H / 2), 0) << "lit 39.5 pixels out";
+  EXPECT_EQ(test::brightest(shot, 43, 0, shot.width - 1, H - 1), 0) << "nothing from 43.5 pixels on";
+}
+
+// Segments in front of the camera add their colour; one behind it is not
+// drawn. (A segment with one end behind the camera is clipped where it passes
+// the camera plane on GPUs; the software driver drops such a segment whole, as
+// it cannot place the clipped end at w = 0, so it is not tested here.)
+TEST_F(OrbitLines, SegmentsAddTheirColourInFrontOfTheCameraOnly) {
+  constexpr uint32_t W = test::SharedRenderer::WIDTH, H = test::SharedRenderer::HEIGHT;
+  RenderFrame f = looking_ahead();
+  // A green segment across the view a quarter of the height above the
+  // centre, at the camera's depth 1; a red one mirrored behind the camera;
+  // a dim blue one in front, whose light adds onto the green where they cross.
+  const float up = std::tan(3.14159265f / 6.0f) * 0.5f;
+  const std::vector<LIn> lines = {
+      {{-5.0f, up, -1.0f, 0.0f}, {0.0f, 0.8f, 0.0f, 1.0f}}, {{5.0f, up, -1.0f, 0.0f}, {0.0f, 0.8f, 0.0f, 1.0f}},
+      {{-5.0f, up, 1.0f, 0.0f}, {0.8f, 0.0f, 0.0f, 1.0f}},  {{5.0f, up, 1.0f, 0.0f}, {0.8f, 0.0f, 0.0f, 1.0f}},
+      {{0.0f, -5.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 0.3f, 1.0f}}, {{0.0f, 5.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 0.3f, 1.0f}},
+  };
+  f.lines = lines;
+  const Screenshot shot = test::still_frame(renderer(), f);
+  // The green line lies on row 11 or 12 (its height is the boundary between them).
+  uint8_t green = 0, red = 0;
+  for (uint32_t y = H / 4 - 1; y <= H / 4; ++y) {
+    for (uint32_t x = 2; x < W - 2; x += 7) {
+      green = std::max(green, test::rgb_at(shot, x, y)[1]);
+      red = std::max(red, test::rgb_at(shot, x, y)[0]);
+    }
+  }
+  EXPECT_GT(green, 100);
+  EXPECT_EQ(red, 0) << "the segment behind the camera is not drawn";
+  // The blue line runs down a middle column; where it crosses the green both add.
+  uint8_t blue = 0, both = 0;
+  for (uint32_t y = 0; y < H; ++y) {
+    for (uint32_t x = W / 2 - 1; x <= W / 2; ++x) {
+      const auto c = test::rgb_at(shot, x, y);
+      blue = std::max(blue, c[2]);
+      if (c[1] > 100) both = std::max(both, c[2]);
+    }
+  }
+  EXPECT_GT(blue, 60);
+  EXPECT_GT(both, 60) << "additive blending";
+}
+
+}  // namespace
+}  // namespace orvessa::render
