@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "app/sdl_shell.h"
-#include "platform/paths.h"
 #include "render/gpu_test_support.h"
 #include "sim/sim_fixture.h"
 
@@ -24,11 +23,7 @@ std::vector<UiAction> screenshot_then_quit(Sim& sim) {
 }
 
 TEST(SdlShellLoop, DrawsTheWindowSavesAScreenshotAndQuits) {
-  const char* display = platform::env("DISPLAY");
-  if (!display || !*display) {
-    if (test::in_ci()) FAIL() << "DISPLAY is not set; the GPU tests run under Xvfb in CI";
-    GTEST_SKIP() << "DISPLAY is not set: no X server for the window";
-  }
+  ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
   test::TempDir dir;
   test::ScopedEnv profile("USERPROFILE", dir.path().string());

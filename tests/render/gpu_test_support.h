@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "base/result.h"
+#include "platform/paths.h"
 #include "render/gpu/library.h"
 #include "support/test_support.h"
 
@@ -29,6 +30,14 @@ namespace orvessa::test {
 inline Status load_gpu_library() {
   Result<const render::gpu::Procs*> loaded = render::gpu::load_procs({ORV_GPU_LIBRARY});
   if (!loaded.ok()) return std::move(loaded).take_error();
+  return {};
+}
+
+// An X server for the tests that open a real window (the GPU tests run under
+// Xvfb in CI, where a missing one fails).
+inline Status x_display() {
+  const char* display = platform::env("DISPLAY");
+  if (!display || !*display) return fail("DISPLAY is not set: no X server for the window");
   return {};
 }
 

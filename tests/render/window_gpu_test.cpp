@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "app/native_window.h"
-#include "platform/paths.h"
 #include "render/gpu_test_support.h"
 #include "render/renderer.h"
 
@@ -36,11 +35,7 @@ std::shared_ptr<SDL_Window> hidden_window(int width, int height) {
 }
 
 TEST(RendererWindow, PresentsIntoAHiddenWindowAndFollowsItsSize) {
-  const char* display = platform::env("DISPLAY");
-  if (!display || !*display) {
-    if (test::in_ci()) FAIL() << "DISPLAY is not set; the GPU tests run under Xvfb in CI";
-    GTEST_SKIP() << "DISPLAY is not set: no X server for the window";
-  }
+  ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
   Video video;
   ASSERT_TRUE(video.ok) << SDL_GetError();
