@@ -66,6 +66,33 @@ TEST(WindowEvents, AnOpenTextPanelTakesTheKeyboardFromTheFlight) {
   EXPECT_TRUE(f.app.pressed_keys.contains(Key::KeyW));
 }
 
+TEST(WindowEvents, KeysRunTheirCommandsOncePerPressAndPanelsKeepTheirKeys) {
+  AppFixture f;
+  f.app.sim.settings.fullscreen = false;
+  f.press(Key::Space);
+  f.press(Key::Space, true);  // a held key does not repeat its command
+  EXPECT_TRUE(f.app.sim.paused);
+  f.press(Key::F12);
+  EXPECT_TRUE(f.app.sim.screenshot_requested);
+
+  // Ctrl+F opens the search; from then on the box has the keyboard.
+  f.press(Key::ControlLeft);
+  f.press(Key::KeyF);
+  f.release(Key::ControlLeft);
+  ASSERT_EQ(f.app.sim.search_text, "");
+  f.press(Key::Space);  // types (nothing yet), does not pause
+  EXPECT_TRUE(f.app.sim.paused);
+  f.press(Key::F11);  // fullscreen works while typing, once per press
+  f.press(Key::F11, true);
+  EXPECT_TRUE(f.app.sim.settings.fullscreen);
+  f.press(Key::Escape);  // closes the box instead of running the Esc command
+  EXPECT_FALSE(f.app.sim.search_text);
+  EXPECT_FALSE(f.app.sim.menu_open);
+  // Without a panel, Escape is the Esc command again.
+  f.press(Key::Escape);
+  EXPECT_TRUE(f.app.sim.menu_open);
+}
+
 TEST(WindowEvents, LeftDragLooksOnceThePathReachesFivePixels) {
   AppFixture f;
   f.move_to(100, 100);

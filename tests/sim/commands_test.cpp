@@ -472,7 +472,9 @@ TEST(Commands, EveryCommandOfTheKeyMap) {
     row.setup(f.sim);
     handle_command_key(f.sim, row.command, false, {});
     row.check(f.sim);
-    if (!row.status.empty()) EXPECT_EQ(f.sim.status.text, row.status);
+    if (!row.status.empty()) {
+      EXPECT_EQ(f.sim.status.text, row.status);
+    }
   }
 }
 

@@ -196,7 +196,9 @@ TEST(Picking, ClicksSelectAndDoubleClicksOnTheSelectionFly) {
     else if (c.clears) EXPECT_FALSE(f.sim.selection);
     else EXPECT_EQ(f.sim.selection, c.selected);
     EXPECT_EQ(f.sim.autopilot.target.has_value(), c.flies);
-    if (c.flies) EXPECT_EQ(*f.sim.status.text, "Autopilot: flying to Rock");
+    if (c.flies) {
+      EXPECT_EQ(*f.sim.status.text, "Autopilot: flying to Rock");
+    }
   }
 }
 
