@@ -47,7 +47,9 @@ TEST(PanelInput, EscapeClosesTheFirstOpenPanelAndOtherKeysAreIgnored) {
     EXPECT_EQ(after.workspace, c.after.workspace);
     EXPECT_EQ(after.search, c.after.search);
     EXPECT_EQ(after.menu, c.after.menu);
-    if (after.search) EXPECT_EQ(sim.search_text, "sat");
+    if (after.search) {
+      EXPECT_EQ(sim.search_text, "sat");
+    }
   }
 }
 
