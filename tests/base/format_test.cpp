@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "astro/spectral_type.h"
+#include "astro/stellar_class.h"
 
 namespace orvessa {
 namespace {

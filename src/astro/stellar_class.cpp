@@ -1,4 +1,4 @@
-#include "astro/spectral_type.h"
+#include "astro/stellar_class.h"
 
 #include <algorithm>
 #include <cmath>
