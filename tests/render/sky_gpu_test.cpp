@@ -1,10 +1,12 @@
 // The sky set-up and the sky and deep-sky passes on the software Vulkan
 // driver: the modules compile without a message and the pipelines without an
 // error; the sky pass shows the galaxy cube the right way round; deep-sky
-// sprites show where their objects are and follow their culling rules.
+// sprites show where their objects are, also far off the axis of the view,
+// and follow their culling rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,61 @@ TEST_F(DeepSky, ACameraInsideAnObjectSeesItAllAroundFadingAtTheCentre) {
   EXPECT_EQ(test::brightest(outside, 0, 0, 2, 2), 0);
   // At the centre its brightness has fallen to nothing.
   EXPECT_EQ(whole(at_distance(0.0f)), 0);
+}
+
+// A large sprite far off the axis: its quad is seen at a slant, so every
+// fragment must rebuild its view ray from where it really is on the screen.
+// The bright core of an elliptical galaxy (round: axis ratio 1) must sit
+// where the object's centre projects, worked out here from the field of view
+// alone.
+TEST(DeepSkyPlacement, ALargeSpriteFarOffAxisIsCentredOnItsObject) {
+  constexpr uint32_t W = 640, H = 360;
+  constexpr float FOV_DEG = 70.0f;
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  Result<Renderer> made = Renderer::create_offscreen({W, H, WGPUTextureFormat::RGBA8UnormSrgb});
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+
+  // 30 degrees off the axis, toward the lower left (30 degrees below the
+  // horizontal on the screen); the sprite's half-angle is 0.3 rad.
+  const float off = 30.0f * PI_F / 180.0f, tilt = 30.0f * PI_F / 180.0f;
+  const test::V3 dir = {-std::sin(off) * std::cos(tilt), -std::sin(off) * std::sin(tilt), -std::cos(off)};
+  const float distance = 1.0e5f;
+  const float radius = distance * std::tan(0.3f) / 1.75f;
+  const std::vector<Inst> galaxy = {object_at(dir, distance, radius, 1.0f, 0.5f)};
+
+  RenderFrame f;
+  f.globals = test::camera_globals({0, 0, -1}, {0, 1, 0}, FOV_DEG * PI_F / 180.0f, W, H);
+  f.tonemapper = 2;
+  f.dso = DsoU{{0.0f, 0.0f, 0.0f, 1.0f}, {1.5f, 0.0f, 0.0f, 0.0f}};
+  f.deep_sky = std::span<const Inst>(galaxy);
+  const Screenshot shot = test::still_frame(r, f);
+  ASSERT_EQ(shot.width, W);
+
+  // Where the centre projects: the tangent-plane offset over the tangent of
+  // half the vertical field, in half-heights; y grows downwards.
+  const double t = std::tan(FOV_DEG / 2.0 * std::numbers::pi / 180.0);
+  const double want_x = W / 2.0 + dir[0] / -dir[2] / t * (H / 2.0);
+  const double want_y = H / 2.0 - dir[1] / -dir[2] / t * (H / 2.0);
+
+  // The centroid of the core: pixels above half the brightest one, each
+  // weighted by how far it stands above that.
+  uint32_t peak = 0;
+  for (uint32_t y = 0; y < H; ++y)
+    for (uint32_t x = 0; x < W; ++x) peak = std::max(peak, sum_of(test::rgb_at(shot, x, y)));
+  ASSERT_GT(peak, 150u) << "the galaxy's core is drawn";
+  double sx = 0, sy = 0, sw = 0;
+  for (uint32_t y = 0; y < H; ++y) {
+    for (uint32_t x = 0; x < W; ++x) {
+      const double w = static_cast<double>(sum_of(test::rgb_at(shot, x, y))) - peak / 2.0;
+      if (w <= 0) continue;
+      sx += w * (x + 0.5);
+      sy += w * (y + 0.5);
+      sw += w;
+    }
+  }
+  EXPECT_NEAR(sx / sw, want_x, 0.5) << "core at " << sx / sw << ", " << sy / sw;
+  EXPECT_NEAR(sy / sw, want_y, 0.5) << "core at " << sx / sw << ", " << sy / sw;
 }
 
 }  // namespace
