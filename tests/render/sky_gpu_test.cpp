@@ -1,8 +1,8 @@
 // The sky set-up and the sky and deep-sky passes on the software Vulkan
 // driver: the modules compile without a message and the pipelines without an
-// error; the sky pass shows the galaxy cube the right way round; deep-sky
-// sprites show where their objects are, also far off the axis of the view,
-// and follow their culling rules.
+// error; the sky pass shows the galaxy cube the right way round on every
+// face; deep-sky sprites show where their objects are, also far off the axis
+// of the view, and follow their culling rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +79,35 @@ RenderFrame looking(test::V3 forward, test::V3 up, float fov_degrees) {
 
 uint32_t sum_of(const std::array<uint8_t, 3>& c) { return c[0] + c[1] + c[2]; }
 
+// The brightest pixel's value (the sum of its channels) and the centroid of
+// the image's bright core, in pixels from the top-left corner: the pixels
+// above half the brightest, each weighted by how far it stands above that.
+struct Core {
+  uint32_t peak = 0;
+  double x = 0;
+  double y = 0;
+};
+Core bright_core(const Screenshot& s) {
+  Core core;
+  for (uint32_t y = 0; y < s.height; ++y)
+    for (uint32_t x = 0; x < s.width; ++x) core.peak = std::max(core.peak, sum_of(test::rgb_at(s, x, y)));
+  double sx = 0, sy = 0, sw = 0;
+  for (uint32_t y = 0; y < s.height; ++y) {
+    for (uint32_t x = 0; x < s.width; ++x) {
+      const double w = static_cast<double>(sum_of(test::rgb_at(s, x, y))) - core.peak / 2.0;
+      if (w <= 0) continue;
+      sx += w * (x + 0.5);
+      sy += w * (y + 0.5);
+      sw += w;
+    }
+  }
+  if (sw > 0) {
+    core.x = sx / sw;
+    core.y = sy / sw;
+  }
+  return core;
+}
+
 // The cube drawn from the Sun (a whole refresh at edge 64), then the sky seen
 // through it: towards the galactic centre the Milky Way is a bright band along
 // the middle of the image, brighter than towards the pole; the sky gain
@@ -112,6 +141,42 @@ TEST_F(SkyPass, ShowsTheGalaxyCubeTheRightWayRound) {
   dark.globals.params[2] = 0.0f;
   const Screenshot black = test::still_frame(r, dark);
   EXPECT_EQ(test::brightest(black, 0, 0, WIDTH - 1, HEIGHT - 1), 0) << "sky gain 0";
+}
+
+// The galaxy seen from far away is a bright blob toward its centre. For one
+// direction on each face, off the face's centre along both of its axes, the
+// camera is put far out on the other side of the galaxy, the cube refreshed
+// from there, and the sky looked at along that direction: the blob must sit
+// in the middle of the view. A face drawn mirrored, upside down or into
+// another face's layer puts it elsewhere.
+TEST_F(SkyPass, EveryFaceShowsAnOffCentreDirectionWhereItIs) {
+  Renderer& r = renderer();
+  // Layers +X, -X, +Y, -Y, +Z, -Z; each direction's largest part is its face's axis.
+  const std::array<test::V3, CUBE_FACES> directions = {{{1.0f, 0.3f, 0.45f},
+                                                        {-1.0f, -0.45f, 0.3f},
+                                                        {0.45f, 1.0f, 0.3f},
+                                                        {-0.3f, -1.0f, 0.45f},
+                                                        {0.3f, -0.45f, 1.0f},
+                                                        {-0.45f, 0.3f, -1.0f}}};
+  constexpr float DISTANCE = 120000.0f;  // light-years from the galactic centre
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+    const test::V3 d = test::unit3(directions[face]);
+    const test::V3 up = std::fabs(d[1]) > 0.9f ? test::V3{0, 0, -1} : test::V3{0, 1, 0};
+    RenderFrame f = looking(d, up, 40.0f);
+    f.sky_camera = {-d[0] * DISTANCE, -d[1] * DISTANCE, -d[2] * DISTANCE, 1.0f};
+    f.milky_way_brightness = 1e-4f;
+    f.cube_res = 64;
+    f.sky_restart = true;
+    r.render_frame(f);
+    f.sky_restart = false;
+    for (int i = 0; i < 5; ++i) r.render_frame(f);
+    ASSERT_EQ(r.faces_done, CUBE_FACES);
+
+    const Core core = bright_core(test::still_frame(r, f));
+    EXPECT_GT(core.peak, 150u) << "face " << face << ": the galaxy is in view";
+    EXPECT_NEAR(core.x, WIDTH / 2.0, 1.5) << "face " << face << " core at " << core.x << ", " << core.y;
+    EXPECT_NEAR(core.y, HEIGHT / 2.0, 1.5) << "face " << face << " core at " << core.x << ", " << core.y;
+  }
 }
 
 // One deep-sky object `distance` light-years along `dir`, `radius` light-years
@@ -239,24 +304,10 @@ TEST(DeepSkyPlacement, ALargeSpriteFarOffAxisIsCentredOnItsObject) {
   const double want_x = W / 2.0 + dir[0] / -dir[2] / t * (H / 2.0);
   const double want_y = H / 2.0 - dir[1] / -dir[2] / t * (H / 2.0);
 
-  // The centroid of the core: pixels above half the brightest one, each
-  // weighted by how far it stands above that.
-  uint32_t peak = 0;
-  for (uint32_t y = 0; y < H; ++y)
-    for (uint32_t x = 0; x < W; ++x) peak = std::max(peak, sum_of(test::rgb_at(shot, x, y)));
-  ASSERT_GT(peak, 150u) << "the galaxy's core is drawn";
-  double sx = 0, sy = 0, sw = 0;
-  for (uint32_t y = 0; y < H; ++y) {
-    for (uint32_t x = 0; x < W; ++x) {
-      const double w = static_cast<double>(sum_of(test::rgb_at(shot, x, y))) - peak / 2.0;
-      if (w <= 0) continue;
-      sx += w * (x + 0.5);
-      sy += w * (y + 0.5);
-      sw += w;
-    }
-  }
-  EXPECT_NEAR(sx / sw, want_x, 0.5) << "core at " << sx / sw << ", " << sy / sw;
-  EXPECT_NEAR(sy / sw, want_y, 0.5) << "core at " << sx / sw << ", " << sy / sw;
+  const Core core = bright_core(shot);
+  ASSERT_GT(core.peak, 150u) << "the galaxy's core is drawn";
+  EXPECT_NEAR(core.x, want_x, 0.5) << "core at " << core.x << ", " << core.y;
+  EXPECT_NEAR(core.y, want_y, 0.5) << "core at " << core.x << ", " << core.y;
 }
 
 }  // namespace
