@@ -26,6 +26,22 @@ fail() {
   exit 1
 }
 
+# The process named orvessa in session $1, read from /proc (a minimal system
+# may have no pgrep).
+program_in_session() {
+  local stat line comm fields
+  for stat in /proc/[0-9]*/stat; do
+    { read -r line <"$stat"; } 2>/dev/null || continue
+    comm=${line#*(}
+    comm=${comm%)*}
+    read -r -a fields <<<"${line##*) }"  # state, parent, group, session, ...
+    if [ "$comm" = orvessa ] && [ "${fields[3]}" = "$1" ]; then
+      echo "${line%% *}"
+      return
+    fi
+  done
+}
+
 unset_args=(-u DISPLAY -u WAYLAND_DISPLAY -u APPDATA -u LOCALAPPDATA -u USERPROFILE -u XDG_CONFIG_HOME
             -u XDG_DATA_HOME -u XDG_RUNTIME_DIR)
 while IFS= read -r name; do
@@ -50,7 +66,7 @@ while ! grep -qE 'startup \+[0-9]+ ms: first frame' "$log"; do
 done
 echo "run check: first frame after $(($(date +%s) - started)) s"
 
-program=$(pgrep -s "$session" -x orvessa || true)
+program=$(program_in_session "$session")
 [ -n "$program" ] || fail "the first frame was drawn, but the program is not running"
 kill -TERM "$program"
 for _ in $(seq 1 60); do
