@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <charconv>
 #include <vector>
 
 namespace orvessa {
@@ -246,6 +247,13 @@ std::string line_breaks_to_spaces(std::string_view text) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   return out;
+}
+
+std::optional<uint64_t> decimal_u64(std::string_view digits) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace orvessa

@@ -97,7 +97,7 @@ void apply_update_messages(Sim& sim) {
       u.status = fmt::format("You have the latest version ({}).", ORV_VERSION);
     } else if (const auto* available = std::get_if<UpdateMessage::Available>(&m.kind)) {
       u.busy = false;
-      u.status = fmt::format("Version {} is available.", bare_version(available->info));
+      u.status = fmt::format("Version {} is available.", available->info.version);
       u.available = available->info;
     } else if (const auto* progress = std::get_if<UpdateMessage::Progress>(&m.kind)) {
       u.status = fmt::format("Downloading... {:.0f}%", progress->fraction * 100.0f);
@@ -113,7 +113,7 @@ void apply_update_messages(Sim& sim) {
   }
   if (!last) return;
   if (const auto* available = std::get_if<UpdateMessage::Available>(&last->kind)) {
-    const std::string_view version = bare_version(available->info);
+    const std::string_view version = available->info.version;
     if (sim.settings.auto_install_updates) {
       start_update_download(u);
       sim.status.show(fmt::format("Installing update {}...", version));

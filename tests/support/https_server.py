@@ -79,23 +79,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         full = os.path.join(self.server.root, path.lstrip("/"))
         if not os.path.isfile(full):
             return self.answer(404, b"not found\n")
-        with open(full, "rb") as f:
-            data = f.read()
+        size = os.path.getsize(full)
         self.send_response(200)
         if mode == "nolength":
             self.send_header("Connection", "close")
         else:
-            self.send_header("Content-Length", str(len(data)))
+            self.send_header("Content-Length", str(size))
         self.end_headers()
-        if mode in ("stall-body", "truncate"):
-            self.wfile.write(data[: len(data) // 2])
-            self.wfile.flush()
-            if mode == "stall-body":
-                self.stall()
-            self.close_connection = True
-            return
-        self.wfile.write(data)
-        if mode == "nolength":
+        # Streamed, so that large files cost no memory.
+        left = size // 2 if mode in ("stall-body", "truncate") else size
+        with open(full, "rb") as f:
+            while left > 0:
+                chunk = f.read(min(1 << 16, left))
+                if not chunk:
+                    break
+                self.wfile.write(chunk)
+                left -= len(chunk)
+        self.wfile.flush()
+        if mode == "stall-body":
+            self.stall()
+        if mode in ("truncate", "nolength"):
             self.close_connection = True
 
 
