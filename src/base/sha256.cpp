@@ -49,6 +49,12 @@ std::array<uint8_t, 32> Sha256::finish() {
 
 std::string Sha256::finish_hex() { return hex_lower(finish()); }
 
+std::string sha256_hex(std::string_view bytes) {
+  Sha256 sha;
+  sha.update(bytes);
+  return sha.finish_hex();
+}
+
 bool is_sha256_hex(std::string_view text) {
   if (text.size() != 64) return false;
   for (char c : text) {

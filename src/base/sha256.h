@@ -30,6 +30,9 @@ class Sha256 {
   std::unique_ptr<Context> context_;
 };
 
+// The digest of a whole text, as 64 lower-case hexadecimal digits.
+std::string sha256_hex(std::string_view bytes);
+
 // True for exactly 64 characters, each 0-9, a-f or A-F.
 bool is_sha256_hex(std::string_view text);
 

@@ -10,9 +10,7 @@ namespace {
 // Digests from FIPS 180-2, appendix B.
 TEST(Sha256, KnownDigestsWholeAndInPieces) {
   EXPECT_EQ(Sha256().finish_hex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  Sha256 abc;
-  abc.update("abc");
-  EXPECT_EQ(abc.finish_hex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   const std::string million(1000000, 'a');
   Sha256 pieces;
   for (size_t at = 0; at < million.size(); at += 65536) pieces.update(std::string_view(million).substr(at, 65536));

@@ -18,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string digest_of(const std::string& bytes) {
-  Sha256 sha;
-  sha.update(bytes);
-  return sha.finish_hex();
-}
-
 // /bin/echo padded with zeros to `size` bytes: a program that still runs and
 // shows that it is the new one.
 std::string new_program(size_t size) {
@@ -58,7 +52,7 @@ struct Swap {
   // Serves `bytes` as /<name> and describes it as a release.
   UpdateInfo publish(const std::string& name, const std::string& bytes) {
     test::write_text(www / name, bytes);
-    return UpdateInfo{"0.9.0", server.url("/" + name), digest_of(bytes), "", 0};
+    return UpdateInfo{"0.9.0", server.url("/" + name), sha256_hex(bytes), "", 0};
   }
 
   Status install(const UpdateInfo& info, SwapFault fault = SwapFault::None) {
@@ -104,7 +98,7 @@ TEST(InstallerDownload, AVerifiedProgramIsSwappedInAndTheOldOneKeptByASecondName
 
 TEST(InstallerDownload, RefusalsBeforeAnyRequest) {
   Swap s;
-  const std::string digest = digest_of("x");
+  const std::string digest = sha256_hex("x");
   struct Case {
     std::string sha256, url, expected;
   };
@@ -136,7 +130,7 @@ TEST(InstallerDownload, AFailureAtAnyStepLeavesTheProgramThatStarts) {
   const UpdateInfo text = s.publish("text", std::string(120'000, 'x'));
   const UpdateInfo arm = s.publish("arm", other_machine);
   UpdateInfo wrong = release;
-  wrong.sha256 = digest_of("something else");
+  wrong.sha256 = sha256_hex("something else");
   UpdateInfo truncated = release;
   truncated.url = s.server.url("/truncate/good");
   UpdateInfo stalled = release;
