@@ -167,6 +167,7 @@ TEST(FrameUpdate, UpdateReports) {
     f.frame();
     EXPECT_EQ(f.sim.updater.status, "You have the latest version (0.8.0).");
     EXPECT_FALSE(f.sim.updater.busy);
+    EXPECT_EQ(f.sim.updater.available->version, "1.2.3") << "nothing newer leaves the offer in place";
   }
   {
     UserFolder folder;

@@ -13,10 +13,11 @@ Routes (anything else is a file under the root, with a Content-Length):
   /redirect-http        302 to the same server over http://
   /moved/<path>         302 to /<path>
   /ua                   the request's User-Agent as the body
-  /stall                headers never come
+  /stall...             headers never come (any path that begins so)
   /stall-body/<path>    headers and half the file, then nothing
   /truncate/<path>      headers and half the file, then the connection closes
   /nolength/<path>      the file without a Content-Length, ended by closing
+  /slow/<path>          the file in ten pieces a tenth of a second apart
 """
 import argparse
 import http.server
@@ -52,9 +53,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.redirect(path[len("/moved"):])
         if path == "/ua":
             return self.answer(200, self.headers.get("User-Agent", "").encode())
-        if path == "/stall":
+        if path == "/stall" or path.startswith("/stall/"):
             return self.stall()
-        for prefix in ("/stall-body/", "/truncate/", "/nolength/"):
+        for prefix in ("/stall-body/", "/truncate/", "/nolength/", "/slow/"):
             if path.startswith(prefix):
                 return self.file(path[len(prefix) - 1:], prefix.strip("/"))
         return self.file(path, "plain")
@@ -88,9 +89,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         # Streamed, so that large files cost no memory.
         left = size // 2 if mode in ("stall-body", "truncate") else size
+        piece = max(1, size // 10) if mode == "slow" else 1 << 16
         with open(full, "rb") as f:
             while left > 0:
-                chunk = f.read(min(1 << 16, left))
+                if mode == "slow":
+                    self.wfile.flush()
+                    time.sleep(0.1)
+                chunk = f.read(min(piece, left))
                 if not chunk:
                     break
                 self.wfile.write(chunk)
