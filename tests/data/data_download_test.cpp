@@ -294,6 +294,8 @@ TEST(DataDownload, TheThreadPublishesTheNewPack) {
   for (int i = 0; i < 1000 && std::holds_alternative<DownloadStatus::Downloading>(download_status().state); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(std::holds_alternative<DownloadStatus::Done>(download_status().state)) << data_status_line();
+  // Done comes first; the pack is chosen again right after, on the same thread.
+  for (int i = 0; i < 1000 && current_data_pack() == pack; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(current_data_pack());
   EXPECT_EQ(current_data_pack()->folder, h.live);
   EXPECT_TRUE(current_data_pack()->complete);

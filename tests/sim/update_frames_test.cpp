@@ -84,7 +84,9 @@ TEST(UpdateFrames, AStallingHostNeverHoldsUpAFrame) {
   Offline o;
   test::TestCa ca(o.dir / "ca", "Orvessa Test Root");
   test::HttpsServer server(ca.issue({"localhost"}), o.dir.path(), o.dir / "server");
-  test::ScopedUpdateConfig scoped(o.config(ca, server.url("/stall/orvessa/latest.json"), server.pin()));
+  UpdateConfig config = o.config(ca, server.url("/stall/orvessa/latest.json"), server.pin());
+  config.read_timeout = std::chrono::seconds(5);  // longer than the 40 frames take on a loaded machine
+  test::ScopedUpdateConfig scoped(config);
   SimFixture f(online());
   for (int i = 0; i < 40; ++i) f.frame();
   // Both tasks are still waiting for the server, and the frames went on.
