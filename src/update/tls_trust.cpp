@@ -68,9 +68,12 @@ struct TlsTrust::Impl {
   // The suffix a chain's anchor is limited to; nullptr when it is not limited.
   // An anchor is its subject and its key, as in the root store.
   const std::string* suffix_for(X509* anchor) const {
+    const EVP_PKEY* key = X509_get0_pubkey(anchor);
     for (const Root& r : roots) {
-      if (X509_NAME_cmp(X509_get_subject_name(anchor), X509_get_subject_name(r.cert.get())) == 0 &&
-          EVP_PKEY_eq(X509_get0_pubkey(anchor), X509_get0_pubkey(r.cert.get())) == 1)
+      const EVP_PKEY* root_key = X509_get0_pubkey(r.cert.get());
+      if (key != nullptr && root_key != nullptr &&
+          X509_NAME_cmp(X509_get_subject_name(anchor), X509_get_subject_name(r.cert.get())) == 0 &&
+          EVP_PKEY_eq(key, root_key) == 1)
         return &r.suffix;
     }
     return nullptr;

@@ -187,6 +187,13 @@ TEST(HttpAgent, TheBodyStreamsInPiecesAndABrokenOneIsAnError) {
     ASSERT_TRUE(body.ok()) << path << ": " << body.error();
     EXPECT_TRUE(body.value() == big) << path;
   }
+  // A body left unread (curl is holding back the rest) does not disturb the next request.
+  HttpReply unread = agent.get(s.server.url("/big.bin"));
+  ASSERT_TRUE(std::holds_alternative<HttpResponse>(unread));
+  std::vector<uint8_t> first(10);
+  ASSERT_TRUE(std::get<HttpResponse>(unread).read(first).ok());
+  EXPECT_EQ(text_of(agent.get(s.server.url("/ua"))), "Orvessa/0.8.0");
+
   HttpReply cut = agent.get(s.server.url("/truncate/big.bin"));
   ASSERT_TRUE(std::holds_alternative<HttpResponse>(cut));
   EXPECT_FALSE(read_in_pieces(std::get<HttpResponse>(cut)).ok());
