@@ -27,6 +27,11 @@ namespace {
 constexpr size_t PAUSE_AT = 1 << 20;
 constexpr int MAX_REDIRECTS = 5;
 
+// curl calls this with its own types; the trust check works on OpenSSL's.
+CURLcode on_ssl_context(CURL* curl, void* ssl_ctx, void* trust) {
+  return static_cast<CURLcode>(TlsTrust::on_ssl_context(curl, ssl_ctx, trust));
+}
+
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { ORV_CHECK(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK, "curl_global_init failed"); });
@@ -229,7 +234,7 @@ HttpAgent::HttpAgent(std::shared_ptr<const UpdateConfig> config) : transfer_(std
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, TlsTrust::on_ssl_context);
+  curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
   curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.trust.get());
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(c.connect_timeout.count()));
   // The read time-out: less than one byte a second for that long ends the transfer.

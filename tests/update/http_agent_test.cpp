@@ -265,7 +265,7 @@ TEST(HttpAgent, ANameLimitedRootVouchesOnlyForNamesUnderItsSuffix) {
   HttpAgent agent(std::make_shared<const UpdateConfig>(config));
   EXPECT_EQ(text_of(agent.get(turkish.url("/ua", "orvessa.gov.tr"))), "Orvessa/0.8.0");
   const HttpReply refused = agent.get(other.url("/ua"));
-  EXPECT_NE(failure_of(refused).text.find("certificate"), std::string::npos) << failure_of(refused).text;
+  EXPECT_NE(failure_of(refused).text.find("permitted subtree violation"), std::string::npos) << failure_of(refused).text;
   EXPECT_TRUE(other.requests().empty());
 
   struct Name {
