@@ -19,7 +19,7 @@ packages=(
   libsdl2-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libssl-dev
   libicu-dev zlib1g-dev libfreetype-dev fonts-dejavu-core ca-certificates
   # tests, benchmarks, fuzzing
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev python3 openssl
   # GPU at run time: the Vulkan loader and the libraries the software driver links to
   libvulkan1 mesa-vulkan-drivers
   # headless windows

@@ -201,6 +201,7 @@ struct Sim {
   // Updates and the data pack.
   Updater updater;
   bool data_offer_done = false;
+  bool data_offer_watching = false;  // the offered download runs; its failure goes to the status line
 };
 
 }  // namespace orvessa
