@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "base/check.h"
@@ -11,16 +12,11 @@ namespace orvessa::render {
 namespace {
 
 // The 16 texels of one block, row-major, each as the four bytes R, G, B, A
-// packed into a word in memory order.
+// packed into a word in memory order: R is the low byte.
 using BlockTexels = std::array<uint32_t, 16>;
+static_assert(std::endian::native == std::endian::little, "texel words and block fields are little-endian");
 
-uint32_t pack_rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
-                            static_cast<uint8_t>(a)};
-  uint32_t word;
-  std::memcpy(&word, bytes, 4);
-  return word;
-}
+constexpr uint32_t pack_rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
 uint32_t read_u16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
 
@@ -30,20 +26,33 @@ uint32_t read_u16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 
 template <class DecodeBlock>
 void decode_level(std::span<const uint8_t> data, uint32_t width, uint32_t height, size_t block_bytes,
                   std::vector<uint8_t>& out, DecodeBlock decode_block) {
-  out.assign(uint64_t{width} * height * 4, 0);
-  if (width == 0 || height == 0) return;
   const uint64_t blocks_wide = (uint64_t{width} + 3) / 4;
   const uint64_t blocks_high = (uint64_t{height} + 3) / 4;
   const uint64_t blocks = std::min<uint64_t>(data.size() / block_bytes, blocks_wide * blocks_high);
+  // Texels no block covers stay zero; when blocks cover the level, a reused
+  // buffer is overwritten whole and need not be cleared first.
+  if (blocks < blocks_wide * blocks_high) {
+    out.assign(uint64_t{width} * height * 4, 0);
+  } else {
+    out.resize(uint64_t{width} * height * 4);
+  }
+  if (width == 0 || height == 0) return;
   BlockTexels texels;
-  for (uint64_t k = 0; k < blocks; ++k) {
-    decode_block(data.data() + k * block_bytes, texels);
-    const uint64_t x0 = k % blocks_wide * 4, y0 = k / blocks_wide * 4;
-    // Columns and rows of the block that lie inside the level.
-    const uint64_t columns = std::min<uint64_t>(4, width - x0);
+  const uint64_t row_bytes = uint64_t{width} * 4;
+  const uint8_t* block = data.data();
+  uint64_t left = blocks;
+  for (uint64_t y0 = 0; left > 0; y0 += 4) {
     const uint64_t rows = std::min<uint64_t>(4, height - y0);
-    for (uint64_t row = 0; row < rows; ++row) {
-      std::memcpy(out.data() + ((y0 + row) * width + x0) * 4, &texels[row * 4], columns * 4);
+    for (uint64_t x0 = 0; x0 < width && left > 0; x0 += 4, block += block_bytes, --left) {
+      decode_block(block, texels);
+      uint8_t* first = out.data() + y0 * row_bytes + x0 * 4;
+      if (x0 + 4 <= width && rows == 4) {
+        for (int row = 0; row < 4; ++row) std::memcpy(first + row * row_bytes, &texels[row * 4], 16);
+        continue;
+      }
+      // A block on the right or bottom edge: only its texels inside the level.
+      const uint64_t columns = std::min<uint64_t>(4, width - x0);
+      for (uint64_t row = 0; row < rows; ++row) std::memcpy(first + row * row_bytes, &texels[row * 4], columns * 4);
     }
   }
 }
@@ -73,8 +82,9 @@ void decode_bc1_block(const uint8_t* block, BlockTexels& texels) {
   for (uint32_t j = 0; j < 16; ++j) texels[j] = palette[(indices >> (2 * j)) & 3];
 }
 
-// The 16 values of one 8-byte channel half of a BC4 or BC5 block.
-std::array<uint8_t, 16> decode_channel(const uint8_t* half) {
+// The eight values of one 8-byte channel half of a BC4 or BC5 block, each
+// placed in its byte (`shift` bits up) of a texel word.
+std::array<uint32_t, 8> channel_palette(const uint8_t* half, uint32_t shift) {
   const uint32_t e0 = half[0], e1 = half[1];
   std::array<uint32_t, 8> v;
   v[0] = e0;
@@ -86,29 +96,41 @@ std::array<uint8_t, 16> decode_channel(const uint8_t* half) {
     v[6] = 0;
     v[7] = 255;
   }
-  uint64_t bits = 0;
-  for (int i = 7; i >= 2; --i) bits = bits << 8 | half[i];
-  std::array<uint8_t, 16> values;
-  for (uint32_t j = 0; j < 16; ++j) values[j] = static_cast<uint8_t>(v[(bits >> (3 * j)) & 7]);
-  return values;
+  for (uint32_t& value : v) value <<= shift;
+  return v;
+}
+
+// The 48-bit index field of a channel half (bytes 2-7, little-endian).
+uint64_t channel_indices(const uint8_t* half) {
+  uint64_t bits;
+  std::memcpy(&bits, half, 8);
+  return bits >> 16;
 }
 
 }  // namespace
 
 void decode_bc1_into(std::span<const uint8_t> data, uint32_t width, uint32_t height, std::vector<uint8_t>& out) {
-  decode_level(data, width, height, 8, out, decode_bc1_block);
+  decode_level(data, width, height, 8, out, [](const uint8_t* block, BlockTexels& texels) { decode_bc1_block(block, texels); });
 }
 
 void decode_bc_blocks_into(std::span<const uint8_t> data, uint32_t width, uint32_t height, uint32_t channels,
                            std::vector<uint8_t>& out) {
   ORV_CHECK(channels == 1 || channels == 2, "BC4 and BC5 blocks hold one or two channels");
-  decode_level(data, width, height, 8 * channels, out, [channels](const uint8_t* block, BlockTexels& texels) {
-    const std::array<uint8_t, 16> r = decode_channel(block);
-    if (channels == 1) {
-      for (uint32_t j = 0; j < 16; ++j) texels[j] = pack_rgba(r[j], 0, 0, 255);
-    } else {
-      const std::array<uint8_t, 16> g = decode_channel(block + 8);
-      for (uint32_t j = 0; j < 16; ++j) texels[j] = pack_rgba(r[j], g[j], 0, 255);
+  constexpr uint32_t opaque = pack_rgba(0, 0, 0, 255);
+  if (channels == 1) {
+    decode_level(data, width, height, 8, out, [](const uint8_t* block, BlockTexels& texels) {
+      const std::array<uint32_t, 8> red = channel_palette(block, 0);
+      const uint64_t red_bits = channel_indices(block);
+      for (uint32_t j = 0; j < 16; ++j) texels[j] = opaque | red[(red_bits >> (3 * j)) & 7];
+    });
+    return;
+  }
+  decode_level(data, width, height, 16, out, [](const uint8_t* block, BlockTexels& texels) {
+    const std::array<uint32_t, 8> red = channel_palette(block, 0);
+    const std::array<uint32_t, 8> green = channel_palette(block + 8, 8);
+    const uint64_t red_bits = channel_indices(block), green_bits = channel_indices(block + 8);
+    for (uint32_t j = 0; j < 16; ++j) {
+      texels[j] = opaque | red[(red_bits >> (3 * j)) & 7] | green[(green_bits >> (3 * j)) & 7];
     }
   });
 }
