@@ -110,7 +110,9 @@ uint64_t channel_indices(const uint8_t* half) {
 }  // namespace
 
 void decode_bc1_into(std::span<const uint8_t> data, uint32_t width, uint32_t height, std::vector<uint8_t>& out) {
-  decode_level(data, width, height, 8, out, [](const uint8_t* block, BlockTexels& texels) { decode_bc1_block(block, texels); });
+  // Through a lambda, so that the block decoder is inlined into the walk.
+  decode_level(data, width, height, 8, out,
+               [](const uint8_t* block, BlockTexels& texels) { decode_bc1_block(block, texels); });
 }
 
 void decode_bc_blocks_into(std::span<const uint8_t> data, uint32_t width, uint32_t height, uint32_t channels,
@@ -144,7 +146,9 @@ std::vector<uint8_t> decode_bc_blocks(std::span<const uint8_t> data, uint32_t wi
 
 std::vector<std::vector<uint8_t>> decode_bc1_mips(std::span<const LevelBytes> levels) {
   std::vector<std::vector<uint8_t>> out(levels.size());
-  for (size_t i = 0; i < levels.size(); ++i) decode_bc1_into(levels[i].bytes, levels[i].width, levels[i].height, out[i]);
+  for (size_t i = 0; i < levels.size(); ++i) {
+    decode_bc1_into(levels[i].bytes, levels[i].width, levels[i].height, out[i]);
+  }
   return out;
 }
 

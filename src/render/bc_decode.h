@@ -28,7 +28,8 @@ std::vector<uint8_t> decode_bc_blocks(std::span<const uint8_t> data, uint32_t wi
                                       uint32_t channels);
 
 // The same decodes into a buffer the caller keeps from level to level: `out`
-// is resized to width x height x 4 and zero-filled first.
+// is resized to width x height x 4 bytes, every texel written (zero where no
+// block covers it).
 void decode_bc1_into(std::span<const uint8_t> data, uint32_t width, uint32_t height, std::vector<uint8_t>& out);
 void decode_bc_blocks_into(std::span<const uint8_t> data, uint32_t width, uint32_t height, uint32_t channels,
                            std::vector<uint8_t>& out);

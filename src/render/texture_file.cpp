@@ -26,8 +26,7 @@ uint32_t read_u32(std::string_view bytes, size_t at) {
 }
 
 bool is_block_code(uint32_t code) {
-  return code == uint32_t(TextureCode::BC1) || code == uint32_t(TextureCode::BC4) ||
-         code == uint32_t(TextureCode::BC5);
+  return code == OVTX_BC1 || code == OVTX_BC4 || code == OVTX_BC5;
 }
 
 // Bytes one level of w x h texels takes in the file, in 64 bits: a large
@@ -35,7 +34,7 @@ bool is_block_code(uint32_t code) {
 uint64_t stored_level_bytes(uint32_t code, uint32_t w, uint32_t h) {
   if (!is_block_code(code)) return uint64_t{w} * h * 4;
   const uint64_t blocks = (uint64_t{w} + 3) / 4 * ((uint64_t{h} + 3) / 4);
-  return blocks * (code == uint32_t(TextureCode::BC5) ? 16 : 8);
+  return blocks * (code == OVTX_BC5 ? 16 : 8);
 }
 
 // The GPU form of a code: kept as blocks, or four bytes a texel (RGBA8 files
@@ -45,14 +44,14 @@ void set_gpu_format(DecodedTexture& t, uint32_t code, bool keep_blocks) {
     t.block_size = 1;
     t.block_bytes = 4;
     // Colour maps are sRGB; the decoded one- and two-channel data stays linear.
-    const bool colour = code == uint32_t(TextureCode::BC1) || code == uint32_t(TextureCode::RGBA8);
+    const bool colour = code == OVTX_BC1 || code == OVTX_RGBA8;
     t.format = colour ? WGPUTextureFormat::RGBA8UnormSrgb : WGPUTextureFormat::RGBA8Unorm;
     return;
   }
   t.block_size = 4;
   switch (code) {
-    case uint32_t(TextureCode::BC1): t.block_bytes = 8; t.format = WGPUTextureFormat::BC1RGBAUnormSrgb; break;
-    case uint32_t(TextureCode::BC4): t.block_bytes = 8; t.format = WGPUTextureFormat::BC4RUnorm; break;
+    case OVTX_BC1: t.block_bytes = 8; t.format = WGPUTextureFormat::BC1RGBAUnormSrgb; break;
+    case OVTX_BC4: t.block_bytes = 8; t.format = WGPUTextureFormat::BC4RUnorm; break;
     default: t.block_bytes = 16; t.format = WGPUTextureFormat::BC5RGUnorm; break;
   }
 }
@@ -73,7 +72,9 @@ uint32_t first_kept_level(uint32_t width, uint32_t height, uint32_t levels, cons
 
 Result<DecodedTexture> parse_texture_file(std::string_view bytes, std::string_view path_text,
                                           const TextureLimits& limits) {
-  if (bytes.size() < HEADER_BYTES || bytes.substr(0, 4) != "OVTX") return fail(fmt::format("{}: not a texture", path_text));
+  if (bytes.size() < HEADER_BYTES || bytes.substr(0, 4) != "OVTX") {
+    return fail(fmt::format("{}: not a texture", path_text));
+  }
   const uint32_t code = read_u32(bytes, 8);
   const uint32_t width = read_u32(bytes, 12);
   const uint32_t height = read_u32(bytes, 16);
@@ -94,7 +95,7 @@ Result<DecodedTexture> parse_texture_file(std::string_view bytes, std::string_vi
     at += n;
   }
   if (mip_count == 0) return fail("empty texture");
-  if (!is_block_code(code) && code != uint32_t(TextureCode::RGBA8)) {
+  if (!is_block_code(code) && code != OVTX_RGBA8) {
     return fail(fmt::format("unknown texture format {}", code));
   }
 
@@ -123,9 +124,9 @@ Result<DecodedTexture> parse_texture_file(std::string_view bytes, std::string_vi
   set_gpu_format(t, code, keep_blocks);
   if (keep_blocks || !is_block_code(code)) {
     for (const LevelBytes& l : kept) t.levels.emplace_back(l.bytes.begin(), l.bytes.end());
-  } else if (code == uint32_t(TextureCode::BC1)) {
+  } else if (code == OVTX_BC1) {
     t.levels = decode_bc1_mips(kept);
-  } else if (code == uint32_t(TextureCode::BC4)) {
+  } else if (code == OVTX_BC4) {
     t.levels = decode_bc4_mips(kept);
   } else {
     t.levels = decode_bc5_mips(kept);

@@ -20,7 +20,10 @@
 namespace orvessa::render {
 
 // Format codes of the file header.
-enum class TextureCode : uint32_t { BC1 = 1, BC4 = 4, BC5 = 5, RGBA8 = 100 };
+inline constexpr uint32_t OVTX_BC1 = 1;
+inline constexpr uint32_t OVTX_BC4 = 4;
+inline constexpr uint32_t OVTX_BC5 = 5;
+inline constexpr uint32_t OVTX_RGBA8 = 100;
 
 // Ring maps ignore the map-size setting; they are only held to this and the device.
 inline constexpr uint32_t RING_MAP_CAP = 16384;

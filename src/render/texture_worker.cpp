@@ -14,7 +14,8 @@ void texture_worker(PlanetMapJob job) {
   result.aux = load_texture_file(files.aux, limits);
   result.clouds = load_texture_file(files.clouds, limits);
   // The device limit bounds ring maps too: a wider one could not be uploaded.
-  result.ring = load_texture_file(files.ring, {job.block_compression, std::min(RING_MAP_CAP, job.max_size), job.max_size});
+  result.ring =
+      load_texture_file(files.ring, {job.block_compression, std::min(RING_MAP_CAP, job.max_size), job.max_size});
   result.slot = job.slot;
   result.generation = job.generation;
   (void)job.reply.send(std::move(result));
