@@ -12,6 +12,7 @@
 
 #include "app/render_test.h"
 #include "base/cell_pos.h"
+#include "data/catalogue_state.h"
 #include "platform/process.h"
 #include "platform/startup_mark.h"
 #include "render/galaxy_cube.h"
@@ -128,6 +129,7 @@ render::RenderFrame fill_render_frame(Sim& sim, bool screenshot) {
   f.distant_galaxies = s.distant_galaxies;
   f.screenshot = screenshot;
   f.deep_sky_shown = s.deep_sky && reference_galaxy && !sim.deep_sky_instances.empty();
+  f.data_pack = current_data_pack();
   return f;
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace orvessa::platform {
 
 // Starts the running executable again with no arguments and ends this process
@@ -24,6 +26,9 @@ double unix_seconds_from_nanos(long long nanos);
 // unnamed worker. When the system refuses the thread the program stops through
 // the crash handler with `what` as the message.
 void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what);
+// The same for a worker whose caller can do without it: a refused thread is
+// a failure with the system's reason, and `body` does not run.
+Status try_spawn_named_thread(std::string_view name, std::function<void()> body);
 void spawn_worker_thread(std::function<void()> body);
 
 }  // namespace orvessa::platform

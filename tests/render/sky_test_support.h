@@ -67,6 +67,35 @@ fn probe_fs(@builtin(position) pos: vec4<f32>) -> @location(0) vec4<f32> {
 }
 )";
 
+// A pipeline of a test shader: entry points `{label}_vs` and `{label}_fs`,
+// triangles without culling, one colour target of `format` without blending.
+inline render::gpu::RenderPipeline create_test_pipeline(const render::Renderer& r,
+                                                        const render::gpu::PipelineLayout& layout,
+                                                        const render::gpu::ShaderModule& module,
+                                                        const std::string& label,
+                                                        render::gpu::WGPUTextureFormat format) {
+  using namespace render::gpu;
+  const std::string vs = label + "_vs", fs = label + "_fs";
+  WGPUColorTargetState target;
+  target.format = format;
+  target.writeMask = WGPUColorWriteMask_All;
+  WGPUFragmentState fragment;
+  fragment.module = module.get();
+  fragment.entryPoint = to_wgpu(fs);
+  fragment.targetCount = 1;
+  fragment.targets = &target;
+  WGPURenderPipelineDescriptor descriptor;
+  descriptor.label = to_wgpu(label);
+  descriptor.layout = layout.get();
+  descriptor.vertex.module = module.get();
+  descriptor.vertex.entryPoint = to_wgpu(vs);
+  descriptor.primitive.topology = WGPUPrimitiveTopology::TriangleList;
+  descriptor.primitive.frontFace = WGPUFrontFace::CCW;
+  descriptor.primitive.cullMode = WGPUCullMode::None;
+  descriptor.fragment = &fragment;
+  return RenderPipeline(procs().device_create_render_pipeline(r.device.get(), &descriptor));
+}
+
 // Compiles `wgsl` with the harness, runs probe() on every input and returns
 // its answers in input order. `uniform` (at most 256 bytes) is the contents of
 // binding 0; `bound_texture`, when given, is bound at binding 7. Fails with the
@@ -114,24 +143,8 @@ inline Result<std::vector<Words>> run_probe(const render::Renderer& r, const std
               : create_bind_group(r.device, "probe bg", layout,
                                   {bind_buffer(0, uniform_buffer), bind_buffer(8, input), bind_buffer(9, output)});
 
-  WGPUColorTargetState target;
-  target.format = WGPUTextureFormat::RGBA8Unorm;
-  target.writeMask = WGPUColorWriteMask_All;
-  WGPUFragmentState fragment;
-  fragment.module = shader->module.get();
-  fragment.entryPoint = to_wgpu("probe_fs");
-  fragment.targetCount = 1;
-  fragment.targets = &target;
-  WGPURenderPipelineDescriptor descriptor;
-  descriptor.label = to_wgpu("probe");
-  descriptor.layout = pipeline_layout.get();
-  descriptor.vertex.module = shader->module.get();
-  descriptor.vertex.entryPoint = to_wgpu("probe_vs");
-  descriptor.primitive.topology = WGPUPrimitiveTopology::TriangleList;
-  descriptor.primitive.frontFace = WGPUFrontFace::CCW;
-  descriptor.primitive.cullMode = WGPUCullMode::None;
-  descriptor.fragment = &fragment;
-  const RenderPipeline pipeline(p.device_create_render_pipeline(r.device.get(), &descriptor));
+  const RenderPipeline pipeline = create_test_pipeline(r, pipeline_layout, shader->module, "probe",
+                                                      WGPUTextureFormat::RGBA8Unorm);
 
   WGPUTextureDescriptor td;
   td.label = to_wgpu("probe target");

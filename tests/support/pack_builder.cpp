@@ -66,6 +66,22 @@ std::string encode_names(const std::vector<NameEntry>& entries) {
   return out;
 }
 
+std::string encode_texture(uint32_t format, uint32_t width, uint32_t height, const std::vector<std::string>& levels,
+                           int64_t mip_count) {
+  std::string out = "OVTX";
+  put<uint32_t>(out, 0);
+  put<uint32_t>(out, format);
+  put<uint32_t>(out, width);
+  put<uint32_t>(out, height);
+  put<uint32_t>(out, mip_count >= 0 ? static_cast<uint32_t>(mip_count) : static_cast<uint32_t>(levels.size()));
+  put<uint64_t>(out, 0);
+  for (const std::string& level : levels) {
+    put<uint32_t>(out, static_cast<uint32_t>(level.size()));
+    out += level;
+  }
+  return out;
+}
+
 PackContents small_pack() {
   PackContents p;
   p.stars = {
@@ -93,6 +109,10 @@ void write_pack(const std::filesystem::path& folder, const PackContents& content
   if (contents.write_names) add("names.bin", encode_names(contents.names));
   add("exoplanets.json", contents.exoplanets_json);
   add("dso.json", contents.dso_json);
+  for (const PackFile& f : contents.files) {
+    std::filesystem::create_directories((folder / f.path).parent_path());
+    add(f.path, f.bytes);
+  }
   std::string manifest = "{\"version\":\"" + contents.version + "\",\"files\":[";
   for (size_t i = 0; i < files.size(); ++i) {
     if (i) manifest += ',';
