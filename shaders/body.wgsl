@@ -54,11 +54,12 @@ struct Body {
 // mip level of map samples taken without a footprint of their own.
 var<private> g_fp: f32 = 1e-3;
 
+// A fragment's device position comes from its pixel position rather than a
+// screen-linear varying: the software driver interpolates those wrongly on
+// triangles it has clipped (a quad reaching past the screen loses a half).
 struct VOut {
   @builtin(position) pos: vec4<f32>,
-  // Screen-linear, so that it is the fragment's own device position.
-  @location(0) @interpolate(linear) ndc: vec2<f32>,
-  @location(1) @interpolate(flat) id: u32,
+  @location(0) @interpolate(flat) id: u32,
 };
 
 struct Surf {
@@ -138,7 +139,6 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32) -> 
   let dist = b.center.w;  // in bound radii
   if (dist < 1.25) {
     out.pos = vec4<f32>(c, 0.0, 1.0);
-    out.ndc = c;
     return out;
   }
   let sin_a = 1.0 / dist;
@@ -152,12 +152,15 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32) -> 
   let clip = g.view_proj * vec4<f32>(corner, 1.0);
   if (clip.w <= 0.0) {
     out.pos = vec4<f32>(0.0, 0.0, -2.0, 1.0);
-    out.ndc = c;
     return out;
   }
   out.pos = vec4<f32>(clip.xy, 0.0, clip.w);
-  out.ndc = clip.xy / max(clip.w, 1e-6);
   return out;
+}
+
+// The device position of a fragment at pixel position `pos`.
+fn fragment_ndc(pos: vec4<f32>) -> vec2<f32> {
+  return vec2<f32>(pos.x * 2.0 * g.screen.z - 1.0, 1.0 - pos.y * 2.0 * g.screen.w);
 }
 
 // The world view direction through a device position.
@@ -992,7 +995,7 @@ fn shade_planet(b: Body, ro: vec3<f32>, rd: vec3<f32>, pix: f32, jitter: f32, po
 fn shade(v: VOut) -> vec4<f32> {
   let b = bodies[v.id];
   let kind = body_kind(b);
-  let wdir = world_dir(v.ndc);
+  let wdir = world_dir(fragment_ndc(v.pos));
   let rd = normalize(to_local(b, wdir));
   let ro = b.cam.xyz;
   let pix = g.params2.y;

@@ -16,11 +16,6 @@ constexpr Rgb MARKED_COLOUR = {1.0f, 0.75f, 0.3f};
 constexpr Rgb PLANET_COLOUR = {0.25f, 0.5f, 1.0f};
 constexpr Rgb MOON_COLOUR = {0.55f, 0.55f, 0.7f};
 
-// A cut end lies in front of the camera by this fraction of its distance
-// from the camera's axis: it projects about a thousand screen half-widths out,
-// and its depth keeps its digits in 32-bit floats.
-constexpr double CUT_DEPTH = 1e-3;
-
 // t^2 (3 - 2 t) with t clamped to [0, 1]; a NaN counts as 0.
 double smooth01(double t) {
   t = t > 0.0 ? std::min(t, 1.0) : 0.0;
@@ -43,18 +38,38 @@ double current_eccentric_anomaly(const OrbitElements& o, double time) {
 }
 
 // Moves the end of segment (a, b) that lies behind the camera (depth along
-// `forward` 0 or less) to just in front of it, when the other end is in front.
-void cut_at_camera_plane(Vec3d& a, Vec3d& b, const Vec3d& forward) {
+// `forward` 0 or less), when the other end is in front, to where the segment
+// seen from the camera leaves the cone of half-angle atan(`reach`) about the
+// view axis: off the image, yet not so far out that the rasteriser's guard
+// band drops the line (a cut just in front of the camera would project
+// thousands of screens away).
+void cut_at_camera_plane(Vec3d& a, Vec3d& b, const Vec3d& forward, double reach) {
   const double da = vdot(a, forward), db = vdot(b, forward);
   if ((da > 0.0) == (db > 0.0)) return;
   Vec3d& behind = da > 0.0 ? b : a;
-  const Vec3d& front = da > 0.0 ? a : b;
-  const double dk = std::min(da, db), df = std::max(da, db);
-  // Where the segment meets the camera plane, and how far that is from the camera.
-  const Vec3d span = vsub(front, behind);
-  const double reach = vlength(vadd(behind, vscale(span, -dk / (df - dk))));
-  const double depth = std::min(CUT_DEPTH * reach, df);
-  behind = vadd(behind, vscale(span, (depth - dk) / (df - dk)));
+  const Vec3d front = da > 0.0 ? a : b;
+  const double df = std::max(da, db), dk = std::min(da, db);
+  // From the point c where the segment meets the camera plane to the front
+  // end, u in [0, 1]: the depth is u df, the part across the axis lc + u d.
+  const Vec3d c = vadd(behind, vscale(vsub(front, behind), -dk / (df - dk)));
+  const Vec3d lc = vsub(c, vscale(forward, vdot(c, forward)));
+  const Vec3d d = vsub(vsub(front, vscale(forward, df)), lc);
+  // |lc + u d| = reach u df: the first u where the segment comes inside the
+  // cone. With none, all of it is outside and it shrinks to its front end.
+  const double qa = vdot(d, d) - reach * reach * df * df, qb = 2.0 * vdot(lc, d), qc = vdot(lc, lc);
+  double u = 1.0;
+  auto take = [&u](double root) {
+    if (root > 0.0 && root < u) u = root;
+  };
+  const double disc = qb * qb - 4.0 * qa * qc;
+  if (qa == 0.0) {
+    if (qb != 0.0) take(-qc / qb);
+  } else if (disc >= 0.0) {
+    const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
+    take(q / qa);
+    if (q != 0.0) take(qc / q);
+  }
+  behind = vadd(c, vscale(vsub(front, c), u));
 }
 
 render::Vec4f vertex(const Vec3d& p) {
@@ -69,6 +84,9 @@ void build_orbit_lines(Sim& sim) {
   const size_t count = std::min(s.bodies.size(), s.positions.size());
   const Vec3d camera = position_delta(sim.camera, s.origin);
   const Vec3d forward = quat_rotate(sim.orientation, {0.0, 0.0, -1.0});
+  // Twice the view's half-diagonal as a tangent: cut ends land this far out.
+  const double aspect = sim.viewport[0] / sim.viewport[1];
+  const double reach = 2.0 * std::tan(sim.fov / 2.0) * std::sqrt(1.0 + aspect * aspect);
   auto marked = [&](size_t j) {
     return targets_body(sim.selection, s.host, j) || targets_body(sim.follow_target, s.host, j);
   };
@@ -124,7 +142,7 @@ void build_orbit_lines(Sim& sim) {
     }
     for (int k = 1; k <= n; ++k) {
       Vec3d a = points[k - 1], b = points[k];
-      cut_at_camera_plane(a, b, forward);
+      cut_at_camera_plane(a, b, forward, reach);
       sim.line_vertices.push_back({vertex(a), colour});
       sim.line_vertices.push_back({vertex(b), colour});
     }
