@@ -120,12 +120,9 @@ struct Basis {
   y: vec3<f32>,
 };
 
-// Two axes across the view direction d.
+// Two axes across the direction d (the view direction of a quad, or a normal).
 fn body_basis(d: vec3<f32>) -> Basis {
-  var up = vec3<f32>(0.0, 1.0, 0.0);
-  if (abs(d.y) > 0.9) {
-    up = vec3<f32>(1.0, 0.0, 0.0);
-  }
+  let up = select(vec3<f32>(0.0, 1.0, 0.0), vec3<f32>(1.0, 0.0, 0.0), abs(d.y) > 0.9);
   let x = normalize(cross(up, d));
   return Basis(x, cross(d, x));
 }
@@ -333,12 +330,9 @@ fn march_terrain(b: Body, ro: vec3<f32>, rd: vec3<f32>, relief: f32, t_start: f3
 // The normal of the displaced surface at p by finite differences over the footprint.
 fn terrain_normal(b: Body, p: vec3<f32>, relief: f32, fp: f32) -> vec3<f32> {
   let n = normalize(p);
-  var up = vec3<f32>(0.0, 1.0, 0.0);
-  if (abs(n.y) > 0.9) {
-    up = vec3<f32>(1.0, 0.0, 0.0);
-  }
-  let tx = normalize(cross(up, n));
-  let ty = cross(n, tx);
+  let tangent = body_basis(n);
+  let tx = tangent.x;
+  let ty = tangent.y;
   let e = max(fp, 2e-7);
   let octaves = detail_octaves(fp);
   let h0 = terrain(b, n, octaves) * relief;
@@ -524,10 +518,7 @@ fn atmosphere(b: Body, ro: vec3<f32>, rd: vec3<f32>, t0: f32, t1: f32, surface_h
   let hm = b.atmo0.z;
   let beta_m = b.atmo0.w;
   let beta_r = b.atmo1.rgb;
-  var t_focus = t1;
-  if (!surface_hit) {
-    t_focus = clamp(-dot(ro, rd), t0, t1);
-  }
+  let t_focus = select(clamp(-dot(ro, rd), t0, t1), t1, surface_hit);
   let n = 10 + 6 * atmo_q();
   let split = (t_focus - t0) / max(t1 - t0, 1e-9);
   var od_r = 0.0;
@@ -583,11 +574,8 @@ fn cloud_cover(b: Body, n: vec3<f32>) -> f32 {
     return clamp(1.05 * pow(c, 1.15), 0.0, 1.0);
   }
   let cov = b.col1.w;
-  if (cov <= 0.0) {
-    return 0.0;
-  }
-  if (cov >= 0.999) {
-    return 1.0;
+  if (cov <= 0.0 || cov >= 0.999) {
+    return select(0.0, 1.0, cov > 0.0);  // none, or full cover without noise
   }
   let so = seed_offset(b);
   // A slow uniform drift about the pole, without shear, so the clouds keep
@@ -750,10 +738,8 @@ fn black_hole(b: Body, ro: vec3<f32>, rd: vec3<f32>) -> vec4<f32> {
     let world = normalize(local_to_world(b, normalize(dir)));
     colour += trans * textureSampleLevel(sky_tex, sky_smp, world, 0.0).rgb * g.params.z;
   }
-  var alpha = 1.0 - smoothstep(0.7 * bound, 0.98 * bound, impact);
-  if (dot(ro, ro) < 0.9 * bound * bound) {
-    alpha = 1.0;  // well inside, the lensed image is the whole sky
-  }
+  // Well inside, the lensed image is the whole sky.
+  let alpha = select(1.0 - smoothstep(0.7 * bound, 0.98 * bound, impact), 1.0, dot(ro, ro) < 0.9 * bound * bound);
   return vec4<f32>(colour * alpha, alpha);
 }
 
@@ -800,11 +786,14 @@ fn point_image(b: Body, wdir: vec3<f32>, pix: f32, kind: i32) -> vec3<f32> {
   // pixel's precision this close to 1.
   let theta = 2.0 * asin(clamp(0.5 * length(wdir - b.center.xyz), 0.0, 1.0)) / pix;
   let sigma = max(b.extra.z, 0.5);
-  let psf = exp(-theta * theta / (2.0 * sigma * sigma)) + 0.02 / (1.0 + theta * theta / (4.0 * sigma * sigma));
-  var tint = b.col1.rgb / max(max(b.col1.r, max(b.col1.g, b.col1.b)), 1e-3);
-  if (kind == 0 || kind >= 10) {
-    tint = b.light_col.rgb;
-  }
+  // The halo ends inside the quad (half-size 5 sigma + 2 pixels at the least)
+  // as a star sprite's does; cut off by the quad's edge a bright point would
+  // show a square.
+  let extent = 5.0 * sigma + 1.5;
+  let psf = (exp(-theta * theta / (2.0 * sigma * sigma)) + 0.02 / (1.0 + theta * theta / (4.0 * sigma * sigma))) *
+            (1.0 - smoothstep(0.55 * extent, extent, theta));
+  let tint = select(b.col1.rgb / max(max(b.col1.r, max(b.col1.g, b.col1.b)), 1e-3), b.light_col.rgb,
+                    kind == 0 || kind >= 10);
   return tint * b.cloud_col.w * psf * point_weight(b.info.w);
 }
 
@@ -883,10 +872,7 @@ fn shade_planet(b: Body, ro: vec3<f32>, rd: vec3<f32>, pix: f32, jitter: f32, po
       // A soft terminator as wide as the star's disc.
       let horizon = smoothstep(-b.light_col.w - 0.02, b.light_col.w + 0.02, dot(n_sph, l));
       let direct = irradiance * lc * tsun * ndl * horizon * cloud_shadow * ring_shadow(b, p, l) * eclipse(b, p, l);
-      var ambient = vec3<f32>(0.0);
-      if (has_atmo) {
-        ambient = irradiance * lc * 0.02 * smoothstep(-0.2, 0.4, dot(n_sph, l));
-      }
+      let ambient = select(vec3<f32>(0.0), irradiance * lc * 0.02 * smoothstep(-0.2, 0.4, dot(n_sph, l)), has_atmo);
       colour = s.albedo / PI * (direct + ambient) + s.emission * exposure;
 
       if (s.spec > 0.0) {
@@ -908,18 +894,12 @@ fn shade_planet(b: Body, ro: vec3<f32>, rd: vec3<f32>, pix: f32, jitter: f32, po
     }
 
     // The cloud shell, a little above the relief.
-    var t_end = t_out;
-    if (hit) {
-      t_end = t_surface;
-    }
+    var t_end = select(t_out, t_surface, hit);
     if (b.col1.w > 0.0 && !gas) {
       let ch = clamp(0.6 * relief, 0.0006, 0.004);
       let shell = ray_sphere(ro, rd, 1.0 + ch);
       let inside = dot(ro, ro) < (1.0 + ch) * (1.0 + ch);
-      var tc = shell.x;
-      if (inside) {
-        tc = shell.y;
-      }
+      let tc = select(shell.x, shell.y, inside);
       if (shell.y > 0.0 && tc > 0.0 && tc < t_end) {
         let pc = ro + tc * rd;
         let nc = normalize(pc);
@@ -944,10 +924,7 @@ fn shade_planet(b: Body, ro: vec3<f32>, rd: vec3<f32>, pix: f32, jitter: f32, po
     // with the mean transmittance.
     let sc = atmosphere(b, ro, rd, t_in, t_end, hit, jitter);
     planet_colour = colour * sc.trans + sc.inscatter;
-    planet_alpha = alpha;
-    if (has_atmo) {
-      planet_alpha = max(alpha, 1.0 - (sc.trans.x + sc.trans.y + sc.trans.z) / 3.0);
-    }
+    planet_alpha = select(alpha, max(alpha, 1.0 - (sc.trans.x + sc.trans.y + sc.trans.z) / 3.0), has_atmo);
   }
 
   // The ring, for any ray that crosses its plane.
@@ -961,17 +938,10 @@ fn shade_planet(b: Body, ro: vec3<f32>, rd: vec3<f32>, pix: f32, jitter: f32, po
       let r = length(pr.xz);
       let density = ring_density(b, r);
       if (density > 0.0) {
-        var light = 1.0;
-        let shadow = ray_sphere(pr, l, 1.0);
-        if (shadow.x > 0.0 && shadow.y > 0.0) {
-          light = 0.0;  // the planet's shadow on the ring
-        }
-        light *= eclipse(b, pr, l);
+        let shadow = ray_sphere(pr, l, 1.0);  // the planet's shadow on the ring
+        let light = select(1.0, 0.0, shadow.x > 0.0 && shadow.y > 0.0) * eclipse(b, pr, l);
         let forward = 1.0 + 1.5 * pow(max(dot(rd, l), 0.0), 8.0);
-        var back = 0.35;  // lit from the other side
-        if (sign(ro.y) == sign(l.y)) {
-          back = 1.0;
-        }
+        let back = select(0.35, 1.0, sign(ro.y) == sign(l.y));  // dimmer lit from the other side
         var rc = b.ring_col.rgb * b.ring_col.w;
         if (b.ring.w > 1.5) {
           rc = 0.75 * ring_map(b, r).rgb;

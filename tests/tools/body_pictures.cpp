@@ -128,8 +128,10 @@ void view_body(Session& s, size_t index, double sunward, double across, double u
   const StarSystem& system = *sim.system;
   const BodyRecord& body = system.bodies[index];
   const Vec3d p = system.positions[index];
-  const Vec3d to_sun = vnormalise_or_zero(vscale(p, -1.0));
   const Vec3d pole = vnormalise_or_zero(body.pole);
+  // The root has no sunward side: any direction square to its pole stands in.
+  const Vec3d to_sun = index == 0 ? vnormalise_or_zero(vcross(pole, fallback_axis(pole)))
+                                  : vnormalise_or_zero(vscale(p, -1.0));
   const Vec3d side = vnormalise_or_zero(vcross(pole, to_sun));
   const Vec3d dir = vnormalise_or_zero(vadd(vadd(vscale(to_sun, sunward), vscale(side, across)), vscale(pole, up)));
   const Vec3d camera = vadd(p, vscale(dir, radii * body.radius_m));
@@ -141,9 +143,10 @@ void view_body(Session& s, size_t index, double sunward, double across, double u
   sim.orientation = rotation_between(vnormalise_or_zero(look), pole);
 }
 
-// Frames for the exposure to settle, then the picture.
+// Frames for the sky cube's refresh to end and the exposure to settle, then the picture.
 void settle_and_shoot(Session& s, const std::filesystem::path& out, int frames = 3) {
   s.frames(1, 1.0 / 60.0);
+  for (int i = 0; i < 600 && s.app->renderer->faces_done < render::CUBE_FACES; ++i) s.frames(1, 1.0 / 60.0);
   s.app->sim.exposure = exposure_target(s.app->sim).target;
   s.frames(frames, 1.0 / 60.0);
   screenshot(s, out);
@@ -176,7 +179,7 @@ void scene_moon(Session& s, const std::filesystem::path& dir) {
 
 void scene_sun(Session& s, const std::filesystem::path& dir) {
   Sim& sim = s.app->sim;
-  sim.settings.exposure_bias = -3.0;
+  sim.settings.exposure_bias = -7.0;  // the disc well below white, so the limb shows
   s.frames(1, 1.0 / 60.0);
   view_body(s, 0, 0.0, 0.3, 1.0, 4.0);
   settle_and_shoot(s, dir / "sun.png");
@@ -224,7 +227,7 @@ void scene_black_hole(Session& s, const std::filesystem::path& dir) {
     return;
   }
   // Slightly above the disc, the lensing region filling much of the view.
-  view_body(s, 0, 0.0, 1.0, 0.12, 70.0);
+  view_body(s, 0, 1.0, 0.0, 0.15, 70.0);
   settle_and_shoot(s, dir / "black_hole.png");
 }
 
