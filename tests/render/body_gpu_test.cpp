@@ -134,6 +134,34 @@ TEST_F(BodyShader, ChapmanEclipsesAndThePointImage) {
   EXPECT_NEAR((*got)[1][3], 0.864816f, 1e-5f);
 }
 
+// The point image of a body below a pixel: its core and halo on the star
+// sprites' scale, faded out by 5 sigma + 1.5 pixels as a sprite is, so that
+// it ends inside the quad (at least 5 sigma + 2 pixels) instead of at its edge.
+TEST_F(BodyShader, ThePointImageEndsInsideItsQuad) {
+  const std::string probe =
+      "  var b: Body;\n"
+      "  b.center = vec4<f32>(0.0, 0.0, -1.0, 100.0);\n"
+      "  b.info = vec4<f32>(1.0, 1.0, 0.0, 0.0);\n"
+      "  b.col1 = vec4<f32>(0.5, 0.25, 0.5, 0.0);\n"
+      "  b.extra = vec4<f32>(0.0, 0.0, 2.0, 0.0);\n"
+      "  b.cloud_col = vec4<f32>(1.0, 1.0, 1.0, 3.0);\n"
+      "  let pix = 0.001;\n"
+      "  let a = x.x * pix;\n"
+      "  return vec4<f32>(point_image(b, vec3<f32>(sin(a), 0.0, -cos(a)), pix, 1), 0.0);";
+  // theta in pixels: the centre; 4 (one sigma, gauss e^-2); the window's start 6.325; 11.5 and beyond.
+  Result<std::vector<F4>> got = probe_body(renderer(), probe, {{0, 0, 0, 0}, {4, 0, 0, 0}, {11.5f, 0, 0, 0}, {12, 0, 0, 0}});
+  ASSERT_TRUE(got.ok()) << got.error();
+  const auto& r = *got;
+  // Tint: col1 over its largest component; brightness 3; weight 1 below 0.7 pixels.
+  EXPECT_NEAR(r[0][0], 3.0f * 1.02f, 1e-4f);
+  EXPECT_NEAR(r[0][1], 1.5f * 1.02f, 1e-4f);
+  const double halo = 0.02 / (1.0 + 16.0 / 16.0);
+  const double t = (4.0 - 0.55 * 11.5) / (0.45 * 11.5);
+  EXPECT_NEAR(r[1][0], 3.0 * (std::exp(-2.0) + halo) * (t > 0 ? 1.0 - t * t * (3 - 2 * t) : 1.0), 2e-4);
+  EXPECT_EQ(r[2][0], 0.0f);
+  EXPECT_EQ(r[3][0], 0.0f);
+}
+
 // ---- The terrain twin ----------------------------------------------------------------
 
 // The shader's terrain at 11 octaves against the CPU height for the same
