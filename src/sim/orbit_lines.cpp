@@ -136,8 +136,8 @@ void build_orbit_lines(Sim& sim) {
     const int n = e > 0.5 ? 720 : 180;
     points.clear();
     for (int k = 0; k <= n; ++k) {
-      const double ek = e_now + TAU * k / n;
-      const Vec3d at = kepler_position(o, ek - e * std::sin(ek));
+      // The point of mean anomaly E_k - e sin E_k, found without solving back for E_k.
+      const Vec3d at = orbit_point(o, e_now + TAU * k / n);
       points.push_back(vscale(vsub(vadd(parent, at), camera), 1.0 / AU_M));
     }
     for (int k = 1; k <= n; ++k) {
