@@ -4,32 +4,17 @@
 // above the Sun, where every planet's orbit is drawn.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "sim/body_draws.h"
 #include "sim/frame_update.h"
-#include "sim/initial_state.h"
 #include "sim/orbit_lines.h"
 #include "sim/terrain_clearance.h"
+#include "start_up_sim.h"
 #include "ui/ui_pass.h"
 
 namespace orvessa {
 namespace {
 
-// The state the start-up builds, after one frame (bodies placed, the view set).
-Sim start_up_view() {
-  auto [request_tx, request_rx] = make_channel<StreamRequest>();
-  auto [batch_tx, batch_rx] = make_channel<StarBatch>();
-  SimStart start;
-  start.settings.check_updates = false;
-  start.star_requests = std::move(request_tx);
-  start.star_batches = std::move(batch_rx);
-  start.unix_time = 1772668800.0;
-  start.now = std::chrono::steady_clock::now();
-  Sim sim = build_initial_sim(std::move(start));
-  update_frame(sim, 1.0 / 60.0, {}, 1600, 900, 1.0f, ui_layer());
-  return sim;
-}
+Sim start_up_view() { return bench::start_up_sim(1600, 900); }
 
 // 5 AU above the ecliptic's north side of the Sun, looking at it.
 Sim above_the_sun() {
@@ -88,19 +73,8 @@ void BM_TerrainClearanceOnTheMoon(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainClearanceOnTheMoon)->Unit(benchmark::kMicrosecond);
 
-void BM_RecordsOrbitsAndClearance(benchmark::State& state) {
-  Sim sim = start_up_view();
-  for (auto _ : state) {
-    apply_terrain_clearance(sim);
-    build_body_draws(sim);
-    sim.line_vertices.clear();
-    build_orbit_lines(sim);
-  }
-}
-BENCHMARK(BM_RecordsOrbitsAndClearance)->Unit(benchmark::kMicrosecond);
-
-void BM_RecordsOrbitsAndClearanceFromAfar(benchmark::State& state) {
-  Sim sim = above_the_sun();
+// One frame's share: clearance, records and orbit lines.
+void all_three(benchmark::State& state, Sim sim) {
   for (auto _ : state) {
     apply_terrain_clearance(sim);
     build_body_draws(sim);
@@ -110,6 +84,11 @@ void BM_RecordsOrbitsAndClearanceFromAfar(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(sim.body_draws.size());
   state.counters["vertices"] = static_cast<double>(sim.line_vertices.size());
 }
+
+void BM_RecordsOrbitsAndClearance(benchmark::State& state) { all_three(state, start_up_view()); }
+BENCHMARK(BM_RecordsOrbitsAndClearance)->Unit(benchmark::kMicrosecond);
+
+void BM_RecordsOrbitsAndClearanceFromAfar(benchmark::State& state) { all_three(state, above_the_sun()); }
 BENCHMARK(BM_RecordsOrbitsAndClearanceFromAfar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

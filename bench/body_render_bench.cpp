@@ -6,18 +6,15 @@
 // pipeline.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <numbers>
 #include <string>
 
 #include "render/gpu/library.h"
 #include "render/gpu/shader.h"
 #include "render/renderer.h"
-#include "sim/frame_update.h"
-#include "sim/initial_state.h"
 #include "sim/scene_assembly.h"
 #include "sim/test_system.h"
-#include "ui/ui_pass.h"
+#include "start_up_sim.h"
 
 namespace orvessa {
 namespace {
@@ -40,19 +37,7 @@ std::optional<Renderer> make_renderer(benchmark::State& st) {
   return std::move(*made);
 }
 
-Sim start_up_sim() {
-  auto [request_tx, request_rx] = make_channel<StreamRequest>();
-  auto [batch_tx, batch_rx] = make_channel<StarBatch>();
-  SimStart start;
-  start.settings.check_updates = false;
-  start.star_requests = std::move(request_tx);
-  start.star_batches = std::move(batch_rx);
-  start.unix_time = 1772668800.0;
-  start.now = std::chrono::steady_clock::now();
-  Sim sim = build_initial_sim(std::move(start));
-  update_frame(sim, 1.0 / 60.0, {}, WIDTH, HEIGHT, 1.0f, ui_layer());
-  return sim;
-}
+Sim start_up_sim() { return bench::start_up_sim(WIDTH, HEIGHT); }
 
 // The scene of `sim` as the renderer gets it, the view at the render size.
 render::RenderFrame frame_of(Sim& sim) {
