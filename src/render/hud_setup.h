@@ -3,9 +3,9 @@
 // modules, the "bodies" and "hud" pipelines, the "font atlas" buffer holding
 // the baked font and the "text bg" bind group ("hud uniform" and the atlas).
 //
-// Not built yet: the body shader and the HUD font come with the later work on
-// bodies and the interface. Until then this makes nothing, and frames draw no
-// bodies and no HUD (their records are still uploaded).
+// The HUD half is hud_objects.h. The bodies' half is not built yet: it comes
+// with the later work on bodies, and until then frames draw no bodies (their
+// records are still uploaded).
 namespace orvessa::render {
 
 struct Renderer;
