@@ -126,14 +126,32 @@ bool may_get_label(const StarRecord& star, const StarCatalogue* catalogue) {
   }
 }
 
-void draw_star_labels(const View& view, UiDrawList& list) {
+// Both hold the same object, or both none (owner equality: a control block
+// outlives every weak pointer to it, so a new object never takes its place).
+bool same_owner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
+void update_candidates(StarLabelCandidates& c, const std::shared_ptr<const StarList>& stars,
+                       const std::shared_ptr<const StarCatalogue>& catalogue) {
+  const std::weak_ptr<const void> list = stars, cat = catalogue;
+  if (same_owner(c.stars, list) && same_owner(c.catalogue, cat)) return;
+  c.stars = list;
+  c.catalogue = cat;
+  c.indices.clear();
+  for (size_t i = 0; i < stars->size(); ++i)
+    if (may_get_label((*stars)[i], catalogue.get())) c.indices.push_back(static_cast<uint32_t>(i));
+}
+
+void draw_star_labels(const View& view, StarLabelCandidates& candidates, UiDrawList& list) {
   const Sim& sim = view.sim;
-  const std::shared_ptr<const StarCatalogue> catalogue = star_catalogue();
+  update_candidates(candidates, sim.resolved_stars, star_catalogue());
+  const StarList& stars = *sim.resolved_stars;
   const Vec3d camera = camera_position_ly(sim);
   const float s = view.s;
   size_t drawn = 0;
-  for (const StarRecord& star : *sim.resolved_stars) {
-    if (!may_get_label(star, catalogue.get())) continue;
+  for (const uint32_t i : candidates.indices) {
+    const StarRecord& star = stars[i];
     if (sim.system && star.id == sim.system->host) continue;
     const Vec3d v = vsub(star.position, camera);
     const double d2 = vlength_sq(v);
@@ -201,11 +219,12 @@ void draw_selection_marker(const View& view, UiDrawList& list) {
 
 }  // namespace
 
-void draw_scene_labels(const Sim& sim, UiDrawList& list, float W, float H, float s) {
+void draw_scene_labels(const Sim& sim, StarLabelCandidates& candidates, UiDrawList& list, float W, float H,
+                       float s) {
   const View view{sim, W, H, s, 2.0 * std::tan(sim.fov / 2.0) / H};
   if (sim.settings.labels) {
     if (sim.system) draw_body_labels(view, list);
-    if (!sim.resolved_stars->empty()) draw_star_labels(view, list);
+    if (!sim.resolved_stars->empty()) draw_star_labels(view, candidates, list);
     if (sim.settings.deep_sky) draw_deep_sky_labels(view, list);
   }
   if (sim.selection) draw_selection_marker(view, list);

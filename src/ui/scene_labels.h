@@ -10,8 +10,8 @@ namespace orvessa {
 // Body, star and deep-sky labels while the setting `labels` is on (deep-sky
 // ones also need `deep_sky`); the selection marker whenever something is
 // selected. W, H: the viewport in pixels; s: the UI scale, not capped by the
-// window size.
-void draw_scene_labels(const Sim& sim, UiDrawList& list, float W, float H, float s);
+// window size. `candidates` is brought up to date with the star list first.
+void draw_scene_labels(const Sim& sim, StarLabelCandidates& candidates, UiDrawList& list, float W, float H, float s);
 
 // The most labels of each kind in one frame.
 inline constexpr size_t MAX_STAR_LABELS = 81;

@@ -27,7 +27,7 @@ std::vector<UiAction> draw_ui(Sim& sim) {
 
   const float s_raw = list.scale;
   const auto W = static_cast<float>(sim.viewport[0]), H = static_cast<float>(sim.viewport[1]);
-  draw_scene_labels(sim, list, W, H, s_raw);
+  draw_scene_labels(sim, sim.star_label_candidates, list, W, H, s_raw);
   if (sim.hud_shown) {
     list.opacity = static_cast<float>(sim.settings.hud_opacity);
     draw_hud_overlay(sim, list, W, H, s_raw);

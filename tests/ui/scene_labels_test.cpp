@@ -52,7 +52,8 @@ Vec3d toward(double x, double y) {
 test::Shown labels(const Sim& sim, float s = 1.0f) {
   UiDrawList list;
   list.scale = s;
-  draw_scene_labels(sim, list, W, H, s);
+  StarLabelCandidates candidates;
+  draw_scene_labels(sim, candidates, list, W, H, s);
   return test::read_back(list);
 }
 
@@ -243,6 +244,27 @@ TEST(SceneLabels, StarsNeedAnIdentityThatMayBeNamedAndEnoughLight) {
   // Without a catalogue no catalogue star is named.
   STAR_CATALOGUE.store(nullptr);
   EXPECT_EQ(labels(sim).lines().size(), 1u);
+}
+
+TEST(SceneLabels, ANewCatalogueOrStarListIsSeenInTheNextFrame) {
+  test::UniverseGuard guard;
+  STAR_CATALOGUE.store(catalogue_of(3, {2, 2, 2}));
+  Sim sim = camera_state();
+  const double L = 100 * threshold_luminosity();
+  sim.resolved_stars = std::make_shared<const StarList>(
+      StarList{star_toward(ObjectId::catalogue(1), 100, 100, L), star_toward(ObjectId::catalogue(2), 200, 100, L)});
+  StarLabelCandidates kept;  // one for the whole run, as the pass keeps it
+  auto frame = [&sim, &kept] {
+    UiDrawList list;
+    draw_scene_labels(sim, kept, list, W, H, 1.0f);
+    return test::read_back(list).lines();
+  };
+  EXPECT_EQ(frame(), (std::vector<std::string>{"Star 1", "Star 2"}));
+  // A smaller catalogue with other code bytes, the star list from before it.
+  STAR_CATALOGUE.store(catalogue_of(2, {2, 1}));
+  EXPECT_TRUE(frame().empty()) << "star 1 may not be named now, star 2 lies beyond the catalogue";
+  sim.resolved_stars = std::make_shared<const StarList>(StarList{star_toward(ObjectId::catalogue(0), 300, 100, L)});
+  EXPECT_EQ(frame(), std::vector<std::string>{"Star 0"});
 }
 
 TEST(SceneLabels, AtMostEightyOneStarsAndNotTheHost) {
