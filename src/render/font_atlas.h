@@ -8,8 +8,8 @@
 // "!" to "~" (code point - 32), 95 the degree sign, 96 the middle dot, 97 the
 // micro sign, 98 the circled dot operator (the solar symbol), 99-111 blank.
 // Within a cell (row 0 at the top) ink lies only in rows 5-31 and columns
-// 1-16; capitals and digits span rows 7-25 and the baseline is the bottom of
-// row 25.
+// 1-16; capitals and digits span rows 7-25 (only the tail of Q goes below)
+// and the baseline is the bottom of row 25.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,6 @@ inline constexpr uint32_t FONT_CELL_WIDTH = 18;
 inline constexpr uint32_t FONT_CELL_HEIGHT = 34;
 inline constexpr uint32_t FONT_CELL_COLUMNS = FONT_ATLAS_WIDTH / FONT_CELL_WIDTH;  // 16
 inline constexpr uint32_t FONT_CELL_COUNT = 112;
-inline constexpr uint32_t FONT_INKED_CELLS = 99;  // cells 1-98 hold ink (0 is the space)
 inline constexpr size_t FONT_ATLAS_BYTES = size_t{FONT_ATLAS_WIDTH} * FONT_ATLAS_HEIGHT;  // 68,544
 
 // The ink box every glyph keeps to, and the rows of capitals and digits.
