@@ -167,9 +167,11 @@ void handle_redraw(App& app, Shell& shell) {
   update_frame(sim, dt, input, renderer.surface_config.width, renderer.surface_config.height, shell.scale_factor(),
                app.services.ui);
 
-  // The pick sees the state after this frame's update.
+  // The pick sees the state after this frame's update. A click that this
+  // frame's interface pass took (the pointer had just reached a button when
+  // it was pressed) is not also a pick.
   if (const std::optional<PendingPick> pick = std::exchange(app.pending_pick, std::nullopt))
-    handle_command_key(sim, Command::Pick, pick->double_click, pick->position);
+    if (!sim.pointer_over_ui) handle_command_key(sim, Command::Pick, pick->double_click, pick->position);
 
   if (sim.settings.fullscreen != app.fullscreen_applied) {
     app.fullscreen_applied = sim.settings.fullscreen;

@@ -3,9 +3,7 @@
 // modules, the "bodies" and "hud" pipelines, the "font atlas" buffer holding
 // the baked font and the "text bg" bind group ("hud uniform" and the atlas).
 //
-// The body half is body_setup.h. The HUD half is not built yet: the HUD font
-// comes with the later work on the interface. Until then frames draw no HUD
-// (its records are still uploaded).
+// The body half is body_setup.h, the HUD half hud_objects.h.
 namespace orvessa::render {
 
 struct Renderer;

@@ -105,7 +105,8 @@ struct Renderer {
   gpu::Buffer glyphs_buffer;     // "glyphs", GIn instances
   uint32_t glyphs_capacity = 0;
   gpu::Buffer hud_uniform;       // "hud uniform", one Hud
-  gpu::BindGroup text_bind_group;       // "text bg" with the font atlas (hud_setup.h)
+  gpu::Buffer font_atlas;        // "font atlas", storage: the baked font (hud_objects.h)
+  gpu::BindGroup text_bind_group;       // "text bg": "hud uniform" and "font atlas"
   Vec4f hud_atlas = {288.0f, 238.0f, 18.0f, 34.0f};
   gpu::Buffer stars_buffer;      // "stars", the uploaded StarIn list; empty when none
   uint32_t star_count = 0;

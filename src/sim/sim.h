@@ -169,6 +169,7 @@ struct Sim {
   // Interface.
   StatusMessage status;
   UiDrawList ui_draw;
+  StarLabelCandidates star_label_candidates;  // kept by the interface pass
   UiInput ui_input;
   bool pointer_over_ui = false;  // set by the interface pass
   std::optional<std::string> search_text;  // absent: the search window is closed

@@ -5,6 +5,7 @@
 // of the interface that the simulation calls.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ struct UiDrawList {
   std::vector<render::GIn> instances;
   float scale = 1.0f;  // window scale factor x the setting hud_scale
   float opacity = 1.0f;
+};
+
+// The resolved stars that may carry a label at all: built-in stars and
+// catalogue stars whose code byte allows one. Found once for each star list
+// and catalogue, so that a frame looks at these few instead of every star.
+struct StarLabelCandidates {
+  std::weak_ptr<const void> stars;      // the list they were found in
+  std::weak_ptr<const void> catalogue;  // the catalogue whose code bytes were read; empty for none
+  std::vector<uint32_t> indices;        // into the list, in its order
 };
 
 // One row of the search window.

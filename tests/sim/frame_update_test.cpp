@@ -242,31 +242,14 @@ TEST(FrameUpdate, DataOfferRunsOnceOnThe31stFrame) {
 
 // The interface pass runs last, with its scale set; until the HUD exists the
 // status line reaches the log, once per message.
-std::vector<std::string> info_lines;
-void record_info(log::Level level, std::string_view target, std::string_view message) {
-  if (level == log::Level::Info && target == "orvessa::sim") info_lines.emplace_back(message);
-}
-
-TEST(FrameUpdate, InterfacePassAndStatusLog) {
-  log::configure("warn,orvessa=info", log::Style::Never);
-  info_lines.clear();
-  log::set_sink_for_tests(&record_info);
+TEST(FrameUpdate, InterfacePassRunsAtTheHudScaleTimesTheWindowScale) {
   SimFixture f;
   f.sim.settings.hud_scale = 1.5;
-  f.sim.ui_draw.instances.push_back({});
   f.sim.pointer_over_ui = true;
-  const UiLayer ui = ui_layer();
-  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
-  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
-  f.sim.status.show("Left the Sun system");
-  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
-  f.sim.status.show("Left the Sun system");
-  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
-  log::set_sink_for_tests(nullptr);
+  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui_layer());
   EXPECT_EQ(f.sim.ui_draw.scale, 3.0f);
-  EXPECT_TRUE(f.sim.ui_draw.instances.empty());
-  EXPECT_FALSE(f.sim.pointer_over_ui);
-  EXPECT_EQ(info_lines, (std::vector<std::string>{WELCOME_TEXT, "Left the Sun system", "Left the Sun system"}));
+  EXPECT_FALSE(f.sim.ui_draw.instances.empty()) << "the HUD";
+  EXPECT_FALSE(f.sim.pointer_over_ui) << "the pointer rests in the corner, over no panel";
 }
 
 }  // namespace
