@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "astro/object_id.h"
 #include "astro/star_record.h"
@@ -36,6 +37,33 @@ uint64_t object_seed_hash(const ObjectId& id);
 // The made-up name of a procedural star (kinds 2 and 3); a near-layer black
 // hole is told apart by its prefix.
 std::string procedural_star_name(const ObjectId& id, StarKind kind, uint64_t universe_seed);
+
+// The same name held inline, for loops over hundreds of thousands of stars
+// (the search) that must not allocate per star.
+struct ProceduralName {
+  std::array<char, 24> text{};  // the longest name has 18 characters
+  uint8_t size = 0;
+  std::string_view view() const { return {text.data(), size}; }
+};
+
+// Names procedural stars one after another. The stars of one cell share the
+// part of the name made from the cell's hash, and a star set lists the stars
+// of a cell together, so that part is made once per cell.
+class ProceduralNamer {
+ public:
+  explicit ProceduralNamer(uint64_t universe_seed) : seed_(universe_seed) {}
+  // Kinds 2 and 3 only.
+  const ProceduralName& name(const ObjectId& id, StarKind kind);
+
+ private:
+  uint64_t seed_;
+  bool have_stem_ = false;
+  ObjectKind stem_kind_ = ObjectKind::Procedural;
+  bool stem_black_hole_ = false;
+  std::array<int32_t, 3> stem_cell_{};
+  ProceduralName stem_;  // the name up to the star's number
+  ProceduralName name_;
+};
 
 // The name a star is shown under: the built-in table's name, the catalogue's
 // name (or "Star {}" while no catalogue is loaded), or the procedural name
