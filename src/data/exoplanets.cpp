@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/json.h"
+#include "base/search_key.h"
 #include "data/json_file.h"
 
 namespace orvessa {
@@ -32,6 +33,7 @@ std::optional<uint32_t> year(const Json& object) {
 ExoPlanet read_planet(const Json& p) {
   ExoPlanet planet;
   planet.name = text_or_empty(p, "name");
+  planet.name_key = normalize_query(planet.name);
   planet.a = positive(p, "a");
   planet.p = positive(p, "p");
   planet.e = json_number(json_member(p, "e"));

@@ -17,6 +17,7 @@ namespace orvessa {
 // supplies its own defaults.
 struct ExoPlanet {
   std::string name;
+  std::string name_key;  // its search key, made at load (empty for planets made otherwise)
   std::optional<double> a;   // semi-major axis, AU
   std::optional<double> p;   // period, days
   std::optional<double> e;   // eccentricity
