@@ -93,12 +93,12 @@ std::shared_ptr<const ExoplanetCatalogue> make_exoplanets() {
     for (int k = 0; k < 1 + static_cast<int>(i % 4); ++k) {
       ExoPlanet p;
       p.name = fmt::format("{} {}", host, static_cast<char>('b' + k));
-      p.name_key = normalize_query(p.name);  // as the loader makes it
       if (k != 2) p.a = 0.05 + splitmix_unit(s);
       system.planets.push_back(std::move(p));
     }
     c->systems.emplace(static_cast<uint32_t>(i * 401), std::move(system));
   }
+  c->planet_keys = planet_search_keys(*c);  // as the loader makes them
   return c;
 }
 

@@ -57,10 +57,11 @@ void append_number(ProceduralName& n, uint64_t value, int width) {
 
 }  // namespace
 
-const ProceduralName& ProceduralNamer::name(const ObjectId& id, StarKind kind) {
+const ProceduralName& ProceduralNamer::stem(const ObjectId& id, StarKind kind) {
   const bool black_hole = id.kind == ObjectKind::Procedural && kind == StarKind::BlackHole;
   if (!have_stem_ || id.kind != stem_kind_ || id.cell != stem_cell_ || black_hole != stem_black_hole_) {
     have_stem_ = true;
+    ++stem_serial_;
     stem_kind_ = id.kind;
     stem_cell_ = id.cell;
     stem_black_hole_ = black_hole;
@@ -81,7 +82,11 @@ const ProceduralName& ProceduralNamer::name(const ObjectId& id, StarKind kind) {
       append_number(stem_, (d >> 20) % 1000, 3);
     }
   }
-  name_ = stem_;
+  return stem_;
+}
+
+const ProceduralName& ProceduralNamer::name(const ObjectId& id, StarKind kind) {
+  name_ = stem(id, kind);
   if (id.kind == ObjectKind::Procedural) {
     append_number(name_, id.number, 3);  // "{:03}"
   } else if (id.number != 0) {

@@ -47,16 +47,26 @@ struct ProceduralName {
 };
 
 // Names procedural stars one after another. The stars of one cell share the
-// part of the name made from the cell's hash, and a star set lists the stars
-// of a cell together, so that part is made once per cell.
+// part of the name made from the cell's hash (the stem), and a star set lists
+// the stars of a cell together, so the stem is made once per cell. After the
+// stem a name holds only the star's number: its letters and digits are the
+// stem's followed by digits.
 class ProceduralNamer {
  public:
+  // The letters and digits of every near-layer stem ('#' for any digit), the
+  // prefix telling black holes apart.
+  static constexpr std::array<std::string_view, 2> NEAR_STEM_KEYS = {"ovc#####", "ovx#####"};
+
   explicit ProceduralNamer(uint64_t universe_seed) : seed_(universe_seed) {}
   // Kinds 2 and 3 only.
   const ProceduralName& name(const ObjectId& id, StarKind kind);
+  const ProceduralName& stem(const ObjectId& id, StarKind kind);
+  // Raised whenever a new stem is made.
+  uint64_t stem_serial() const { return stem_serial_; }
 
  private:
   uint64_t seed_;
+  uint64_t stem_serial_ = 0;
   bool have_stem_ = false;
   ObjectKind stem_kind_ = ObjectKind::Procedural;
   bool stem_black_hole_ = false;

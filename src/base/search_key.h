@@ -55,6 +55,11 @@ class KeyMatcher {
   // scores[r] = match_score(query r, name) for every query r (scores has one
   // entry per query); returns a mask with bit r set when query r matched.
   uint64_t score(std::string_view name_key, std::span<std::optional<uint8_t>> scores) const {
+    if (queries_.size() == 1) {
+      // One query: comparing with its first byte directly is quicker than the table.
+      scores[0] = match_score(queries_[0], name_key, substrings_ != 0);
+      return scores[0] ? 1 : 0;
+    }
     uint64_t matched = 0;
     const size_t n = name_key.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(name_key.data());

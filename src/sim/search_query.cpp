@@ -127,17 +127,25 @@ struct ExoplanetHit {
 void push_exoplanets(std::span<QueryRun> runs, const ExoplanetCatalogue& exoplanets, const StarCatalogue& stars,
                      size_t cap) {
   const KeyMatcher matcher(query_keys(runs));
+  std::vector<PlanetKey> made;
+  if (exoplanets.planet_keys.empty() && !exoplanets.systems.empty()) made = planet_search_keys(exoplanets);
+  const std::vector<PlanetKey>& keys = made.empty() ? exoplanets.planet_keys : made;
   std::vector<std::vector<ExoplanetHit>> hits(runs.size());
   std::vector<std::optional<uint8_t>> scores(runs.size());
-  for (const auto& entry : exoplanets.systems) {
-    const ExoSystem& system = entry.second;
-    for (size_t k = 0; k < system.planets.size(); ++k) {
-      const ExoPlanet& p = system.planets[k];
-      const std::string made = p.name_key.empty() ? normalize_query(p.name) : std::string();
-      for (uint64_t m = matcher.score(p.name_key.empty() ? made : p.name_key, scores); m != 0; m &= m - 1) {
-        const int r = __builtin_ctzll(m);
-        hits[r].push_back({*scores[r], &p.name, entry.first, k + 1, &system});
-      }
+  const ExoSystem* system = nullptr;  // the system of the last planet that matched, of star `host`
+  uint32_t host = 0;
+  for (const PlanetKey& planet : keys) {
+    uint64_t m = matcher.score(planet.key, scores);
+    if (m == 0) continue;
+    if (system == nullptr || planet.star != host) {
+      const auto found = exoplanets.systems.find(planet.star);
+      if (found == exoplanets.systems.end() || planet.planet >= found->second.planets.size()) continue;
+      host = planet.star;
+      system = &found->second;
+    }
+    for (; m != 0; m &= m - 1) {
+      const int r = __builtin_ctzll(m);
+      hits[r].push_back({*scores[r], &system->planets[planet.planet].name, planet.star, planet.planet + 1, system});
     }
   }
   for (size_t r = 0; r < runs.size(); ++r) {

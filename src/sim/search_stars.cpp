@@ -250,6 +250,38 @@ ProceduralName ascii_lower(const ProceduralName& name) {
   return lower;
 }
 
+// Whether a query key can match a key made of `stem` ('#' standing for any
+// digit) followed by digits only: from some start in the stem (after its
+// first byte only for substring queries), or in the digits after it, the
+// query agrees with the stem and holds only digits beyond it. Rules out
+// whole layers or cells before their stars are named.
+bool may_match(std::string_view q, bool substrings, std::string_view stem) {
+  for (size_t i = 0; i <= stem.size() && (i == 0 || substrings); ++i) {
+    bool fits = true;
+    for (size_t k = 0; k < q.size() && fits; ++k) {
+      const bool digit = q[k] >= '0' && q[k] <= '9';
+      if (i + k >= stem.size()) {
+        fits = digit;
+      } else {
+        fits = stem[i + k] == '#' ? digit : stem[i + k] == q[k];
+      }
+    }
+    if (fits) return true;
+  }
+  return false;
+}
+
+// The queries that may match a key made of the stem and digits.
+uint64_t may_match_any(std::span<const QueryRun> runs, std::span<const std::string_view> stems) {
+  uint64_t may = 0;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    for (std::string_view stem : stems) {
+      if (may_match(runs[r].key, runs[r].substrings, stem)) may |= uint64_t{1} << r;
+    }
+  }
+  return may;
+}
+
 struct ProceduralPiece {
   std::vector<NamedHits> best;                  // per query
   std::vector<std::vector<uint32_t>> listed;    // per query: hits whose star is already a candidate
@@ -291,6 +323,9 @@ void push_procedural_stars(std::span<QueryRun> runs, std::span<const StarRecord>
     }
   }
   const KeyMatcher matcher(query_keys(runs));
+  // Near-layer names are alike whatever the cell: most queries can be ruled
+  // out for the whole layer at once.
+  const uint64_t near_may = may_match_any(runs, ProceduralNamer::NEAR_STEM_KEYS);
   auto make = [&] {
     return ProceduralPiece{std::vector<NamedHits>(runs.size(), NamedHits(cap)),
                            std::vector<std::vector<uint32_t>>(runs.size())};
@@ -298,11 +333,25 @@ void push_procedural_stars(std::span<QueryRun> runs, std::span<const StarRecord>
   std::vector<ProceduralPiece> pieces =
       parallel_pieces(stars.size(), MIN_PIECE, make, [&](ProceduralPiece& piece, size_t begin, size_t end) {
         ProceduralNamer namer(seed);
-        ProceduralName key;
+        ProceduralName key, stem_key;
+        uint64_t stem_seen = 0, stem_may = 0;  // the queries that may match names of the last stem
         std::vector<std::optional<uint8_t>> scores(runs.size());
         for (size_t i = begin; i < end; ++i) {
           const StarRecord& s = stars[i];
-          if (!is_procedural(s.id)) continue;
+          uint64_t may = near_may;
+          if (s.id.kind == ObjectKind::Luminous) {
+            const ProceduralName& stem = namer.stem(s.id, s.kind);
+            if (namer.stem_serial() != stem_seen) {
+              stem_seen = namer.stem_serial();
+              ascii_key(stem, stem_key);
+              const std::string_view stems[] = {stem_key.view()};
+              stem_may = may_match_any(runs, stems);
+            }
+            may = stem_may;
+          } else if (s.id.kind != ObjectKind::Procedural) {
+            continue;
+          }
+          if (may == 0) continue;
           const ProceduralName& name = namer.name(s.id, s.kind);
           ascii_key(name, key);
           // Made-up names end in a number, which no name with aliases does,
