@@ -33,8 +33,8 @@ namespace {
 
 constexpr uint32_t STARS = 2'500'000;
 constexpr uint32_t NAMED_STARS = 400'000;  // a fifth of them with a second, proper name: 480,000 names
-constexpr std::array<std::string_view, 16> SYLLABLES = {"sir", "ar", "ov", "al", "ka", "tu", "ri", "mo",
-                                                        "ne", "be", "ga", "do", "lin", "es", "ur", "thi"};
+constexpr std::array<std::string_view, 16> SYLLABLES = {"sir", "ar", "ov", "al", "ka",  "tu", "ri", "mo",
+                                                        "ne",  "be", "ga", "do", "lin", "es", "ur", "thi"};
 
 std::string proper_name(uint64_t& s) {
   std::string name;
@@ -163,7 +163,11 @@ void BM_KeystrokeNearCentre(benchmark::State& state) { keystroke(state, stars_ne
 // The CPU column is the time of all threads together: on a machine that
 // other work keeps busy, it divided by the cores bounds the idle wall time.
 BENCHMARK(BM_KeystrokeAtSun)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_KeystrokeNearCentre)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_KeystrokeNearCentre)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The information lines of a catalogue star with five names and known planets.
 void BM_ObjectInfoCatalogueStar(benchmark::State& state) {

@@ -42,7 +42,8 @@ struct Lines {
 // "Also" and the names after the first, at most `most` of them.
 std::string also_line(const std::vector<std::string>& names, size_t most) {
   const size_t end = std::min(names.size(), most + 1);
-  return fmt::format("Also         {}", fmt::join(names.begin() + 1, names.begin() + static_cast<ptrdiff_t>(end), ", "));
+  return fmt::format("Also         {}",
+                     fmt::join(names.begin() + 1, names.begin() + static_cast<ptrdiff_t>(end), ", "));
 }
 
 void catalogue_lines(Lines& out, uint32_t i) {
@@ -87,13 +88,18 @@ void star_lines(Lines& out, const Sim& sim, const ObjectId& id, double h) {
   out.detail(fmt::format("Mass         {} x Sun", format_quantity(s.mass)));
   out.heading(fmt::format("Distance     {}", distance_text(sim, h)));
   switch (id.kind) {
-    case ObjectKind::Builtin: out.detail("Real star (catalog data)"); break;
-    case ObjectKind::Catalogue: catalogue_lines(out, id.catalogue_index()); break;
+    case ObjectKind::Builtin:
+      out.detail("Real star (catalog data)");
+      break;
+    case ObjectKind::Catalogue:
+      catalogue_lines(out, id.catalogue_index());
+      break;
     case ObjectKind::Procedural:
-    case ObjectKind::Luminous: out.detail("Procedural star"); break;
+    case ObjectKind::Luminous:
+      out.detail("Procedural star");
+      break;
   }
-  if (sim.system && sim.system->host == id)
-    out.detail(fmt::format("Planets/moons {}", sim.system->bodies.size() - 1));
+  if (sim.system && sim.system->host == id) out.detail(fmt::format("Planets/moons {}", sim.system->bodies.size() - 1));
 }
 
 void deep_sky_lines(Lines& out, uint32_t index, double h) {
@@ -131,16 +137,16 @@ void body_lines(Lines& out, const Sim& sim, const BodyTarget& target, double h) 
   if (!b.kind_or_note.empty() && !kind_word) out.title(b.kind_or_note);
   if (b.appearance.map_slot) out.detail("Surface: real spacecraft map");
   const double r = b.radius_m;
-  out.detail(r > EARTH_RATIO_RADIUS_M
-                 ? fmt::format("Radius       {} km ({} x Earth)", format_fixed(r / 1000.0, 0),
-                               format_fixed(r / EARTH_RADIUS_M, 2))
-                 : fmt::format("Radius       {} km", format_fixed(r / 1000.0, 1)));
+  out.detail(r > EARTH_RATIO_RADIUS_M ? fmt::format("Radius       {} km ({} x Earth)", format_fixed(r / 1000.0, 0),
+                                                    format_fixed(r / EARTH_RADIUS_M, 2))
+                                      : fmt::format("Radius       {} km", format_fixed(r / 1000.0, 1)));
   out.detail(fmt::format("Mass         {} x Earth", format_quantity(b.mass_kg / EARTH_MASS_KG)));
   out.detail(fmt::format("Gravity      {} g",
                          format_fixed(b.mass_kg * GRAVITATIONAL_CONSTANT / (r * r) / STANDARD_GRAVITY, 2)));
   if (b.orbit) {
     const double a = b.orbit->semi_major_axis_m;
-    const std::string axis = a > ORBIT_KM_LIMIT_M ? format_fixed(a / AU_M, 3) + " AU" : format_fixed(a / 1000.0, 0) + " km";
+    const std::string axis =
+        a > ORBIT_KM_LIMIT_M ? format_fixed(a / AU_M, 3) + " AU" : format_fixed(a / 1000.0, 0) + " km";
     out.detail(fmt::format("Orbit        a={}  e={}", axis, format_fixed(b.orbit->eccentricity, 3)));
     out.detail(fmt::format("Period       {}", format_duration(b.orbit->period_s)));
   }

@@ -42,8 +42,8 @@ void body_search_label(std::span<QueryRun> runs, const ObjectId& host, std::stri
     const Target target = i == 0 ? Target{StarTarget{host}} : Target{BodyTarget{host, i}};
     for (QueryRun& run : runs) {
       run.found.push(best_score(run, keys), target, [&] {
-        return CandidateTexts{bodies[i].name, fmt::format("{}  ({}, {} system)", bodies[i].name,
-                                                          body_kind_word(bodies, i), system_name)};
+        return CandidateTexts{
+            bodies[i].name, fmt::format("{}  ({}, {} system)", bodies[i].name, body_kind_word(bodies, i), system_name)};
       });
     }
   }
@@ -51,9 +51,12 @@ void body_search_label(std::span<QueryRun> runs, const ObjectId& host, std::stri
 
 const char* builtin_kind_word(StarKind kind) {
   switch (kind) {
-    case StarKind::BlackHole: return "black hole";
-    case StarKind::NeutronStar: return "neutron star";
-    default: return "star";
+    case StarKind::BlackHole:
+      return "black hole";
+    case StarKind::NeutronStar:
+      return "neutron star";
+    default:
+      return "star";
   }
 }
 
@@ -94,15 +97,17 @@ void push_deep_sky(std::span<QueryRun> runs, const DsoCatalogue& catalogue, size
       for (uint64_t m = matcher.score(keyed ? o.name_keys[n] : made, scores); m != 0; m &= m - 1) {
         const int r = __builtin_ctzll(m);
         // The first matching name, then only a strictly better one.
-        if ((found >> r & 1) == 0 || *scores[r] < best[r].score) best[r] = {*scores[r], o.magnitude, static_cast<uint32_t>(i), n};
+        if ((found >> r & 1) == 0 || *scores[r] < best[r].score)
+          best[r] = {*scores[r], o.magnitude, static_cast<uint32_t>(i), n};
         found |= uint64_t{1} << r;
       }
     }
     for (; found != 0; found &= found - 1) hits[__builtin_ctzll(found)].push_back(best[__builtin_ctzll(found)]);
   }
   for (size_t r = 0; r < runs.size(); ++r) {
-    sort_dso_candidates(std::span(hits[r]),
-                        [](const DeepSkyHit& h) { return DsoCandidateKey{h.score, h.magnitude, h.index}; });
+    sort_dso_candidates(std::span(hits[r]), [](const DeepSkyHit& h) {
+      return DsoCandidateKey{h.score, h.magnitude, h.index};
+    });
     if (hits[r].size() > cap) hits[r].resize(cap);
     for (const DeepSkyHit& h : hits[r]) {
       const DsoObject& o = catalogue.objects[h.index];
@@ -149,8 +154,9 @@ void push_exoplanets(std::span<QueryRun> runs, const ExoplanetCatalogue& exoplan
     }
   }
   for (size_t r = 0; r < runs.size(); ++r) {
-    sort_exoplanet_candidates(std::span(hits[r]),
-                              [](const ExoplanetHit& h) { return ExoplanetCandidateKey{h.score, *h.name, h.host}; });
+    sort_exoplanet_candidates(std::span(hits[r]), [](const ExoplanetHit& h) {
+      return ExoplanetCandidateKey{h.score, *h.name, h.host};
+    });
     if (hits[r].size() > cap) hits[r].resize(cap);
     for (const ExoplanetHit& h : hits[r]) {
       if (h.host >= stars.star_count()) continue;
@@ -170,8 +176,9 @@ void push_exoplanets(std::span<QueryRun> runs, const ExoplanetCatalogue& exoplan
 
 std::vector<SearchResult> best_lines(SearchCandidates&& found, size_t limit) {
   std::vector<SearchCandidate> list = std::move(found).take();
-  sort_search_results(list, [](const SearchCandidate& c) { return c.score; },
-                      [](const SearchCandidate& c) -> const std::string& { return c.label; });
+  sort_search_results(
+      list, [](const SearchCandidate& c) { return c.score; },
+      [](const SearchCandidate& c) -> const std::string& { return c.label; });
   if (list.size() > limit) list.resize(limit);
   std::vector<SearchResult> results;
   results.reserve(list.size());
@@ -221,7 +228,8 @@ std::vector<std::vector<SearchResult>> search_objects_each(std::span<const std::
     // One pass serves as many queries as a key matcher holds.
     std::vector<std::vector<SearchResult>> results =
         search_objects_each(queries.first(KeyMatcher::MAX_QUERIES), active_system, resolved_stars, limit);
-    for (auto& rest : search_objects_each(queries.subspan(KeyMatcher::MAX_QUERIES), active_system, resolved_stars, limit))
+    for (auto& rest :
+         search_objects_each(queries.subspan(KeyMatcher::MAX_QUERIES), active_system, resolved_stars, limit))
       results.push_back(std::move(rest));
     return results;
   }

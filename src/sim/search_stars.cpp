@@ -283,8 +283,8 @@ uint64_t may_match_any(std::span<const QueryRun> runs, std::span<const std::stri
 }
 
 struct ProceduralPiece {
-  std::vector<NamedHits> best;                  // per query
-  std::vector<std::vector<uint32_t>> listed;    // per query: hits whose star is already a candidate
+  std::vector<NamedHits> best;                // per query
+  std::vector<std::vector<uint32_t>> listed;  // per query: hits whose star is already a candidate
 };
 
 }  // namespace
@@ -383,8 +383,9 @@ void push_procedural_stars(std::span<QueryRun> runs, std::span<const StarRecord>
     for (uint32_t i : chosen) {
       const StarRecord& s = stars[i];
       const std::string name(namer.name(s.id, s.kind).view());
-      runs[r].found.push(match_score(runs[r].key, normalize_query(name), runs[r].substrings), StarTarget{s.id},
-                         [&] { return CandidateTexts{name, fmt::format("{}  (procedural star)", name)}; });
+      runs[r].found.push(match_score(runs[r].key, normalize_query(name), runs[r].substrings), StarTarget{s.id}, [&] {
+        return CandidateTexts{name, fmt::format("{}  (procedural star)", name)};
+      });
     }
   }
 }

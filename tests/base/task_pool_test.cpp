@@ -42,7 +42,9 @@ TEST(TaskPool, PiecesCoverTheRangeInOrder) {
   for (size_t count : {0, 5, 1000, 100000}) {
     std::vector<std::pair<size_t, size_t>> pieces = parallel_pieces(
         count, 100, [] { return std::pair<size_t, size_t>{}; },
-        [](std::pair<size_t, size_t>& piece, size_t begin, size_t end) { piece = {begin, end}; });
+        [](std::pair<size_t, size_t>& piece, size_t begin, size_t end) {
+          piece = {begin, end};
+        });
     ASSERT_FALSE(pieces.empty());
     EXPECT_EQ(pieces.front().first, 0u);
     EXPECT_EQ(pieces.back().second, count);

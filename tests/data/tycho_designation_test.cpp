@@ -19,13 +19,13 @@ TEST(TychoDesignation, TypedForms) {
       {"  TYC 01234-0567 ", {1234, 567}},  // leading zeros as written
       {"TYC 65535-1", {65535, 1}},
       {"tyc--12..3__", {12, 3}},
-      {"TYC 1234", {}},          // one number
-      {"Tycho 12-3", {}},        // a letter after the prefix
-      {"TYC 0-5-1", {}},         // first number 0
-      {"TYC 1-2-3-4", {}},       // four numbers
-      {"TYC 65536-1", {}},       // beyond 16 bits
-      {"TYC 12\u00B2-3", {}},    // a digit of another kind (superscript two)
-      {"TYC 12 \u0434 3", {}},   // a Cyrillic letter
+      {"TYC 1234", {}},         // one number
+      {"Tycho 12-3", {}},       // a letter after the prefix
+      {"TYC 0-5-1", {}},        // first number 0
+      {"TYC 1-2-3-4", {}},      // four numbers
+      {"TYC 65536-1", {}},      // beyond 16 bits
+      {"TYC 12\u00B2-3", {}},   // a digit of another kind (superscript two)
+      {"TYC 12 \u0434 3", {}},  // a Cyrillic letter
       {"HD 1234-567", {}},
       {"ty", {}},
       {"", {}},

@@ -106,15 +106,21 @@ TEST(ObjectInfo, RadiusOrbitAndAltitudeTexts) {
   const Case cases[] = {
       // At most 500 km: one decimal, no ratio; an orbit up to a hundredth of
       // an AU in km; altitude 1000 m.
-      {500000.0, 1495978707.0, 501000.0, false,
+      {500000.0,
+       1495978707.0,
+       501000.0,
+       false,
        {"Found by a test", "Radius       500.0 km", "Mass         0 x Earth", "Gravity      0.00 g",
-        "Orbit        a=1495979 km  e=0.250", "Period       2.00 h", "Day length   0.0 s", "Temperature  0 K (equilibrium)",
-        "Altitude     1.00 km"}},
+        "Orbit        a=1495979 km  e=0.250", "Period       2.00 h", "Day length   0.0 s",
+        "Temperature  0 K (equilibrium)", "Altitude     1.00 km"}},
       // Larger: the Earth ratio; the orbit in AU.
-      {500001.0, 1495978708.0, 501001.0, false,
+      {500001.0,
+       1495978708.0,
+       501001.0,
+       false,
        {"Found by a test", "Radius       500 km (0.08 x Earth)", "Mass         0 x Earth", "Gravity      0.00 g",
-        "Orbit        a=0.010 AU  e=0.250", "Period       2.00 h", "Day length   0.0 s", "Temperature  0 K (equilibrium)",
-        "Altitude     1.00 km"}},
+        "Orbit        a=0.010 AU  e=0.250", "Period       2.00 h", "Day length   0.0 s",
+        "Temperature  0 K (equilibrium)", "Altitude     1.00 km"}},
   };
   for (const Case& c : cases) {
     const std::vector<TextLine> lines = rock_lines(c.radius, c.axis, c.from_centre, c.imperial);
@@ -131,8 +137,8 @@ TEST(ObjectInfo, RadiusOrbitAndAltitudeTexts) {
     const char* line;
   };
   const Altitude altitudes[] = {
-      {2000.0, true, "Altitude     3281 ft"},       {101000.0, true, "Altitude     62.1 mi"},
-      {500.0, true, "Altitude     -1640 ft"},       {500.0, false, "Altitude     -500.0 m"},
+      {2000.0, true, "Altitude     3281 ft"},  {101000.0, true, "Altitude     62.1 mi"},
+      {500.0, true, "Altitude     -1640 ft"},  {500.0, false, "Altitude     -500.0 m"},
       {2000.0, false, "Altitude     1.00 km"},
   };
   for (const Altitude& a : altitudes) {
@@ -173,17 +179,18 @@ TEST(ObjectInfo, BlackHoles) {
   // r_s = 1.33486e-10 x 10 x 1.98847e30 / 89875517873681760 = 29533.39 m.
   const std::vector<TextLine> lines = object_info_text(f.sim, StarTarget{hole.id});
   ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(texts(lines));
-  EXPECT_EQ(texts(lines, 0, 1),
-            (std::vector<std::string>{procedural_star_name(hole.id, hole.kind, 0),
-                                      "Black hole (Schwarzschild, non-rotating)", "Mass         10.00 x Sun",
-                                      "Event horizon radius  29.53 km", "Photon sphere  44.30 km",
-                                      "Innermost stable orbit  88.60 km", "Dormant - no accretion disk"}));
+  EXPECT_EQ(
+      texts(lines, 0, 1),
+      (std::vector<std::string>{procedural_star_name(hole.id, hole.kind, 0), "Black hole (Schwarzschild, non-rotating)",
+                                "Mass         10.00 x Sun", "Event horizon radius  29.53 km", "Photon sphere  44.30 km",
+                                "Innermost stable orbit  88.60 km", "Dormant - no accretion disk"}));
   EXPECT_EQ(lines.back().text.rfind("Distance     ", 0), 0u);
 
   // A built-in one with a disc: its luminosity, and where the values come from.
   size_t row = 0;
   while (BUILTIN_STARS[row].kind != 4 || BUILTIN_STARS[row].luminosity <= 0) ++row;
-  const std::vector<TextLine> builtin = object_info_text(f.sim, StarTarget{ObjectId::builtin(static_cast<uint16_t>(row))});
+  const std::vector<TextLine> builtin =
+      object_info_text(f.sim, StarTarget{ObjectId::builtin(static_cast<uint16_t>(row))});
   EXPECT_TRUE(has_prefix(builtin, "Accretion luminosity  ")) << BUILTIN_STARS[row].name;
   EXPECT_EQ(builtin.back().text, "Real object (catalog data)");
 }
@@ -194,8 +201,9 @@ struct CatalogueUniverse : test::UniverseGuard {
     rigel.flags = 8;  // from the exoplanet list
     rigel.tyc1 = 12, rigel.tyc2 = 34, rigel.tyc3 = 1;
     test::StarRow plain{0, 20, 0};
-    Result<StarCatalogue> c = decode_star_catalogue(
-        test::encode_stars({rigel, plain}), test::encode_names({{0, {"Rigel", "B", "C", "D", "E"}}, {1, {"Plain", "Other"}}}));
+    Result<StarCatalogue> c =
+        decode_star_catalogue(test::encode_stars({rigel, plain}),
+                              test::encode_names({{0, {"Rigel", "B", "C", "D", "E"}}, {1, {"Plain", "Other"}}}));
     set_universe_seed(0);
     STAR_CATALOGUE.store(std::make_shared<const StarCatalogue>(std::move(*c)));
     auto exo = std::make_shared<ExoplanetCatalogue>();
@@ -257,8 +265,8 @@ TEST(ObjectInfo, DeepSkyObjects) {
   catalogue->objects = {galaxy, nebula, odd};
   DSO_CATALOGUE.store(catalogue);
   EXPECT_EQ(texts(object_info_text(f.sim, DeepSkyTarget{0})),
-            (std::vector<std::string>{"M 31", "Spiral galaxy (SA(s)b)", "Also         Andromeda Galaxy, NGC 224, UGC 454",
-                                      "Diameter     100,000 ly",
+            (std::vector<std::string>{"M 31", "Spiral galaxy (SA(s)b)",
+                                      "Also         Andromeda Galaxy, NGC 224, UGC 454", "Diameter     100,000 ly",
                                       "From Earth   2.50 million ly away, magnitude 3.4, 190.0' across",
                                       "Distance     1,000 ly", "Real object (OpenNGC) - appearance is procedural"}));
   const std::vector<TextLine> ring = object_info_text(f.sim, DeepSkyTarget{1});
@@ -274,10 +282,10 @@ TEST(ObjectInfo, NothingForWhatNoLongerResolves) {
   DSO_CATALOGUE.clear();
   test::SimFixture f;
   const Target gone[] = {
-      BodyTarget{ObjectId::builtin(5), 1},                                       // a system that is not active
-      BodyTarget{SUN, SOLAR_SYSTEM_BODY_COUNT},                                   // past its bodies
-      DeepSkyTarget{0},                                                          // no catalogue
-      StarTarget{ObjectId::procedural(ObjectKind::Luminous, 1, {1, 1, 1})},      // not in the star set
+      BodyTarget{ObjectId::builtin(5), 1},                                   // a system that is not active
+      BodyTarget{SUN, SOLAR_SYSTEM_BODY_COUNT},                              // past its bodies
+      DeepSkyTarget{0},                                                      // no catalogue
+      StarTarget{ObjectId::procedural(ObjectKind::Luminous, 1, {1, 1, 1})},  // not in the star set
   };
   for (const Target& t : gone) EXPECT_TRUE(object_info_text(f.sim, t).empty());
 }

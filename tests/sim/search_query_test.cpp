@@ -127,9 +127,9 @@ TEST(SearchQuery, OneLetterMatchesOnlyTheStartOfNames) {
   EXPECT_TRUE(has(e, "Eros  (near-Earth asteroid, Sun system)"));
   EXPECT_FALSE(has(e, "Mercury  (Barren world, Sun system)"));  // contains e
   EXPECT_FALSE(has(e, "Mars  (Desert world, Sun system)"));
-  EXPECT_TRUE(has(ar, "Mars  (Desert world, Sun system)"));      // contains ar
-  EXPECT_TRUE(has(ar, "Arcturus  (star, 36.7 ly from Sun)"));    // starts with it
-  EXPECT_EQ(ar.front(), "Arcturus  (star, 36.7 ly from Sun)");   // prefixes before substrings
+  EXPECT_TRUE(has(ar, "Mars  (Desert world, Sun system)"));     // contains ar
+  EXPECT_TRUE(has(ar, "Arcturus  (star, 36.7 ly from Sun)"));   // starts with it
+  EXPECT_EQ(ar.front(), "Arcturus  (star, 36.7 ly from Sun)");  // prefixes before substrings
   EXPECT_TRUE(search_objects(" *-* ", nullptr, {}, 40).empty());
 }
 
@@ -196,8 +196,7 @@ TEST(SearchQuery, BuiltInStarsGiveWayToTheCatalogueOnlyInTheReferenceGalaxy) {
   }
   set_universe_seed(0);
   STAR_CATALOGUE.store(catalogue);
-  EXPECT_EQ(texts(search_objects("Sirius", nullptr, {}, 40)),
-            (std::vector<std::string>{"Sirius  (star, 5.0 ly)"}));
+  EXPECT_EQ(texts(search_objects("Sirius", nullptr, {}, 40)), (std::vector<std::string>{"Sirius  (star, 5.0 ly)"}));
 }
 
 TEST(SearchQuery, ExoplanetsFlyToTheirOwnBodyOrToTheirHost) {
@@ -232,8 +231,9 @@ TEST(SearchQuery, ExoplanetsFlyToTheirOwnBodyOrToTheirHost) {
   EXPECT_NE(std::find(r.begin(), r.end(), "Rigel b  (exoplanet, Rigel system)"), r.end());
   for (const std::string& line : r) EXPECT_EQ(line.find(" ly)"), std::string::npos) << line;
   const std::vector<std::string> o = texts(search_objects("o", nullptr, stars, 40));
-  EXPECT_NE(std::find(o.begin(), o.end(), procedural_star_name(procedural.id, procedural.kind, 0) + "  (procedural star)"),
-            o.end());
+  EXPECT_NE(
+      std::find(o.begin(), o.end(), procedural_star_name(procedural.id, procedural.kind, 0) + "  (procedural star)"),
+      o.end());
 }
 
 TEST(SearchQuery, ActiveSystemLinesComeFirstForTheSameObject) {
@@ -250,7 +250,9 @@ TEST(SearchQuery, ActiveSystemLinesComeFirstForTheSameObject) {
   EXPECT_EQ(lines[0], "Rigel  (star, Rigel system)");
   EXPECT_TRUE(found[0].target == Target{StarTarget{ObjectId::catalogue(0)}});
   EXPECT_EQ(std::count_if(found.begin(), found.end(),
-                          [](const SearchResult& r) { return r.target == Target{BodyTarget{ObjectId::catalogue(0), 2}}; }),
+                          [](const SearchResult& r) {
+                            return r.target == Target{BodyTarget{ObjectId::catalogue(0), 2}};
+                          }),
             1);
   EXPECT_EQ(std::find(lines.begin(), lines.end(), "Rigel d  (exoplanet, Rigel system)"), lines.end());
 }
@@ -316,11 +318,11 @@ TEST(SearchQuery, CandidatesKeepTheFirstLineAndOnlyABetterScoreReplacesIt) {
   const Target a = StarTarget{ObjectId::builtin(3)}, b = DeepSkyTarget{3};
   list.push(1, a, texts_of("first"));
   list.push(2, b, texts_of("other"));
-  list.push(1, a, texts_of("equal"));     // dropped, texts never made
-  list.push(2, a, texts_of("worse"));     // dropped
+  list.push(1, a, texts_of("equal"));  // dropped, texts never made
+  list.push(2, a, texts_of("worse"));  // dropped
   list.push(std::nullopt, a, texts_of("no match"));
   EXPECT_EQ(made, 2);
-  list.push(0, a, texts_of("better"));    // replaces in place
+  list.push(0, a, texts_of("better"));  // replaces in place
   ASSERT_EQ(list.items().size(), 2u);
   EXPECT_EQ(list.items()[0].text, "better line");
   EXPECT_EQ(list.items()[0].score, 0);
@@ -362,7 +364,8 @@ struct RandomWorld {
     std::vector<test::NameEntry> names;
     for (uint32_t k = 0; k < named; ++k) {
       test::NameEntry e{static_cast<uint32_t>(below(stars + 3)), {}};  // a few beyond the list, dropped at load
-      for (uint64_t n = 0, count = 1 + below(4); n < count; ++n) e.names.push_back(chance(0.2) ? designation_text() : word());
+      for (uint64_t n = 0, count = 1 + below(4); n < count; ++n)
+        e.names.push_back(chance(0.2) ? designation_text() : word());
       names.push_back(std::move(e));
     }
     // Names in star order, as the files are; one star in five also has a
@@ -421,8 +424,10 @@ struct RandomWorld {
 
   std::string query(const std::vector<std::string>& names) {
     switch (below(8)) {
-      case 0: return std::string(1, "aoesrkt1"[below(8)]);
-      case 1: return designation_text();
+      case 0:
+        return std::string(1, "aoesrkt1"[below(8)]);
+      case 1:
+        return designation_text();
       case 2: {
         const char* const FIXED[] = {"", " -*- ", "sol", "Sgr A*", "ov", "OVC", "OVX 1", "tyc", "luna", "ar"};
         return FIXED[below(10)];

@@ -149,9 +149,9 @@ inline bool less_nan_last(double a, double b) {
 
 inline void bodies(Candidates& list, const std::string& q, const ObjectId& host, const std::string& system,
                    const std::vector<BodyRecord>& b) {
-  const std::vector<std::string> classes = {"Star",       "Barren world",     "Desert world", "Terra (life-bearing)",
-                                            "Ocean world", "Ice world",       "Lava world",   "Greenhouse world",
-                                            "Gas giant",   "Ice giant",       "Black hole"};
+  const std::vector<std::string> classes = {"Star",        "Barren world", "Desert world", "Terra (life-bearing)",
+                                            "Ocean world", "Ice world",    "Lava world",   "Greenhouse world",
+                                            "Gas giant",   "Ice giant",    "Black hole"};
   for (size_t i = 0; i < b.size(); ++i) {
     std::string kind;
     if (i == 0) {
@@ -274,8 +274,8 @@ inline std::vector<SearchResult> search(const std::string& query, const StarSyst
       const auto& p = c.positions[h->star];
       const double d = std::sqrt(double{p[0]} * p[0] + double{p[1]} * p[1] + double{p[2]} * p[2]);
       const std::string suffix = (c.flags[h->star] & 2) ? ", has planets" : "";
-      push(list, match(q, normalize_query(h->text)), display, fmt::format("{}  (star, {} ly{})", shown, one_decimal(d), suffix),
-           StarTarget{ObjectId::catalogue(h->star)});
+      push(list, match(q, normalize_query(h->text)), display,
+           fmt::format("{}  (star, {} ly{})", shown, one_decimal(d), suffix), StarTarget{ObjectId::catalogue(h->star)});
     }
   }
 
@@ -294,7 +294,8 @@ inline std::vector<SearchResult> search(const std::string& query, const StarSyst
       for (const auto& entry : exo->systems) {
         for (size_t k = 0; k < entry.second.planets.size(); ++k) {
           const std::string& name = entry.second.planets[k].name;
-          if (const auto s = match(q, normalize_query(name))) planets.push_back({*s, name, entry.first, k + 1, &entry.second});
+          if (const auto s = match(q, normalize_query(name)))
+            planets.push_back({*s, name, entry.first, k + 1, &entry.second});
         }
       }
       std::stable_sort(planets.begin(), planets.end(), [](const Planet& a, const Planet& b) {

@@ -18,9 +18,8 @@ std::vector<std::string> lines(const Sim& sim) {
 }
 
 const std::vector<std::string> SUGGESTIONS = {
-    "Earth  (Terra (life-bearing), Sun system)", "Jupiter  (Gas giant, Sun system)",
-    "Saturn  (Gas giant, Sun system)",           "Mars  (Desert world, Sun system)",
-    "Moon  (moon of Earth, Sun system)",         "Sun  (star, Sun system)"};
+    "Earth  (Terra (life-bearing), Sun system)", "Jupiter  (Gas giant, Sun system)",  "Saturn  (Gas giant, Sun system)",
+    "Mars  (Desert world, Sun system)",          "Moon  (moon of Earth, Sun system)", "Sun  (star, Sun system)"};
 
 TEST(RunSearch, SuggestionsQueriesAndTheClosedWindow) {
   test::UniverseGuard guard;
