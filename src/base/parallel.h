@@ -1,7 +1,9 @@
 #pragma once
 // Spreading independent tasks over a few threads for one computation. The
-// calling thread takes part, and every helper thread has ended when the call
-// returns, so the tasks may use anything the caller owns.
+// calling thread takes part, and every task has finished when the call
+// returns, so the tasks may use anything the caller owns. `run_tasks` and
+// `parallel_ranges` start their helper threads for the call;
+// `parallel_pieces` uses the kept helpers of `run_pooled_tasks`.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
