@@ -1,8 +1,12 @@
 #include "support/pack_builder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+
+#include "base/splitmix.h"
 
 namespace orvessa::test {
 namespace {
@@ -120,6 +124,22 @@ void write_pack(const std::filesystem::path& folder, const PackContents& content
   }
   manifest += "],\"textures\":" + contents.textures_json + "}";
   write_bytes(folder / "manifest.json", manifest);
+}
+
+StarRow sky_star(uint64_t& s) {
+  double g = -6;
+  for (int k = 0; k < 12; ++k) g += splitmix_unit(s);
+  const double abs_mag = std::clamp(4.0 + 2.5 * g, -8.0, 15.0);
+  const double app_mag = 12.0 + std::log10(1.0 - splitmix_unit(s)) / 0.6;
+  const double ly = std::min(3.2616 * std::pow(10.0, (app_mag - abs_mag + 5.0) / 5.0), 30000.0);
+  const double z = 2 * splitmix_unit(s) - 1, phi = 6.283185307179586 * splitmix_unit(s);
+  const double rho = std::sqrt(1 - z * z);
+  StarRow r;
+  r.x = static_cast<float>(ly * rho * std::cos(phi));
+  r.y = static_cast<float>(ly * z);
+  r.z = static_cast<float>(ly * rho * std::sin(phi));
+  r.magnitude = static_cast<int16_t>(std::lround(abs_mag * 1000));
+  return r;
 }
 
 PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed) {

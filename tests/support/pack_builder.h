@@ -58,6 +58,12 @@ PackContents small_pack();
 // Writes the pack's files and then a manifest.json listing each file written with its size.
 void write_pack(const std::filesystem::path& folder, const PackContents& contents);
 
+// One star of a magnitude-limited sky like a real catalogue's, for
+// benchmarks: absolute magnitude roughly normal about 4, apparent magnitude
+// with Euclidean counts up to 12 (at most 30,000 ly), direction uniform.
+// Advances `state`; temperature and Tycho numbers are left to the caller.
+StarRow sky_star(uint64_t& state);
+
 // A deterministic large catalogue for benchmarks: `stars` records and about
 // `names` names, one or two per named star.
 PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed);
