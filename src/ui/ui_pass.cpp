@@ -1,6 +1,7 @@
 #include "ui/ui_pass.h"
 
 #include "base/log.h"
+#include "science/spectroscopy_open.h"
 #include "ui/search.h"
 
 namespace orvessa {
@@ -26,6 +27,6 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   return {};
 }
 
-UiLayer ui_layer() { return UiLayer{draw_ui, run_search}; }
+UiLayer ui_layer() { return UiLayer{draw_ui, run_search, open_spectroscopy_workspace}; }
 
 }  // namespace orvessa
