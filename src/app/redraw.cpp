@@ -152,6 +152,8 @@ void handle_redraw(App& app, Shell& shell) {
   app.last_frame = frame_start;
 
   const FrameInput input = take_frame_input(app);
+  // Workers waiting for the clipboard are answered whether or not a frame is drawn.
+  sim.clipboard.serve(shell);
   // Before the renderer exists nothing advances; this frame's drags are
   // dropped, the wheel and the click edge wait for the first real frame.
   if (!app.renderer) return;

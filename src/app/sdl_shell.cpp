@@ -97,13 +97,21 @@ void SdlShell::set_fullscreen(bool on) {
     SDL_SetWindowFullscreen(w.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-std::optional<std::string> SdlShell::clipboard_text() {
+Result<std::string> SdlShell::clipboard_text() {
+  if (!SDL_HasClipboardText()) return fail("the clipboard holds no text");
+  SDL_ClearError();  // so that an error seen below is this read's own
   char* text = SDL_GetClipboardText();
-  if (!text) return std::nullopt;
+  if (!text) return fail(sdl_error());
   std::string copy(text);
   SDL_free(text);
-  if (copy.empty()) return std::nullopt;  // SDL gives "" both for nothing and for a failed read
+  // SDL gives "" both for no text and for a failed read; only the latter sets an error.
+  if (copy.empty()) return fail(*SDL_GetError() ? sdl_error() : std::string("the clipboard holds no text"));
   return copy;
+}
+
+Status SdlShell::set_clipboard_text(std::string_view text) {
+  if (SDL_SetClipboardText(std::string(text).c_str()) != 0) return fail(sdl_error());
+  return {};
 }
 
 float SdlShell::scale_factor() {

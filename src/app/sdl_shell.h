@@ -30,7 +30,8 @@ class SdlShell final : public Shell {
   void raise_window() override;
   void request_redraw() override { redraw_requested_ = true; }
   void set_fullscreen(bool on) override;
-  std::optional<std::string> clipboard_text() override;
+  Result<std::string> clipboard_text() override;
+  Status set_clipboard_text(std::string_view text) override;
   float scale_factor() override;
   void exit() override { exit_requested_ = true; }
 

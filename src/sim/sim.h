@@ -22,6 +22,7 @@
 #include "astro/vec_math.h"
 #include "base/cell_pos.h"
 #include "base/channel.h"
+#include "base/clipboard_bridge.h"
 #include "base/status_message.h"
 #include "platform/paths.h"
 #include "render/gpu_records.h"
@@ -181,6 +182,8 @@ struct Sim {
   uint64_t menu_tab = 0;  // 0..5
   MenuState menu_state;
   std::string gpu_name;  // the adapter, once the renderer exists
+  // Workers' clipboard requests, served by the event loop once per frame.
+  ClipboardBridge clipboard;
   // The interface's entry points for the commands that arrive between frames:
   // the layer last handed to the frame update.
   UiLayer ui_layer;

@@ -1,8 +1,10 @@
 // The pieces of a frame that need no GPU: the frame time, the flight input
 // from held keys and drags, the frame record, the frame-rate pause, the
-// screenshot's file name, the render test's judgement and report, and the
-// settings the program starts with.
+// screenshot's file name, the workers' clipboard requests, the render test's
+// judgement and report, and the settings the program starts with.
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include "app/app_fixture.h"
 #include "app/redraw.h"
@@ -134,6 +136,31 @@ TEST(Redraw, FrameRatePause) {
   EXPECT_EQ(frame_sleep(0, start, start + 10ms), Clock::duration::zero());
   EXPECT_EQ(frame_sleep(30, start, start + 40ms), Clock::duration::zero());
   EXPECT_NEAR(std::chrono::duration<double>(frame_sleep(50, start, start - 5ms)).count(), 0.02, 1e-9);
+}
+
+// Frames until the worker's future is ready.
+template <class T>
+T frames_until(AppFixture& f, std::future<T>& worker) {
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  while (worker.wait_for(1ms) != std::future_status::ready) {
+    EXPECT_LT(std::chrono::steady_clock::now(), give_up);
+    handle_redraw(f.app, f.shell);
+  }
+  return worker.get();
+}
+
+TEST(Redraw, EachFrameAnswersTheWorkersClipboardRequests) {
+  AppFixture f;  // no renderer yet: the frame still serves the clipboard
+  const ClipboardClient client = f.app.sim.clipboard.client();
+  f.shell.clipboard = "from the shell";
+  auto read = std::async(std::launch::async, [client] { return client.get_text(); });
+  const Result<std::string> text = frames_until(f, read);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "from the shell");
+
+  auto write = std::async(std::launch::async, [client] { return client.set_text("copied"); });
+  EXPECT_TRUE(frames_until(f, write));
+  EXPECT_EQ(f.shell.clipboard, "copied");
 }
 
 TEST(Redraw, ScreenshotFileName) {

@@ -46,7 +46,7 @@ TEST(InitialState, StartsNearEarthLookingAtIt) {
   EXPECT_FALSE(sim.updater.busy);
   EXPECT_EQ(sim.ui_draw.instances.capacity(), UI_DRAW_RESERVE);
   EXPECT_EQ(sim.tour.phase, TourPhase::None);
-  EXPECT_EQ(sim.spectroscopy.composition.label, "Unknown composition");
+  EXPECT_EQ(sim.spectroscopy.reference.provenance, "Unknown composition");
 }
 
 TEST(InitialState, StartViewPlacesTheCameraOnTheDaySide) {
