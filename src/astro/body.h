@@ -47,6 +47,8 @@ enum class SurfaceKind : uint8_t {
 inline constexpr std::array<std::string_view, 11> SURFACE_KIND_NAMES = {
     "Star",      "Barren world",     "Desert world", "Terra (life-bearing)", "Ocean world", "Ice world",
     "Lava world", "Greenhouse world", "Gas giant",    "Ice giant",            "Black hole"};
+// The science tools call the same captions the planet classes.
+inline constexpr const auto& PLANET_CLASS_NAMES = SURFACE_KIND_NAMES;
 inline std::string_view surface_kind_name(SurfaceKind kind) {
   const auto i = static_cast<size_t>(kind);
   return i < SURFACE_KIND_NAMES.size() ? SURFACE_KIND_NAMES[i] : std::string_view("?");
