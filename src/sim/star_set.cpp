@@ -60,9 +60,12 @@ void request_stars(Sim& sim) {
   if (sim.star_requests.send(request)) sim.request_in_flight = true;
 }
 
-void update_nearest_star(Sim& sim) {
+namespace {
+
+// Visits the whole set; the first of two equally near stars wins.
+void measure_nearest_star(Sim& sim) {
   const StarList& stars = *sim.resolved_stars;
-  if (stars.empty() || (sim.frame_counter % 8 != 0 && sim.nearest_star)) return;
+  if (stars.empty()) return;
   const Vec3d camera = camera_position_ly(sim);
   size_t best = 0;
   double best_sq = std::numeric_limits<double>::infinity();
@@ -74,6 +77,13 @@ void update_nearest_star(Sim& sim) {
     }
   }
   sim.nearest_star = NearestStar{best, std::sqrt(best_sq)};
+}
+
+}  // namespace
+
+void update_nearest_star(Sim& sim) {
+  if (sim.frame_counter % 8 != 0 && sim.nearest_star) return;
+  measure_nearest_star(sim);
 }
 
 namespace {
@@ -98,6 +108,9 @@ void leave_or_enter_system(Sim& sim) {
       sim.system.reset();
       clear_body_targets(sim);
       sim.status.show(fmt::format("Left the {} system", name));
+      // The stored distance may be several frames old: at speed it can still
+      // say the star just left is within entering distance.
+      measure_nearest_star(sim);
     }
   }
   if (!sim.system && sim.nearest_star && sim.nearest_star->distance_ly < SYSTEM_ENTER_LY &&
