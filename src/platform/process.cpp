@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "base/check.h"
 #include "base/log.h"
 #include "platform/crash_log.h"
@@ -87,21 +89,27 @@ void* thread_main(void* arg) {
 
 }  // namespace
 
-void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what) {
+Status try_spawn_named_thread(std::string_view name, std::function<void()> body) {
   auto start = std::make_unique<ThreadStart>(ThreadStart{std::string(name.substr(0, 15)), std::move(body)});
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
-  int rc = pthread_create(&thread, &attr, thread_main, start.get());
+  const int rc = pthread_create(&thread, &attr, thread_main, start.get());
   pthread_attr_destroy(&attr);
-  ORV_CHECK(rc == 0, what);
+  if (rc != 0) return fail(std::strerror(rc));
   start.release();  // owned by the thread now
+  return {};
+}
+
+void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what) {
+  const Status started = try_spawn_named_thread(name, std::move(body));
+  if (!started.ok()) ORV_FATAL(fmt::format("{}: {}", what, started.error()).c_str());
 }
 
 void spawn_worker_thread(std::function<void()> body) {
-  spawn_named_thread("", std::move(body), "spawn worker thread");
+  spawn_named_thread("", std::move(body), "failed to spawn thread");
 }
 
 }  // namespace orvessa::platform

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace orvessa::platform {
 
 // Starts the running executable again with no arguments and ends this process
@@ -21,9 +23,14 @@ double unix_seconds_from_nanos(long long nanos);
 
 // Starts a detached worker thread with a 2 MiB stack. `name` (at most 15
 // bytes) is shown in the crash log and by the system tools; empty for an
-// unnamed worker. When the system refuses the thread the program stops through
-// the crash handler with `what` as the message.
+// unnamed worker. When the system refuses the thread, the body is dropped
+// unrun and the failure carries the system's reason.
+[[nodiscard]] Status try_spawn_named_thread(std::string_view name, std::function<void()> body);
+// The same for threads the program cannot do without: a refused thread stops
+// the program through the crash handler with "{what}: {the system's reason}".
 void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what);
+// An unnamed worker; a refused one stops the program with "failed to spawn
+// thread: {the system's reason}".
 void spawn_worker_thread(std::function<void()> body);
 
 }  // namespace orvessa::platform

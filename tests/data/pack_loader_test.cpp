@@ -12,6 +12,7 @@
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
 #include "support/pack_builder.h"
+#include "support/system_faults.h"
 #include "support/test_support.h"
 
 namespace orvessa {
@@ -140,6 +141,31 @@ TEST(PackLoading, PublishesThePackAtOnceAndTheCatalogues) {
                              "info orvessa::data Data pack 2026.10.1 at " + c.installed.string(),
                              "info orvessa::data 3 real stars loaded in 0.0s",
                          }));
+}
+
+TEST(PackLoading, ALoaderThreadThatCannotStartLoadsNothingAndTheNextChoiceTriesAgain) {
+  Candidates c;
+  test::write_pack(c.installed, test::small_pack());
+  const uint32_t generation = CATALOGUE_GENERATION.load();
+  const auto stars = star_catalogue();
+  {
+    LogCapture logs;
+    test::RefusedThreads refused;
+    init_data_pack();
+    ASSERT_TRUE(current_data_pack());
+    EXPECT_EQ(current_data_pack()->folder, c.installed) << "the chosen pack stays published";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(CATALOGUE_GENERATION.load(), generation);
+    EXPECT_EQ(star_catalogue(), stars);
+    EXPECT_EQ(logs.take(), (std::vector<std::string>{
+                               "info orvessa::data Data pack 2026.10.1 at " + c.installed.string(),
+                               "warn orvessa::data could not start the data-loader thread: Resource temporarily "
+                               "unavailable - no catalogue is loaded",
+                           }));
+  }
+  init_data_pack();
+  ASSERT_TRUE(wait_for_generation(generation, 1)) << "no loader counts as running any more";
+  EXPECT_EQ(star_catalogue()->star_count(), 3u);
 }
 
 TEST(PackLoading, FailedCataloguesKeepTheirSlotsAndTheGenerationStillRises) {
