@@ -24,7 +24,6 @@ TEST(SpawnFailure, ARefusedThreadIsAFailureValueWithTheSystemsReason) {
 }
 
 TEST(SpawnFailureDeathTest, ThreadsTheProgramNeedsStopItNamingTheSystemsError) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The stop is logged before the crash handler runs.
   log::configure("warn,orvessa=info", log::Style::Never);
   EXPECT_DEATH(

@@ -2,8 +2,11 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace orvessa::test {
 namespace {
@@ -31,6 +34,26 @@ WallClockAt::WallClockAt(timespec reading) {
   g_clock_set.store(true);
 }
 WallClockAt::~WallClockAt() { g_clock_set.store(false); }
+
+ScopedAddressSpaceLimit::ScopedAddressSpaceLimit(size_t headroom) {
+  unsigned long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  struct rlimit limit {};
+  getrlimit(RLIMIT_AS, &limit);
+  old_cur_ = limit.rlim_cur;
+  limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + headroom;
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+ScopedAddressSpaceLimit::~ScopedAddressSpaceLimit() {
+  struct rlimit limit {};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = old_cur_;
+  setrlimit(RLIMIT_AS, &limit);
+}
 
 }  // namespace orvessa::test
 

@@ -1,10 +1,11 @@
 #pragma once
 // Faults of the operating system on demand: for one scope the test
-// executables refuse new threads, or read the wall clock at a chosen instant.
-// Both stand in for the C library's own functions (pthread_create and
-// clock_gettime), so the program's platform layer meets them exactly as it
-// would meet the real fault.
+// executables refuse new threads, read the wall clock at a chosen instant, or
+// run out of memory. The first two stand in for the C library's own
+// functions (pthread_create and clock_gettime), so the program's platform
+// layer meets them exactly as it would meet the real fault.
 #include <cerrno>
+#include <cstddef>
 #include <ctime>
 
 namespace orvessa::test {
@@ -28,6 +29,20 @@ class WallClockAt {
   ~WallClockAt();
   WallClockAt(const WallClockAt&) = delete;
   WallClockAt& operator=(const WallClockAt&) = delete;
+};
+
+// Caps this process's address space at its present size plus `headroom`, so
+// a larger allocation fails as when memory runs out. For a child process
+// only (a death test): other threads of a test process would fail too.
+class ScopedAddressSpaceLimit {
+ public:
+  explicit ScopedAddressSpaceLimit(size_t headroom);
+  ~ScopedAddressSpaceLimit();
+  ScopedAddressSpaceLimit(const ScopedAddressSpaceLimit&) = delete;
+  ScopedAddressSpaceLimit& operator=(const ScopedAddressSpaceLimit&) = delete;
+
+ private:
+  unsigned long old_cur_ = 0;
 };
 
 }  // namespace orvessa::test
