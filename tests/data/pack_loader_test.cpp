@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
+#include "platform/process.h"
 #include "support/pack_builder.h"
 #include "support/system_faults.h"
 #include "support/test_support.h"
@@ -243,6 +245,28 @@ TEST(PackLoading, OneLoaderAtATimeAndTheLastPackWins) {
   EXPECT_EQ(loaded.front(), "info orvessa::data 1000000");
   EXPECT_EQ(loaded.back(), "info orvessa::data 4");
   EXPECT_EQ(CATALOGUE_GENERATION.load() - generation, loaded.size());
+}
+
+// Loaders are detached and never joined, so one may still be reading its
+// tables (the luminosity table, the executable's path) while the process
+// ends: those tables are never destroyed. A destroyed one shows as a read of
+// freed memory under the address sanitizer.
+TEST(PackLoadingDeathTest, ALoaderStillRunningWhileTheProcessEndsFindsItsTables) {
+  TempDir dir;
+  test::write_pack(dir.path(), test::small_pack());
+  const platform::Path folder = dir.path();
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(platform::try_spawn_named_thread("data-loader", [folder] {
+                      for (;;) {
+                        (void)load_star_catalogue(folder);
+                        (void)data_pack_candidates();
+                      }
+                    }).ok());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::exit(0);  // runs the destructors of static objects while the loader reads
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
