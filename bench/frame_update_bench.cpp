@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "astro/star_streamer.h"
+#include "base/units.h"
 #include "sim/frame_update.h"
 #include "sim/initial_state.h"
 #include "ui/ui_pass.h"
@@ -28,7 +29,7 @@ Scene scene_at_the_sun() {
   start.settings.star_count = 90000.0;
   start.star_requests = std::move(request_tx);
   start.star_batches = std::move(batch_rx);
-  start.unix_time = 1772668800.0;
+  start.time = 1772668800.0 - J2000_UNIX_S;  // 2026-03-05
   start.now = std::chrono::steady_clock::now();
   Scene s{build_initial_sim(std::move(start)), std::move(request_rx), std::move(batch_tx), {}};
   update_frame(s.sim, 1.0 / 60.0, {}, 1920, 1080, 1.0f, ui_layer());

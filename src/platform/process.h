@@ -18,6 +18,9 @@ void open_url(std::string_view url);
 
 // Seconds since 1970-01-01 00:00:00 UTC with the fraction; 0.0 before 1970.
 double unix_time_now();
+// Seconds since J2000 (946728000 s after 1970) by the wall clock, with the
+// fraction; 0, J2000 itself, when the clock reads before 1970.
+double j2000_time_now();
 // The same rule applied to a clock reading in nanoseconds since 1970.
 double unix_seconds_from_nanos(long long nanos);
 

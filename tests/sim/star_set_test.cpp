@@ -267,7 +267,7 @@ TEST(StarSet, RealStreamerFillsTheSetAroundTheSun) {
   start.settings = settings;
   start.star_requests = std::move(ends.requests);
   start.star_batches = std::move(ends.batches);
-  start.unix_time = test::START_UNIX_TIME;
+  start.time = test::START_TIME;
   Sim sim = build_initial_sim(std::move(start));
   for (int i = 0; i < 6000 && sim.resolved_stars->empty(); ++i) {
     update_frame(sim, 0.01, {}, 640, 360, 1.0f, {});
