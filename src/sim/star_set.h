@@ -22,7 +22,8 @@ inline constexpr double STAR_SET_REQUEST_FRACTION = 0.2;
 // forgets the request in flight (its batch will be dropped).
 void reset_star_set(Sim& sim);
 
-// Takes every waiting batch of the current generation; each replaces the set.
+// Takes every waiting batch of the current generation; each replaces the set,
+// with the index, packed positions and star instances that came with it.
 void receive_star_batches(Sim& sim);
 // Sends a request for the camera's position when none is in flight and the
 // set is empty or the camera has left its inner fifth.
