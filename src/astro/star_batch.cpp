@@ -1,7 +1,6 @@
 #include "astro/star_batch.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "platform/memory.h"
 
@@ -35,7 +34,7 @@ void prepare_star_batch(StarBatch& batch, platform::WorkerPool* pool) {
   batch.instances.resize(n);
   const size_t pieces = (n + PIECE - 1) / PIECE;
   // Task 0, the index, is the longest and goes first.
-  const std::function<void(unsigned, size_t)> task = [&](unsigned, size_t t) {
+  platform::run_tasks_on(pool, pieces + 1, [&](unsigned, size_t t) {
     if (t == 0) {
       batch.index = build_star_index(stars);
       return;
@@ -45,12 +44,7 @@ void prepare_star_batch(StarBatch& batch, platform::WorkerPool* pool) {
       batch.positions[i] = stars[i].position;
       batch.instances[i] = star_instance(stars[i], batch.center);
     }
-  };
-  if (pool) {
-    pool->run(pieces + 1, task);
-  } else {
-    for (size_t t = 0; t <= pieces; ++t) task(0, t);
-  }
+  });
   batch.prepared = true;
 }
 

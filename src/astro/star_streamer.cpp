@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -336,7 +335,7 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
   };
   std::vector<StarBuffer> buffers(pool ? pool->threads() : 1);
   std::vector<Segment> segments(task_count);
-  const std::function<void(unsigned, size_t)> task = [&](unsigned worker, size_t t) {
+  platform::run_tasks_on(pool, task_count, [&](unsigned worker, size_t t) {
     StarBuffer& out = buffers[worker];
     const size_t begin = out.size();
     if (t < catalogue_tasks) {
@@ -348,12 +347,7 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
       generate_column(luminous, ctx, t - catalogue_tasks - near_tasks, out);
     }
     segments[t] = {worker, begin, out.size() - begin};
-  };
-  if (pool) {
-    pool->run(task_count, task);
-  } else {
-    for (size_t t = 0; t < task_count; ++t) task(0, t);
-  }
+  });
 
   size_t total = builtins.size();
   for (const Segment& s : segments) total += s.count;

@@ -98,4 +98,12 @@ void WorkerPool::run(size_t count, const std::function<void(unsigned, size_t)>& 
   s.task = nullptr;
 }
 
+void run_tasks_on(WorkerPool* pool, size_t count, const std::function<void(unsigned, size_t)>& task) {
+  if (pool) {
+    pool->run(count, task);
+  } else {
+    for (size_t i = 0; i < count; ++i) task(0, i);
+  }
+}
+
 }  // namespace orvessa::platform

@@ -38,4 +38,8 @@ class WorkerPool {
   unsigned workers_ = 0;
 };
 
+// Runs the tasks on `pool` as WorkerPool::run does, or one after the other on
+// the calling thread (worker 0) when there is no pool.
+void run_tasks_on(WorkerPool* pool, size_t count, const std::function<void(unsigned worker, size_t task)>& task);
+
 }  // namespace orvessa::platform
