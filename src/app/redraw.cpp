@@ -33,20 +33,6 @@ constexpr std::array<float, 4> GALAXY_STEPS = {48.0f, 80.0f, 128.0f, 200.0f};
 
 bool held(const KeySet& keys, Key k) { return keys.contains(k); }
 
-// Shows what the screenshot writers reported since the last frame.
-void take_screenshot_replies(App& app) {
-  for (;;) {
-    Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
-    if (polled.status != Poll::Value) return;
-    const ScreenshotWritten& w = *polled.value;
-    if (w.error) {
-      app.sim.status.show(fmt::format("Screenshot failed: {}", *w.error), SCREENSHOT_SECONDS);
-    } else if (!w.video_frame) {
-      app.sim.status.show(fmt::format("Screenshot saved: {}", w.path.string()), SCREENSHOT_SECONDS);
-    }
-  }
-}
-
 // Hands the image to a writer thread, which answers on the App's channel.
 void save_image(App& app, render::Screenshot shot, std::optional<platform::Path> video_path) {
   const bool video = video_path.has_value();
@@ -65,6 +51,21 @@ bool sky_complete(const render::Renderer& r) {
 }
 
 }  // namespace
+
+void take_screenshot_replies(App& app) {
+  for (;;) {
+    Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
+    if (polled.status != Poll::Value) return;
+    const ScreenshotWritten& w = *polled.value;
+    // Video frames come many a second: the writer's log holds their failures.
+    if (w.video_frame) continue;
+    if (w.error) {
+      app.sim.status.show(fmt::format("Screenshot failed: {}", *w.error), SCREENSHOT_SECONDS);
+    } else {
+      app.sim.status.show(fmt::format("Screenshot saved: {}", w.path.string()), SCREENSHOT_SECONDS);
+    }
+  }
+}
 
 double frame_dt(Instant last, Instant now, bool saving_video) {
   if (saving_video) return VIDEO_DT;

@@ -19,7 +19,8 @@ unsigned hardware_threads();
 // Calls task(worker, i) once for every i in [0, count) on up to `threads`
 // threads; worker numbers are 0 .. threads - 1 and no two threads share one.
 // Tasks are taken in ascending order as threads come free, so long tasks
-// should come first when there is a choice.
+// should come first when there is a choice. Threads the system refuses are
+// done without: the calling thread alone can take every task.
 void run_tasks(size_t count, unsigned threads, const std::function<void(unsigned worker, size_t task)>& task);
 
 // Calls body(begin, end) over [0, count) in at most hardware_threads() contiguous
