@@ -18,7 +18,7 @@ inline Sim start_up_sim(uint32_t width, uint32_t height) {
   start.settings.check_updates = false;
   start.star_requests = std::move(request_tx);
   start.star_batches = std::move(batch_rx);
-  start.unix_time = 1772668800.0;  // 2026-03-05
+  start.time = 1772668800.0 - J2000_UNIX_S;  // 2026-03-05
   start.now = std::chrono::steady_clock::now();
   Sim sim = build_initial_sim(std::move(start));
   update_frame(sim, 1.0 / 60.0, {}, width, height, 1.0f, ui_layer());

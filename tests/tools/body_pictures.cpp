@@ -73,7 +73,7 @@ std::unique_ptr<Session> open_session() {
   start.settings.fullscreen = false;
   start.star_requests = std::move(streamer.requests);
   start.star_batches = std::move(streamer.batches);
-  start.unix_time = test::START_UNIX_TIME;
+  start.time = test::START_TIME;
   start.now = std::chrono::steady_clock::now();
   Sim sim = build_initial_sim(std::move(start));
   sim.random_state = 2026;
