@@ -7,7 +7,9 @@
 namespace orvessa {
 
 // Draws `plot` into `area` (pixels): frame, grid, range values, axis labels,
-// the curve and the hover readout. Not built yet: it draws nothing.
+// the curve and the hover readout. Points with a non-finite coordinate are
+// left out; the plot's title is not drawn (the caller's selector shows it).
+// Meant for areas of at least 150 x 110 pixels.
 void draw_calc_plot(UiContext& ctx, const CalcPlot& plot, const UiRect& area);
 
 }  // namespace orvessa
