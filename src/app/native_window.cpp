@@ -1,11 +1,27 @@
 #include "app/native_window.h"
 
-#include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <fmt/format.h>
 
 namespace orvessa::app {
+
+namespace {
+
+struct X11Window {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+std::optional<X11Window> x11_window(SDL_Window* window) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  return X11Window{wm.info.x11.display, wm.info.x11.window};
+}
+
+}  // namespace
 
 Result<render::WindowHandle> native_window(std::shared_ptr<SDL_Window> window) {
   SDL_SysWMinfo wm;
@@ -16,15 +32,63 @@ Result<render::WindowHandle> native_window(std::shared_ptr<SDL_Window> window) {
   if (wm.subsystem != SDL_SYSWM_X11) {
     return fail("The window is not on an X11 display, the only kind this build can draw into.");
   }
-  int width = 0, height = 0;
-  SDL_GetWindowSizeInPixels(window.get(), &width, &height);
+  const std::optional<SDL_Rect> rect = window_rect(window.get());
   render::WindowHandle handle;
   handle.xlib.display = wm.info.x11.display;
   handle.xlib.window = static_cast<uint64_t>(wm.info.x11.window);
-  handle.width = static_cast<uint32_t>(std::max(width, 0));
-  handle.height = static_cast<uint32_t>(std::max(height, 0));
+  handle.width = rect ? static_cast<uint32_t>(rect->w) : 0;
+  handle.height = rect ? static_cast<uint32_t>(rect->h) : 0;
   handle.keep_alive = std::move(window);
   return handle;
+}
+
+std::optional<SDL_Rect> window_rect(SDL_Window* window) {
+  const std::optional<X11Window> x = x11_window(window);
+  if (!x) return std::nullopt;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x->display, x->window, &attributes)) return std::nullopt;
+  // The attributes place the window in its parent, which a window manager
+  // makes a frame of its own.
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(x->display, x->window, attributes.root, 0, 0, &left, &top, &child);
+  return SDL_Rect{left, top, attributes.width, attributes.height};
+}
+
+std::optional<std::array<uint32_t, 2>> configured_size(const SDL_Event& event, uint64_t x_window) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type != ConfigureNotify || x.xconfigure.window != static_cast<Window>(x_window)) return std::nullopt;
+  return std::array<uint32_t, 2>{static_cast<uint32_t>(x.xconfigure.width),
+                                 static_cast<uint32_t>(x.xconfigure.height)};
+}
+
+bool window_manager_runs(SDL_Window* window) {
+  const std::optional<X11Window> x = x11_window(window);
+  if (!x) return true;  // not ours to place
+  // Only looked up, never made: a server on which no window manager ever ran
+  // does not know the name.
+  const Atom check = XInternAtom(x->display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  const int read = XGetWindowProperty(x->display, DefaultRootWindow(x->display), check, 0, 1, False, XA_WINDOW,
+                                      &type, &format, &items, &left, &data);
+  const bool named = read == 0 && type == XA_WINDOW && items == 1 && data && *reinterpret_cast<Window*>(data) != 0;
+  if (data) XFree(data);
+  return named;
+}
+
+void place_window(SDL_Window* window, const SDL_Rect& rect) {
+  const std::optional<X11Window> x = x11_window(window);
+  if (!x || rect.w <= 0 || rect.h <= 0) return;
+  XMoveResizeWindow(x->display, x->window, rect.x, rect.y, static_cast<unsigned>(rect.w),
+                    static_cast<unsigned>(rect.h));
+  XFlush(x->display);
 }
 
 }  // namespace orvessa::app

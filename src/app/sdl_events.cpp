@@ -1,7 +1,5 @@
 #include "app/sdl_events.h"
 
-#include <algorithm>
-
 namespace orvessa::app {
 
 Key key_from_scancode(SDL_Scancode s) {
@@ -78,12 +76,11 @@ MouseButton button_of(uint8_t sdl_button) {
   }
 }
 
-void translate_window_event(const SDL_WindowEvent& w, const SdlTranslation& state, std::vector<AppEvent>& out) {
+// Size changes are not taken from here: SDL reports its own record of the
+// size, which can differ from the window (native_window.h). The shell takes
+// them from the X server.
+void translate_window_event(const SDL_WindowEvent& w, std::vector<AppEvent>& out) {
   switch (w.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      out.push_back(Resized{static_cast<uint32_t>(std::max(0, w.data1) * state.pixel_ratio + 0.5f),
-                            static_cast<uint32_t>(std::max(0, w.data2) * state.pixel_ratio + 0.5f)});
-      break;
     case SDL_WINDOWEVENT_EXPOSED: out.push_back(RedrawRequested{}); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back(FocusGained{}); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back(FocusLost{}); break;
@@ -120,7 +117,7 @@ void translate_sdl_event(const SDL_Event& e, SdlTranslation& state, std::vector<
       out.push_back(Wheel{Wheel::Unit::Lines, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -lines : lines});
       break;
     }
-    case SDL_WINDOWEVENT: translate_window_event(e.window, state, out); break;
+    case SDL_WINDOWEVENT: translate_window_event(e.window, out); break;
     // The process was asked to end (a signal): as if the window were closed.
     case SDL_QUIT: out.push_back(CloseRequested{}); break;
     default: break;

@@ -31,6 +31,8 @@ Result<std::unique_ptr<SdlShell>> SdlShell::create() {
   // Closing the window is the handler's decision, not SDL's.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(sdl_error());
+  // The X server's own events, for the window's real size.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return std::unique_ptr<SdlShell>(new SdlShell());
 }
 
@@ -49,6 +51,14 @@ void SdlShell::pass(App& app) {
   std::vector<AppEvent> events;
   SDL_Event e;
   while (!exit_requested_ && SDL_PollEvent(&e)) {
+    if (const std::optional<std::array<uint32_t, 2>> size = configured_size(e, x_window_)) {
+      // Moves report the size too; only a change is a resize.
+      if (*size != reported_size_) {
+        reported_size_ = *size;
+        dispatch(app, Resized{(*size)[0], (*size)[1]});
+      }
+      continue;
+    }
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) translation_.pixel_ratio = scale_factor();
     events.clear();
     translate_sdl_event(e, translation_, events);
@@ -85,11 +95,34 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
   }
   window_ = window;
   translation_.pixel_ratio = scale_factor();
-  return native_window(std::move(window));
+  windowed_ = window_rect(raw).value_or(SDL_Rect{0, 0, static_cast<int>(a.width), static_cast<int>(a.height)});
+  Result<render::WindowHandle> handle = native_window(std::move(window));
+  if (handle.ok()) {
+    x_window_ = handle->xlib.window;
+    reported_size_ = {handle->width, handle->height};
+  }
+  return handle;
 }
 
 void SdlShell::show_window() {
-  if (std::shared_ptr<SDL_Window> w = window_.lock()) SDL_ShowWindow(w.get());
+  std::shared_ptr<SDL_Window> w = window_.lock();
+  if (!w) return;
+  SDL_ShowWindow(w.get());
+  place_without_window_manager();
+}
+
+// SDL asks the window manager for fullscreen and records the screen's size
+// at once. Without a window manager nobody answers and the window would keep
+// its size: do what the window manager would have done.
+void SdlShell::place_without_window_manager() {
+  std::shared_ptr<SDL_Window> w = window_.lock();
+  if (!w || !(SDL_GetWindowFlags(w.get()) & SDL_WINDOW_SHOWN) || window_manager_runs(w.get())) return;
+  SDL_Rect target = windowed_;
+  if (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_FULLSCREEN) {
+    const int display = SDL_GetWindowDisplayIndex(w.get());
+    if (display < 0 || SDL_GetDisplayBounds(display, &target) != 0) return;
+  }
+  place_window(w.get(), target);
 }
 
 void SdlShell::raise_window() {
@@ -101,8 +134,14 @@ void SdlShell::raise_window() {
 }
 
 void SdlShell::set_fullscreen(bool on) {
-  if (std::shared_ptr<SDL_Window> w = window_.lock())
-    SDL_SetWindowFullscreen(w.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  std::shared_ptr<SDL_Window> w = window_.lock();
+  if (!w) return;
+  const bool windowed = (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_FULLSCREEN) == 0;
+  if (on && windowed && (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_SHOWN)) {
+    if (const std::optional<SDL_Rect> rect = window_rect(w.get())) windowed_ = *rect;
+  }
+  SDL_SetWindowFullscreen(w.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  place_without_window_manager();
 }
 
 Result<std::string> SdlShell::clipboard_text() {

@@ -1,6 +1,8 @@
 #pragma once
 // The window and event-loop shell on SDL: one X11 window, the event loop in
 // polling mode, and the translation of SDL's events for the event handler.
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "app/app.h"
@@ -27,7 +29,8 @@ class SdlShell final : public Shell {
   // tick. A redraw is delivered only to a shown window, as window systems
   // paint only what is on screen: a hidden window (before its first frame,
   // and always in the render test) takes its frames from the idle tick
-  // alone, so every pass draws one frame.
+  // alone, so every pass draws one frame. Resizes are the X server's own
+  // reports of the window's size, not SDL's record of it (native_window.h).
   void pass(App& app);
   bool exit_requested() const { return exit_requested_; }
 
@@ -45,9 +48,13 @@ class SdlShell final : public Shell {
   SdlShell() = default;
   void dispatch(App& app, const AppEvent& event);
   bool window_shown() const;
+  void place_without_window_manager();
 
   // The renderer owns the window; the shell only looks at it.
   std::weak_ptr<SDL_Window> window_;
+  uint64_t x_window_ = 0;
+  std::array<uint32_t, 2> reported_size_{};  // the client-area size the handler last heard of
+  SDL_Rect windowed_{};                      // where the window goes back to when fullscreen ends
   SdlTranslation translation_;
   bool redraw_requested_ = false;
   bool exit_requested_ = false;

@@ -2,14 +2,11 @@
 // Spreading independent tasks over a few threads for one computation. The
 // calling thread takes part, and every task has finished when the call
 // returns, so the tasks may use anything the caller owns. `run_tasks` and
-// `parallel_ranges` start their helper threads for the call;
-// `parallel_pieces` uses the kept helpers of `run_pooled_tasks`.
+// `parallel_ranges` start their helper threads for the call; kept workers
+// are in platform/worker_pool.h.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <vector>
-
-#include "base/task_pool.h"
 
 namespace orvessa {
 
@@ -34,21 +31,6 @@ void parallel_ranges(size_t count, size_t min_piece, Body&& body) {
   }
   run_tasks(pieces, static_cast<unsigned>(pieces),
             [&](unsigned, size_t k) { body(count * k / pieces, count * (k + 1) / pieces); });
-}
-
-// Splits [0, count) into pieces of at least `min_piece` elements, at most
-// four per hardware thread, and runs body(result, begin, end) for each on the
-// shared helpers of `run_pooled_tasks`, each piece writing its own result
-// = make(). Returns the results in piece order, so that a caller merges them
-// in a fixed order however the pieces were spread.
-template <class Make, class Body>
-auto parallel_pieces(size_t count, size_t min_piece, Make&& make, Body&& body) {
-  const size_t pieces = std::clamp<size_t>(count / std::max<size_t>(min_piece, 1), 1, 4 * hardware_threads());
-  std::vector<decltype(make())> results;
-  results.reserve(pieces);
-  for (size_t k = 0; k < pieces; ++k) results.push_back(make());
-  run_pooled_tasks(pieces, [&](size_t k) { body(results[k], count * k / pieces, count * (k + 1) / pieces); });
-  return results;
 }
 
 }  // namespace orvessa

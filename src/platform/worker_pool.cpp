@@ -16,8 +16,9 @@ struct WorkerPool::Shared {
   std::mutex mutex;               // guards everything below but `next`
   std::condition_variable start;  // a computation begins, or the pool ends
   std::condition_variable left;   // a worker has left a computation
-  uint64_t round = 0;             // raised for every computation
+  uint64_t round = 0;             // raised for every computation, so a worker joins each once
   bool open = false;              // workers may still join the current computation
+  // The computation that has the workers; null between computations.
   const std::function<void(unsigned, size_t)>* task = nullptr;
   size_t count = 0;
   unsigned active = 0;  // workers inside the current computation
@@ -77,24 +78,28 @@ unsigned WorkerPool::threads() const { return workers_ + 1; }
 
 void WorkerPool::run(size_t count, const std::function<void(unsigned, size_t)>& task) {
   Shared& s = *shared_;
-  if (workers_ == 0 || count <= 1) {
+  bool alone = workers_ == 0 || count <= 1;
+  if (!alone) {
+    std::lock_guard lock(s.mutex);
+    alone = s.task != nullptr;  // another computation has the workers
+    if (!alone) {
+      s.next.store(0, std::memory_order_relaxed);
+      s.task = &task;
+      s.count = count;
+      s.open = true;
+      ++s.round;
+    }
+  }
+  if (alone) {
     for (size_t i = 0; i < count; ++i) task(0, i);
     return;
-  }
-  {
-    std::lock_guard lock(s.mutex);
-    s.next.store(0, std::memory_order_relaxed);
-    s.task = &task;
-    s.count = count;
-    s.open = true;
-    ++s.round;
   }
   s.start.notify_all();
   s.take_tasks(0, task, count);
   // Every task has been handed out; those still running are inside a worker.
   std::unique_lock lock(s.mutex);
+  s.open = false;  // a worker waking from here on has nothing to join
   s.left.wait(lock, [&] { return s.active == 0; });
-  s.open = false;
   s.task = nullptr;
 }
 
@@ -104,6 +109,16 @@ void run_tasks_on(WorkerPool* pool, size_t count, const std::function<void(unsig
   } else {
     for (size_t i = 0; i < count; ++i) task(0, i);
   }
+}
+
+void run_pooled_tasks(size_t count, const std::function<void(size_t)>& task) {
+  if (count <= 1) {
+    if (count == 1) task(0);
+    return;
+  }
+  // Never destroyed: its workers wait on it until the process ends.
+  static WorkerPool* const pool = new WorkerPool("pooled-tasks", hardware_threads() - 1);
+  pool->run(count, [&task](unsigned, size_t i) { task(i); });
 }
 
 }  // namespace orvessa::platform

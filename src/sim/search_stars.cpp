@@ -13,9 +13,9 @@
 #include "astro/object_identity.h"
 #include "base/bounded_best.h"
 #include "base/format.h"
-#include "base/parallel.h"
 #include "base/search_key.h"
 #include "data/sort_orders.h"
+#include "platform/worker_pool.h"
 #include "sim/search_sources.h"
 
 namespace orvessa {
@@ -154,11 +154,11 @@ std::vector<StarHits> best_star_hits(std::span<QueryRun* const> runs, const Star
   for (const QueryRun* r : runs) keys.push_back(r->key);
   const KeyMatcher matcher(keys);
   auto make = [&] { return std::vector<StarHits>(runs.size(), StarHits(keep)); };
-  std::vector<std::vector<StarHits>> pieces = parallel_pieces(
+  std::vector<std::vector<StarHits>> pieces = platform::parallel_pieces(
       c.name_owners.size(), MIN_PIECE, make,
       [&](std::vector<StarHits>& hits, size_t begin, size_t end) { scan_names(hits, runs, matcher, c, begin, end); });
   if (std::any_of(runs.begin(), runs.end(), [](const QueryRun* r) { return r->designation; })) {
-    std::vector<std::vector<StarHits>> more = parallel_pieces(
+    std::vector<std::vector<StarHits>> more = platform::parallel_pieces(
         c.star_count(), MIN_PIECE, make,
         [&](std::vector<StarHits>& hits, size_t begin, size_t end) { scan_numbers(hits, runs, c, begin, end); });
     for (auto& m : more) pieces.push_back(std::move(m));
@@ -331,7 +331,7 @@ void push_procedural_stars(std::span<QueryRun> runs, std::span<const StarRecord>
                            std::vector<std::vector<uint32_t>>(runs.size())};
   };
   std::vector<ProceduralPiece> pieces =
-      parallel_pieces(stars.size(), MIN_PIECE, make, [&](ProceduralPiece& piece, size_t begin, size_t end) {
+      platform::parallel_pieces(stars.size(), MIN_PIECE, make, [&](ProceduralPiece& piece, size_t begin, size_t end) {
         ProceduralNamer namer(seed);
         ProceduralName key, stem_key;
         uint64_t stem_seen = 0, stem_may = 0;  // the queries that may match names of the last stem

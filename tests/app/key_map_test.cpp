@@ -122,28 +122,28 @@ TEST(SdlEvents, TranslatedForTheHandler) {
   translate_sdl_event(e, state, out);
   e = {};
   e.type = SDL_WINDOWEVENT;
+  // Ignored: SDL's record of the size, which the window need not have (the
+  // shell takes sizes from the X server), and moves.
   e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
   e.window.data1 = 800;
   e.window.data2 = 500;
   translate_sdl_event(e, state, out);
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.event = SDL_WINDOWEVENT_MOVED;
   translate_sdl_event(e, state, out);
-  e.window.event = SDL_WINDOWEVENT_MOVED;  // ignored
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
   translate_sdl_event(e, state, out);
   e = {};
   e.type = SDL_QUIT;  // a signal asked the program to end
   translate_sdl_event(e, state, out);
 
-  ASSERT_EQ(out.size(), 7u);
+  ASSERT_EQ(out.size(), 6u);
   EXPECT_EQ(std::get<TextTyped>(out[0]).text, "\xc3\xa9");
   EXPECT_EQ(std::get<Wheel>(out[1]).amount, -1.5);
   EXPECT_EQ(std::get<PointerMoved>(out[2]).x, 20.0);
   EXPECT_EQ(std::get<PointerMoved>(out[2]).y, 40.0);
   EXPECT_EQ(std::get<MouseButtonEvent>(out[3]).button, MouseButton::Middle);
-  EXPECT_EQ(std::get<Resized>(out[4]).width, 1600u);
-  EXPECT_EQ(std::get<Resized>(out[4]).height, 1000u);
+  EXPECT_TRUE(std::holds_alternative<CloseRequested>(out[4]));
   EXPECT_TRUE(std::holds_alternative<CloseRequested>(out[5]));
-  EXPECT_TRUE(std::holds_alternative<CloseRequested>(out[6]));
 }
 
 }  // namespace

@@ -2,18 +2,52 @@
 // opens the window and the renderer, frames run while the window is hidden,
 // the window is shown, a screenshot taken from the window's surface is
 // written and announced, and the menu's quit ends the loop. Every pass of the
-// loop draws one frame, hidden, shown and in the render test.
+// loop draws one frame, hidden, shown and in the render test. A window that
+// starts fullscreen, on an X server without a window manager, covers the
+// screen, and its surface and the pointer positions follow the window as the
+// X server has it, also when fullscreen is switched off and on again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "app/run.h"
 #include "app/sdl_shell.h"
 #include "render/gpu_test_support.h"
 #include "sim/sim_fixture.h"
 
+// Last: it brings Xlib's macros. The test asks the X server itself, over a
+// connection of its own, where the window is.
+#include "support/x11_last.h"
+
 namespace orvessa::app {
 namespace {
+
+// The test's own connection to the X server.
+struct XServer {
+  std::unique_ptr<Display, int (*)(Display*)> display{XOpenDisplay(nullptr), XCloseDisplay};
+
+  std::array<int, 2> screen() const {
+    return {DisplayWidth(display.get(), DefaultScreen(display.get())),
+            DisplayHeight(display.get(), DefaultScreen(display.get()))};
+  }
+  // The window's client area on the screen: x, y, width, height.
+  std::array<int, 4> rect(uint64_t window) const {
+    XWindowAttributes a{};
+    XGetWindowAttributes(display.get(), window, &a);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display.get(), window, a.root, 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+  }
+  void move_pointer(int x, int y) const {
+    XWarpPointer(display.get(), 0, DefaultRootWindow(display.get()), 0, 0, 0, 0, x, y);
+    XFlush(display.get());
+  }
+};
 
 // The interface pass of this test: asks for one screenshot once the window
 // shows frames, and quits once the status line announces it (or gives up).
@@ -84,6 +118,78 @@ void expect_one_frame_per_pass(bool render_test) {
 }
 
 TEST(SdlShellLoop, EveryPassDrawsOneFrame) { expect_one_frame_per_pass(false); }
+
+template <size_t N>
+std::string text(const std::array<int, N>& values) {
+  std::string t;
+  for (int v : values) t += (t.empty() ? "" : " ") + std::to_string(v);
+  return t;
+}
+
+// Runs passes of the loop until `done` holds; the X server's answers arrive
+// between passes. The limit only keeps a broken shell from hanging the test.
+template <class Done>
+bool passes_until(SdlShell& shell, App& app, Done done) {
+  for (int pass = 0; pass < 300 && !shell.exit_requested(); ++pass) {
+    if (done()) return true;
+    shell.pass(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+TEST(SdlShellLoop, AFullscreenWindowItsSurfaceAndThePointerAgree) {
+  ORV_NEED(test::x_display(), "An X server");
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  const XServer x;
+  ASSERT_TRUE(x.display) << "the test's own connection to the X server";
+  test::TempDir dir;
+  test::ScopedEnv profile("USERPROFILE", dir.path().string());
+  Settings settings = test::SimFixture::quiet_settings();
+  adjust_start_settings(settings, true);  // cheap graphics
+  settings.fullscreen = true;             // the default start
+  test::SimFixture sim(settings);
+  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
+  ASSERT_TRUE(shell.ok()) << shell.error();
+  App app(std::move(sim.sim), std::nullopt, AppServices{});
+  dispatch_app_event(app, **shell, Resumed{});
+  ORV_NEED(app.renderer ? Status() : Status(fail(app.error.value_or("no renderer"))), "A renderer for the window");
+  const uint64_t window = app.renderer->window.xlib.window;
+  const std::array<int, 2> screen = x.screen();
+  const auto surface = [&] {
+    return std::array<int, 2>{static_cast<int>(app.renderer->surface_config.width),
+                              static_cast<int>(app.renderer->surface_config.height)};
+  };
+  const auto follows_window = [&] {
+    const std::array<int, 4> r = x.rect(window);
+    return surface() == std::array<int, 2>{r[2], r[3]};
+  };
+
+  // Fullscreen, windowed (1600 x 900 as created), fullscreen again.
+  for (const bool fullscreen : {true, false, true}) {
+    SCOPED_TRACE(fullscreen ? "fullscreen" : "windowed");
+    app.sim.settings.fullscreen = fullscreen;  // applied by the next frame, as F11 does
+    const std::array<int, 4> wanted =
+        fullscreen ? std::array<int, 4>{0, 0, screen[0], screen[1]} : std::array<int, 4>{-1, -1, 1600, 900};
+    ASSERT_TRUE(passes_until(**shell, app, [&] {
+      const std::array<int, 4> r = x.rect(window);
+      return app.window_shown && r[2] == wanted[2] && r[3] == wanted[3] && (wanted[0] < 0 || r[0] == wanted[0]) &&
+             (wanted[1] < 0 || r[1] == wanted[1]) && follows_window();
+    })) << "window " << text(x.rect(window)) << ", surface " << text(surface());
+    EXPECT_EQ(app.fullscreen_applied, fullscreen);
+
+    // A point of the screen inside the window reaches the handler at its
+    // place in the window, which is its place in the surface.
+    const std::array<int, 4> r = x.rect(window);
+    const std::array<int, 2> inside = {r[2] * 3 / 4, r[3] / 4};
+    x.move_pointer(r[0] + inside[0], r[1] + inside[1]);
+    const std::array<double, 2> expected = {static_cast<double>(inside[0]), static_cast<double>(inside[1])};
+    EXPECT_TRUE(passes_until(**shell, app, [&] { return app.mouse == expected; }))
+        << "pointer at " << app.mouse[0] << ", " << app.mouse[1] << "; wanted " << text(inside);
+    EXPECT_TRUE(follows_window());
+  }
+  app.renderer.reset();  // before SDL ends with the shell
+}
 TEST(SdlShellLoop, EveryPassOfTheRenderTestDrawsOneFrame) { expect_one_frame_per_pass(true); }
 
 }  // namespace

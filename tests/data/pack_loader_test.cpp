@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "base/log.h"
@@ -39,19 +40,32 @@ struct LogCapture {
     log::set_sink_for_tests(sink);
   }
   ~LogCapture() { log::set_sink_for_tests(nullptr); }
+  // The records, with a measured loading time ("loaded in 0.3s") written as
+  // "loaded in {}s": it depends on how busy the machine is.
   std::vector<std::string> take() {
+    static const std::regex seconds(" loaded in [0-9]+\\.[0-9]s$");
     std::lock_guard lock(mutex);
-    return records;
+    std::vector<std::string> lines;
+    for (const std::string& r : records) lines.push_back(std::regex_replace(r, seconds, " loaded in {}s"));
+    return lines;
   }
 };
 
+// Waits until `done` holds. The limit only keeps a broken loader from
+// hanging the suite: a loader on a busy machine may take many seconds.
+template <class Done>
+bool wait_until(Done done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // Waits until the generation has risen by `by` since `from`.
 bool wait_for_generation(uint32_t from, uint32_t by) {
-  for (int i = 0; i < 3000; ++i) {
-    if (CATALOGUE_GENERATION.load() - from >= by) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return wait_until([from, by] { return CATALOGUE_GENERATION.load() - from >= by; });
 }
 
 DataPack pack(std::string version, bool complete) {
@@ -141,7 +155,7 @@ TEST(PackLoading, PublishesThePackAtOnceAndTheCatalogues) {
   EXPECT_EQ(dso_catalogue()->size(), 2u);
   EXPECT_EQ(logs.take(), (std::vector<std::string>{
                              "info orvessa::data Data pack 2026.10.1 at " + c.installed.string(),
-                             "info orvessa::data 3 real stars loaded in 0.0s",
+                             "info orvessa::data 3 real stars loaded in {}s",
                          }));
 }
 
@@ -185,7 +199,7 @@ TEST(PackLoading, FailedCataloguesKeepTheirSlotsAndTheGenerationStillRises) {
   EXPECT_EQ(dso_catalogue(), dso);
   EXPECT_EQ(star_catalogue()->star_count(), 3u);
   EXPECT_EQ(logs.take(), (std::vector<std::string>{
-                             "info orvessa::data 3 real stars loaded in 0.0s",
+                             "info orvessa::data 3 real stars loaded in {}s",
                              "warn orvessa::data exoplanets: exoplanets.json: No such file or directory",
                              "warn orvessa::data deep-sky objects: no objects",
                          }));
@@ -230,16 +244,22 @@ TEST(PackLoading, OneLoaderAtATimeAndTheLastPackWins) {
   }
   EXPECT_EQ(current_data_pack()->folder, c.dir / "last");
   ASSERT_TRUE(wait_for_generation(generation, 2));
-  // Wait for the loader to settle on the last pack, then check nothing follows it.
-  for (int i = 0; i < 2000 && star_catalogue()->star_count() != 4; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  auto loads = [&logs] {
+    std::vector<std::string> loaded;
+    for (const std::string& r : logs.take()) {
+      if (r.find("real stars loaded") != std::string::npos) loaded.push_back(r.substr(0, r.find(" real")));
+    }
+    return loaded;
+  };
+  // The loader settles on the last pack: its stars are in place and every run
+  // it logged has finished (the generation rises last in a run). Then check
+  // that nothing follows it.
+  ASSERT_TRUE(wait_until([&] {
+    return star_catalogue()->star_count() == 4 && CATALOGUE_GENERATION.load() - generation == loads().size();
+  }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(star_catalogue()->star_count(), 4u);
-  std::vector<std::string> loaded;
-  for (const std::string& r : logs.take()) {
-    if (r.find("real stars loaded") != std::string::npos) loaded.push_back(r.substr(0, r.find(" real")));
-  }
+  const std::vector<std::string> loaded = loads();
   // The big pack first; the middle one is skipped when the last arrives before its turn.
   ASSERT_GE(loaded.size(), 2u);
   EXPECT_EQ(loaded.front(), "info orvessa::data 1000000");

@@ -26,16 +26,8 @@
 #include "render/gpu_test_support.h"
 #include "support/test_support.h"
 
-// Last: Xlib's headers define macros (None, Status, Bool, Success, ...) that
-// would break the declarations above.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#undef None
-#undef Status
-#undef Bool
-#undef Success
-#undef True
-#undef False
+// Last: it brings Xlib's macros.
+#include "support/x11_last.h"
 
 namespace orvessa::render::gpu {
 namespace {

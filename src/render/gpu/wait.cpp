@@ -24,7 +24,7 @@ Status wait_for_queue(const Instance& instance, const Queue& queue) {
   auto answer = std::make_shared<StatusAnswer<WGPUQueueWorkDoneStatus>>();
   const WGPUFuture future =
       procs().queue_on_submitted_work_done(queue.get(), wait_any_callback(on_status_answer<WGPUQueueWorkDoneStatus>, answer));
-  if (Status waited = wait_for(instance, future, READBACK_TIMEOUT, "the GPU's work"); !waited.ok()) return waited;
+  if (Status waited = wait_for(instance, future, IDLE_TIMEOUT, "the GPU's work"); !waited.ok()) return waited;
   if (!answer->answered || answer->status != WGPUQueueWorkDoneStatus::Success) {
     return fail(fmt::format("The GPU's work did not finish: {}",
                             answer->message.empty() ? "no reason given." : answer->message));

@@ -18,6 +18,11 @@ namespace orvessa::render::gpu {
 inline constexpr std::chrono::milliseconds SETUP_TIMEOUT{30000};
 // How long a read-back of a rendered frame may take.
 inline constexpr std::chrono::milliseconds READBACK_TIMEOUT{20000};
+// How long waiting for everything submitted so far may take: only a guard
+// against a GPU that never answers. Tests and benchmarks submit many frames
+// before they wait, and on the software driver of a busy machine that work
+// alone can take minutes.
+inline constexpr std::chrono::milliseconds IDLE_TIMEOUT{std::chrono::minutes(10)};
 
 // Blocks until `future` completes (its callback has then run) or the timeout
 // passes. Needs an instance created with timed waits (create_instance does).
@@ -25,7 +30,8 @@ inline constexpr std::chrono::milliseconds READBACK_TIMEOUT{20000};
 Status wait_for(const Instance& instance, WGPUFuture future, std::chrono::nanoseconds timeout,
                 std::string_view what);
 
-// Blocks until the GPU has finished everything submitted to `queue` so far.
+// Blocks until the GPU has finished everything submitted to `queue` so far
+// (at most IDLE_TIMEOUT).
 Status wait_for_queue(const Instance& instance, const Queue& queue);
 
 // A message of the library as one text, without the line breaks and spaces
