@@ -30,6 +30,8 @@ bool eq_bytes_ignore_case(std::string_view a, std::string_view b);
 std::string line_breaks_to_spaces(std::string_view text);
 
 bool is_unicode_white_space(char32_t c);
+// A control character: below 32, or 127 to 159.
+constexpr bool is_control_char(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 
 // For an unsigned decimal number text whose syntax a parser has already
 // accepted ("digits[.digits][e[sign]digits]"): the decimal exponent of its

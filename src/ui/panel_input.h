@@ -16,12 +16,13 @@ inline constexpr uint32_t KEY_UP = 0x110003;
 inline constexpr uint32_t KEY_DOWN = 0x110004;
 
 // One typed character or special key for the first open of the workbench,
-// the workspace and the search box. Escape closes that panel. Not built yet:
-// every other key is ignored, since none of the three panels is drawn in
-// this build (the keyboard is never held by a panel one cannot see).
+// the workspace and the search box. The search box takes every key; the
+// workbench and the workspace only close on Escape so far, their fields take
+// no keys yet.
 void handle_panel_input(Sim& sim, uint32_t key);
 
-// Pasted text. Not built yet: nothing changes.
+// Pasted text for the first open of the same three panels. Only the search
+// box takes it so far.
 void handle_text_input(Sim& sim, std::string_view text);
 
 }  // namespace orvessa

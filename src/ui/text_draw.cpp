@@ -75,7 +75,23 @@ void wrap_paragraph(std::string_view para, size_t n, std::vector<std::string>& l
   if (!line.empty() || para.empty()) lines.push_back(std::move(line));
 }
 
+// The last n characters of a text.
+std::string_view last_chars(std::string_view text, size_t n) {
+  const size_t count = utf8_char_count(text);
+  if (n >= count) return text;
+  size_t i = 0;
+  char32_t c = 0;
+  for (size_t k = 0; k < count - n; ++k) i += utf8_decode(text, i, c);
+  return text.substr(i);
+}
+
 }  // namespace
+
+std::string text_with_caret(std::string_view text, size_t n) {
+  std::string shown(last_chars(text, n > 0 ? n - 1 : 0));
+  shown += '|';
+  return shown;
+}
 
 size_t whole_steps(float length, float step) {
   const double n = std::floor(static_cast<double>(length) / static_cast<double>(step));

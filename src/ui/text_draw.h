@@ -42,6 +42,11 @@ void draw_text_block(UiDrawList& list, float x, float y, std::span<const TextLin
 // characters and "..." (just the first n characters when n is below 4).
 std::string truncate_chars(std::string_view text, size_t n);
 
+// The text being typed in n characters: its last n - 1 characters and the
+// caret "|", so the end where typing happens stays in view ("|" alone for n 0
+// or 1).
+std::string text_with_caret(std::string_view text, size_t n);
+
 // The text cut to what fits the rectangle's width, vertically centred (one
 // scale unit high); nothing when the rectangle is lower than the text. `s` is
 // the caller's geometry scale.

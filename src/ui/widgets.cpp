@@ -39,16 +39,6 @@ bool row_start(UiContext& ctx, float x, float y, float w, float h, std::string_v
   return hovered;
 }
 
-// The last n characters of a text.
-std::string_view last_chars(std::string_view text, size_t n) {
-  const size_t count = utf8_char_count(text);
-  if (n >= count) return text;
-  size_t i = 0;
-  char32_t c = 0;
-  for (size_t k = 0; k < count - n; ++k) i += utf8_decode(text, i, c);
-  return text.substr(i);
-}
-
 // round(-3 x wheel), halves away from zero, as a signed 64-bit step: NaN is
 // 0 and values beyond the range saturate.
 int64_t wheel_rows(float wheel) {
@@ -170,9 +160,7 @@ bool text_field(UiContext& ctx, const UiRect& r, std::string_view text, bool foc
   std::string shown;
   Rgba colour = TEXT_COLOUR;
   if (focused) {
-    // The end of the text, where typing happens, stays in view.
-    if (!text.empty() && n > 0) shown = std::string(last_chars(text, n - 1));
-    shown += '|';
+    shown = text_with_caret(text, n);
   } else if (!text.empty()) {
     shown = truncate_chars(text, n);
     colour = DIM_TEXT_COLOUR;

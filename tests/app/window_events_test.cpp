@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.h"
 #include "app/redraw.h"
+#include "astro/universe_guard.h"
 #include "render/galaxy_sprite.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
@@ -91,6 +92,30 @@ TEST(WindowEvents, KeysRunTheirCommandsOncePerPressAndPanelsKeepTheirKeys) {
   // Without a panel, Escape is the Esc command again.
   f.press(Key::Escape);
   EXPECT_TRUE(f.app.sim.menu_open);
+}
+
+TEST(WindowEvents, TypedTextAndPastesReachTheSearchBoxAndEnterFlies) {
+  test::UniverseGuard guard;
+  STAR_CATALOGUE.clear();
+  DSO_CATALOGUE.clear();
+  AppFixture f;
+  f.press(Key::F3);
+  ASSERT_EQ(f.app.sim.search_text, "");
+  f.send(TextTyped{"sa"});  // one call per character
+  f.shell.clipboard = "t\n";
+  f.press(Key::ControlLeft);
+  f.press(Key::KeyV);
+  f.release(Key::ControlLeft);
+  EXPECT_EQ(f.app.sim.search_text, "sat") << "the line feed of the paste is dropped";
+  f.press(Key::Backspace);
+  f.send(TextTyped{"t"});
+  f.press(Key::ArrowDown);
+  f.press(Key::ArrowUp);
+  ASSERT_FALSE(f.app.sim.search_results.empty());
+  EXPECT_EQ(f.app.sim.search_results[0].text, "Saturn  (Gas giant, Sun system)");
+  f.press(Key::Enter);
+  EXPECT_FALSE(f.app.sim.search_text);
+  EXPECT_EQ(f.app.sim.autopilot.target, (Target{BodyTarget{ObjectId::builtin(0), 6}}));
 }
 
 TEST(WindowEvents, LeftDragLooksOnceThePathReachesFivePixels) {
