@@ -24,10 +24,29 @@ struct UiInput {
   bool held = false;     // the left button is down
 };
 
-// One action of the interface, applied by the frame update in the order returned.
+// One action of the interface, applied by the frame update in the order
+// returned. The code stays a plain number: a code not listed does nothing.
 struct UiAction {
+  enum Code : uint32_t {
+    CloseMenu = 0,
+    SettingChanged = 1,  // a menu row changed the settings record
+    ResetSettings = 2,
+    CheckForUpdates = 3,
+    InstallUpdate = 4,
+    AddBookmark = 5,
+    GoToBookmark = 6,    // arg: bookmark index
+    DeleteBookmark = 7,  // arg: bookmark index
+    TakeScreenshot = 8,
+    NewUniverseSeed = 9,
+    SaveAndQuit = 10,
+    DownloadData = 15,
+    StartTour = 17,  // arg: tour index
+    StopTour = 18,
+  };
   uint32_t code = 0;
   uint64_t arg = 0;  // an index where the action names a bookmark or a tour
+
+  bool operator==(const UiAction&) const = default;
 };
 
 inline constexpr size_t UI_DRAW_RESERVE = 2048;
