@@ -1,12 +1,16 @@
-// Speed of one star-streamer batch and of the identity index the main thread
-// builds from it. The catalogue is synthetic (synthetic_catalogue.h).
+// Speed of one star-streamer batch (with its identity index) on the
+// streamer's worker pool, and of the index alone, with a synthetic catalogue.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "astro/star_index.h"
 #include "astro/star_streamer.h"
 #include "base/parallel.h"
+#include "base/splitmix.h"
+#include "platform/worker_pool.h"
 #include "synthetic_catalogue.h"
 
 namespace orvessa {
@@ -32,15 +36,23 @@ void count_layers(benchmark::State& state, const StarBatch& batch) {
   state.counters["cores"] = hardware_threads();
 }
 
-void run_batch(benchmark::State& state, Vec3d camera, uint64_t seed, bool with_catalogue, unsigned threads = 0) {
+// The streamer's pool: started once, as the streamer does.
+platform::WorkerPool& pool() {
+  static platform::WorkerPool* p = new platform::WorkerPool("bench-cells", star_worker_count());
+  return *p;
+}
+
+void run_batch(benchmark::State& state, Vec3d camera, uint64_t seed, bool with_catalogue, bool pooled = true) {
   const auto catalogue = with_catalogue ? synthetic_catalogue() : nullptr;
   const StreamRequest request{camera, static_cast<double>(state.range(0)), seed, 1};
+  platform::WorkerPool* workers = pooled ? &pool() : nullptr;
   StarBatch batch;
   for (auto _ : state) {
-    batch = build_star_batch(request, stats(), catalogue.get(), threads);
+    batch = build_star_batch(request, stats(), catalogue.get(), workers);
     benchmark::DoNotOptimize(batch.stars.data());
   }
   count_layers(state, batch);
+  state.counters["threads"] = workers ? workers->threads() : 1;
 }
 
 void BM_BatchAtSun(benchmark::State& state) { run_batch(state, SUN, 0, true); }
@@ -48,7 +60,7 @@ void BM_BatchAtCentre(benchmark::State& state) { run_batch(state, CENTRE, 0, tru
 void BM_BatchOutsideDisc(benchmark::State& state) { run_batch(state, OUTSIDE, 0, true); }
 void BM_BatchAtSunOtherUniverse(benchmark::State& state) { run_batch(state, SUN, 42, false); }
 // For comparison: the same batch on the streamer thread alone.
-void BM_BatchAtSunOneThread(benchmark::State& state) { run_batch(state, SUN, 0, true, 1); }
+void BM_BatchAtSunOneThread(benchmark::State& state) { run_batch(state, SUN, 0, true, false); }
 
 BENCHMARK(BM_BatchAtSun)->Arg(90000)->Arg(400000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchAtCentre)->Arg(90000)->Arg(400000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -56,10 +68,10 @@ BENCHMARK(BM_BatchOutsideDisc)->Arg(90000)->Arg(400000)->Unit(benchmark::kMillis
 BENCHMARK(BM_BatchAtSunOtherUniverse)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchAtSunOneThread)->Arg(90000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What the main thread does with a batch: index it by identity.
+// The identity index alone, which the streamer builds for every batch.
 void run_index(benchmark::State& state, Vec3d camera) {
-  const StarBatch batch =
-      build_star_batch({camera, static_cast<double>(state.range(0)), 0, 1}, stats(), synthetic_catalogue().get());
+  const StarBatch batch = build_star_batch({camera, static_cast<double>(state.range(0)), 0, 1}, stats(),
+                                          synthetic_catalogue().get(), &pool());
   for (auto _ : state) {
     StarIndex index = build_star_index(batch.stars);
     benchmark::DoNotOptimize(&index);

@@ -26,7 +26,7 @@ void run(benchmark::State& state, bool new_star_set) {
   start.settings.check_updates = false;
   start.star_requests = std::move(request_tx);
   start.star_batches = std::move(batch_rx);
-  start.unix_time = 1772668800.0;
+  start.time = 1772668800.0 - J2000_UNIX_S;
   start.now = std::chrono::steady_clock::now();
   Sim sim = build_initial_sim(std::move(start));
   const UiLayer ui = ui_layer();

@@ -16,6 +16,7 @@
 #include "app/app_event.h"
 #include "app/keys.h"
 #include "base/channel.h"
+#include "base/clipboard_bridge.h"
 #include "base/result.h"
 #include "platform/paths.h"
 #include "render/renderer.h"
@@ -41,9 +42,9 @@ struct WindowAttributes {
   uint32_t icon_size = 0;
 };
 
-// The window and event-loop shell: the loop that delivers events and the one
-// window it opens. The window is created hidden.
-class Shell {
+// The window and event-loop shell: the loop that delivers events, the one
+// window it opens and the clipboard. The window is created hidden.
+class Shell : public Clipboard {
  public:
   virtual ~Shell() = default;
   // Opens the window; its handle keeps it alive (the renderer holds it).
@@ -54,8 +55,6 @@ class Shell {
   virtual void raise_window() = 0;
   virtual void request_redraw() = 0;
   virtual void set_fullscreen(bool on) = 0;
-  // The clipboard as text; nothing when it holds none or cannot be read.
-  virtual std::optional<std::string> clipboard_text() = 0;
   // Physical pixels per logical pixel of the window.
   virtual float scale_factor() = 0;
   // Ends the loop after the event being handled.

@@ -1,7 +1,8 @@
 #pragma once
-// The redraw driver: one frame of the application, from the frame time and
-// the gathered input through the frame update to the renderer, the screenshot
-// writer, the quit and restart requests and the frame-rate limit.
+// The redraw driver: one frame of the application, from the frame time, the
+// gathered input and the workers' clipboard requests through the frame update
+// to the renderer, the screenshot writer, the quit and restart requests and
+// the frame-rate limit.
 #include <cstdint>
 #include <string>
 
@@ -33,7 +34,13 @@ Clock::duration frame_sleep(uint32_t fps_limit, Instant frame_start, Instant now
 // "orvessa-{whole seconds}.png" in the screenshots folder.
 platform::Path screenshot_file(double unix_seconds);
 
-// The frame. Does nothing beyond gathering the input until the renderer exists.
+// Shows what the screenshot writers reported since the last frame: "Screenshot
+// saved: {}" or "Screenshot failed: {}" for an F12 screenshot, nothing for a
+// video frame.
+void take_screenshot_replies(App& app);
+
+// The frame. Does nothing beyond gathering the input and answering the
+// workers' clipboard requests until the renderer exists.
 void handle_redraw(App& app, Shell& shell);
 
 }  // namespace orvessa::app

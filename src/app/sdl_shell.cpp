@@ -42,24 +42,32 @@ void SdlShell::dispatch(App& app, const AppEvent& event) {
 
 void SdlShell::run(App& app) {
   dispatch(app, Resumed{});
+  while (!exit_requested_) pass(app);
+}
+
+void SdlShell::pass(App& app) {
   std::vector<AppEvent> events;
   SDL_Event e;
-  while (!exit_requested_) {
-    while (!exit_requested_ && SDL_PollEvent(&e)) {
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) translation_.pixel_ratio = scale_factor();
-      events.clear();
-      translate_sdl_event(e, translation_, events);
-      for (const AppEvent& event : events) {
-        if (std::holds_alternative<RedrawRequested>(event)) redraw_requested_ = true;  // one per pass
-        else dispatch(app, event);
-      }
+  while (!exit_requested_ && SDL_PollEvent(&e)) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) translation_.pixel_ratio = scale_factor();
+    events.clear();
+    translate_sdl_event(e, translation_, events);
+    for (const AppEvent& event : events) {
+      if (std::holds_alternative<RedrawRequested>(event)) redraw_requested_ = true;  // one per pass
+      else dispatch(app, event);
     }
-    if (redraw_requested_ && !exit_requested_) {
-      redraw_requested_ = false;
-      dispatch(app, RedrawRequested{});
-    }
-    dispatch(app, IdleTick{});
   }
+  // A hidden window's request waits until it is shown.
+  if (redraw_requested_ && !exit_requested_ && window_shown()) {
+    redraw_requested_ = false;
+    dispatch(app, RedrawRequested{});
+  }
+  dispatch(app, IdleTick{});
+}
+
+bool SdlShell::window_shown() const {
+  const std::shared_ptr<SDL_Window> w = window_.lock();
+  return w && (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_SHOWN) != 0;
 }
 
 Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) {
@@ -97,13 +105,21 @@ void SdlShell::set_fullscreen(bool on) {
     SDL_SetWindowFullscreen(w.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-std::optional<std::string> SdlShell::clipboard_text() {
+Result<std::string> SdlShell::clipboard_text() {
+  if (!SDL_HasClipboardText()) return fail("the clipboard holds no text");
+  SDL_ClearError();  // so that an error seen below is this read's own
   char* text = SDL_GetClipboardText();
-  if (!text) return std::nullopt;
+  if (!text) return fail(sdl_error());
   std::string copy(text);
   SDL_free(text);
-  if (copy.empty()) return std::nullopt;  // SDL gives "" both for nothing and for a failed read
+  // SDL gives "" both for no text and for a failed read; only the latter sets an error.
+  if (copy.empty()) return fail(*SDL_GetError() ? sdl_error() : std::string("the clipboard holds no text"));
   return copy;
+}
+
+Status SdlShell::set_clipboard_text(std::string_view text) {
+  if (SDL_SetClipboardText(std::string(text).c_str()) != 0) return fail(sdl_error());
+  return {};
 }
 
 float SdlShell::scale_factor() {

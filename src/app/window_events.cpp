@@ -94,7 +94,7 @@ void panel_key(App& app, Shell& shell, const KeyEvent& e) {
       return;  // without Control its letter comes as typed text
     case Key::KeyV:
       if (app.ctrl) {
-        if (std::optional<std::string> text = shell.clipboard_text()) handle_text_input(app.sim, *text);
+        if (Result<std::string> text = shell.clipboard_text()) handle_text_input(app.sim, *text);
       }
       return;
     case Key::Backspace: handle_panel_input(app.sim, KEY_BACKSPACE); return;

@@ -1,5 +1,6 @@
 #include "base/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -41,6 +42,15 @@ std::string format_sci(double x, int decimals) {
   size_t digits = e + 2;
   while (digits + 1 < s.size() && s[digits] == '0') ++digits;
   return mantissa + (negative ? "e-" : "e") + s.substr(digits);
+}
+
+std::string format_plain_decimal(double x) {
+  if (!std::isfinite(x)) return non_finite(x);
+  // Fixed notation with no precision asked is the shortest round trip; the
+  // longest text (the smallest subnormal) is 327 bytes.
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
 }
 
 std::string format_value(double x) {

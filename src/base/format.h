@@ -14,6 +14,11 @@ namespace orvessa {
 std::string format_fixed(double x, int decimals);
 std::string format_sci(double x, int decimals);
 
+// The shortest text that reads back as the same finite value, in plain
+// positional notation: no exponent, no trailing ".0" (9.2e-05 gives 0.000092,
+// 1e12 gives 1000000000000). Non-finite values print "NaN", "inf", "-inf".
+std::string format_plain_decimal(double x);
+
 std::string format_value(double x);
 std::string format_quantity(double x);
 std::string format_distance(double metres);

@@ -1,5 +1,8 @@
 #include "base/text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
 #include <vector>
 
 namespace orvessa {
@@ -246,6 +249,42 @@ std::string line_breaks_to_spaces(std::string_view text) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   return out;
+}
+
+int64_t decimal_leading_exponent(std::string_view number) {
+  constexpr int64_t cap = 1'000'000'000;
+  int64_t before_point = 0;
+  int64_t first_nonzero = -1;  // digit index
+  int64_t digit_index = 0;
+  bool point = false;
+  size_t i = 0;
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    if (number[i] == '.') {
+      point = true;
+      continue;
+    }
+    if (first_nonzero < 0 && number[i] != '0') first_nonzero = digit_index;
+    if (!point) ++before_point;
+    ++digit_index;
+  }
+  if (first_nonzero < 0) return std::numeric_limits<int64_t>::min();
+  int64_t exponent = 0;
+  bool negative = false;
+  if (i < number.size()) {
+    ++i;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+      exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), cap);
+    }
+  }
+  return before_point - first_nonzero - 1 + (negative ? -exponent : exponent);
+}
+
+std::optional<uint64_t> decimal_u64(std::string_view digits) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace orvessa

@@ -3,9 +3,7 @@
 // modules, the "bodies" and "hud" pipelines, the "font atlas" buffer holding
 // the baked font and the "text bg" bind group ("hud uniform" and the atlas).
 //
-// The HUD half is hud_objects.h. The bodies' half is not built yet: it comes
-// with the later work on bodies, and until then frames draw no bodies (their
-// records are still uploaded).
+// The body half is body_setup.h, the HUD half hud_objects.h.
 namespace orvessa::render {
 
 struct Renderer;

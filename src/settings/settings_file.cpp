@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/format.h"
 #include "base/text.h"
 #include "settings/line_reader.h"
 
@@ -23,21 +24,8 @@ bool all_digits(std::string_view t) {
 
 // ---- writing ----
 
-void append_number(std::string& out, double v) {
-  if (std::isnan(v)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(v)) {
-    out += v < 0 ? "-inf" : "inf";
-    return;
-  }
-  // Fixed notation with no precision asked is the shortest text that reads
-  // back as the same value; the longest (the smallest subnormal) is 327 bytes.
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  out.append(buf, r.ptr);
-}
+// Non-finite values write "NaN", "inf" and "-inf".
+void append_number(std::string& out, double v) { out += format_plain_decimal(v); }
 
 template <class Int>
 void append_int(std::string& out, Int v) {
@@ -97,27 +85,6 @@ std::optional<T> parse_unsigned(std::string_view t) {
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   if (r.ec != std::errc{} || r.ptr != t.data() + t.size()) return std::nullopt;
   return v;
-}
-
-// The decimal exponent of the first non-zero digit of a mantissa that has
-// one, with its exponent part added: >= 0 means a magnitude of at least 1.
-// Only asked after the number was found out of range, to tell overflow from
-// underflow; saturating, so no exponent text can overflow it.
-int64_t leading_exponent(std::string_view mantissa, int64_t exponent) {
-  int64_t before_point = 0;
-  bool point = false;
-  int64_t first_nonzero = -1;  // digit index
-  int64_t digit_index = 0;
-  for (char c : mantissa) {
-    if (c == '.') {
-      point = true;
-      continue;
-    }
-    if (first_nonzero < 0 && c != '0') first_nonzero = digit_index;
-    if (!point) ++before_point;
-    ++digit_index;
-  }
-  return before_point - first_nonzero - 1 + exponent;
 }
 
 Status parse_bookmark(std::string_view value, std::vector<Bookmark>& bookmarks) {
@@ -257,18 +224,12 @@ std::optional<double> parse_settings_number(std::string_view t) {
     }
   }
   if (digits == 0) return std::nullopt;
-  const std::string_view mantissa = t.substr(mantissa_start, i - mantissa_start);
-  int64_t exponent = 0;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
-    bool exponent_negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) exponent_negative = t[i++] == '-';
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     const size_t exponent_start = i;
-    for (; i < t.size() && is_digit(t[i]); ++i) {
-      exponent = std::min<int64_t>(exponent * 10 + (t[i] - '0'), 1'000'000'000);
-    }
+    while (i < t.size() && is_digit(t[i])) ++i;
     if (i == exponent_start) return std::nullopt;
-    if (exponent_negative) exponent = -exponent;
   }
   if (i != t.size()) return std::nullopt;
 
@@ -277,7 +238,7 @@ std::optional<double> parse_settings_number(std::string_view t) {
   auto r = std::from_chars(t.data() + mantissa_start, end, v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // from_chars says "out of range" for both ends; only the small end is a number.
-    if (leading_exponent(mantissa, exponent) >= 0) return std::nullopt;
+    if (decimal_leading_exponent(t.substr(mantissa_start)) >= 0) return std::nullopt;
     v = 0.0;
   } else if (r.ec != std::errc{} || r.ptr != end) {
     return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
-// The information lines of an object: its name, physical values, distances
-// and where the values come from, each line in its own colour. The HUD shows
-// them for the selection.
+// The lines of the HUD's panel about the selected object: its name, class,
+// physical values, distances and where the values come from. The HUD only
+// lays them out, in order.
+#include <array>
 #include <vector>
 
 #include "sim/sim.h"
@@ -9,9 +10,13 @@
 
 namespace orvessa {
 
-// In display order; empty when there is nothing to show (also when the target
-// no longer resolves). Reads only; never fails. Not built yet: every target
-// gives an empty list, so the HUD shows no selection block.
+inline constexpr std::array<float, 4> INFO_TITLE_COLOUR = {0.45f, 0.78f, 1.0f, 1.0f};    // names, notes
+inline constexpr std::array<float, 4> INFO_HEADING_COLOUR = {0.92f, 0.95f, 1.0f, 1.0f};  // class, distance
+inline constexpr std::array<float, 4> INFO_DETAIL_COLOUR = {0.62f, 0.68f, 0.78f, 1.0f};  // the rest
+
+// Built every frame for the selection; reads only. Empty when the target no
+// longer resolves (a body of a system that was left, a deep-sky object beyond
+// a reloaded catalogue, a procedural star outside the resolved set).
 std::vector<TextLine> object_info_text(const Sim& sim, const Target& target);
 
 }  // namespace orvessa

@@ -6,9 +6,8 @@
 
 namespace orvessa {
 
-// Applies the actions in order. Not built yet: the Esc menu's actions are
-// dropped, so its buttons do nothing and a changed setting is saved only
-// when the window closes.
+// Applies the actions in order. Not built yet: the interface returns no
+// actions in this build.
 void apply_ui_actions(Sim& sim, std::span<const UiAction> actions);
 
 }  // namespace orvessa

@@ -6,7 +6,7 @@
 #include "data/download_status.h"
 #include "settings/settings_store.h"
 #include "sim/tour_table.h"
-#include "update/update_channel.h"
+#include "update/release_feed.h"
 
 namespace orvessa {
 

@@ -1,5 +1,6 @@
 #include "ui/ui_pass.h"
 
+#include "science/spectroscopy_open.h"
 #include "science/workbench_window.h"
 #include "science/workspace_window.h"
 #include "ui/bottom_bar.h"
@@ -57,6 +58,6 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   return actions;
 }
 
-UiLayer ui_layer() { return UiLayer{draw_ui, run_search}; }
+UiLayer ui_layer() { return UiLayer{draw_ui, run_search, open_spectroscopy_workspace}; }
 
 }  // namespace orvessa

@@ -38,7 +38,14 @@ struct FakeShell final : app::Shell {
   void raise_window() override { ++raised; }
   void request_redraw() override { ++redraws; }
   void set_fullscreen(bool on) override { fullscreen_calls.push_back(on); }
-  std::optional<std::string> clipboard_text() override { return clipboard; }
+  Result<std::string> clipboard_text() override {
+    if (!clipboard) return fail("the clipboard holds no text");
+    return *clipboard;
+  }
+  Status set_clipboard_text(std::string_view text) override {
+    clipboard = std::string(text);
+    return {};
+  }
   float scale_factor() override { return 1.0f; }
   void exit() override { exited = true; }
 };

@@ -1,8 +1,11 @@
 // The pieces of a frame that need no GPU: the frame time, the flight input
 // from held keys and drags, the frame record, the frame-rate pause, the
-// screenshot's file name, the render test's judgement and report, and the
-// settings the program starts with.
+// screenshot's file name and announcements, the workers' clipboard requests,
+// the render test's judgement and report, and the settings the program starts
+// with.
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include "app/app_fixture.h"
 #include "app/redraw.h"
@@ -136,11 +139,54 @@ TEST(Redraw, FrameRatePause) {
   EXPECT_NEAR(std::chrono::duration<double>(frame_sleep(50, start, start - 5ms)).count(), 0.02, 1e-9);
 }
 
+// Frames until the worker's future is ready.
+template <class T>
+T frames_until(AppFixture& f, std::future<T>& worker) {
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  while (worker.wait_for(1ms) != std::future_status::ready) {
+    EXPECT_LT(std::chrono::steady_clock::now(), give_up);
+    handle_redraw(f.app, f.shell);
+  }
+  return worker.get();
+}
+
+TEST(Redraw, EachFrameAnswersTheWorkersClipboardRequests) {
+  AppFixture f;  // no renderer yet: the frame still serves the clipboard
+  const ClipboardClient client = f.app.sim.clipboard.client();
+  f.shell.clipboard = "from the shell";
+  auto read = std::async(std::launch::async, [client] { return client.get_text(); });
+  const Result<std::string> text = frames_until(f, read);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "from the shell");
+
+  auto write = std::async(std::launch::async, [client] { return client.set_text("copied"); });
+  EXPECT_TRUE(frames_until(f, write));
+  EXPECT_EQ(f.shell.clipboard, "copied");
+}
+
 TEST(Redraw, ScreenshotFileName) {
   test::TempDir dir;
   test::ScopedEnv profile("USERPROFILE", dir.path().string());
   EXPECT_EQ(screenshot_file(1700000000.75), dir / "Pictures" / "Orvessa" / "orvessa-1700000000.png");
   EXPECT_EQ(screenshot_file(-3.0).filename(), "orvessa-0.png");
+}
+
+TEST(Redraw, OnlyF12ScreenshotsAreAnnounced) {
+  AppFixture f;
+  App& app = f.app;
+  app.sim.status.text.reset();
+  app.screenshot_sender.send({"/v/frame_00001.png", true, "Not a directory"});
+  app.screenshot_sender.send({"/v/frame_00002.png", true, std::nullopt});
+  take_screenshot_replies(app);
+  EXPECT_FALSE(app.sim.status.text) << "a video frame posts nothing, written or not";
+  app.screenshot_sender.send({"/s/orvessa-1.png", false, "No space left on device"});
+  take_screenshot_replies(app);
+  EXPECT_EQ(app.sim.status.text, "Screenshot failed: No space left on device");
+  app.screenshot_sender.send({"/s/orvessa-2.png", false, std::nullopt});
+  app.screenshot_sender.send({"/v/frame_00003.png", true, "Not a directory"});
+  take_screenshot_replies(app);
+  EXPECT_EQ(app.sim.status.text, "Screenshot saved: /s/orvessa-2.png");
+  EXPECT_EQ(app.sim.status.seconds_left, 5.0);
 }
 
 TEST(RenderTest, BlankImages) {

@@ -15,14 +15,14 @@ struct UniverseGuard {
   uint64_t seed = universe_seed();
   std::shared_ptr<const StarCatalogue> catalogue = STAR_CATALOGUE.get();
   std::shared_ptr<const ExoplanetCatalogue> exoplanets = EXOPLANET_CATALOGUE.get();
-  std::shared_ptr<const DataPack> pack = DATA_PACK.get();
   std::shared_ptr<const DsoCatalogue> deep_sky = DSO_CATALOGUE.get();
+  std::shared_ptr<const DataPack> pack = DATA_PACK.get();
   ~UniverseGuard() {
     set_universe_seed(seed);
     STAR_CATALOGUE.store(catalogue);
     EXOPLANET_CATALOGUE.store(exoplanets);
-    DATA_PACK.store(pack);
     DSO_CATALOGUE.store(deep_sky);
+    DATA_PACK.store(pack);
   }
 };
 

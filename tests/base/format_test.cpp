@@ -31,6 +31,14 @@ TEST(Format, Value) {
         "format_value");
 }
 
+TEST(Format, PlainDecimalIsTheShortestRoundTripWithoutExponent) {
+  check(format_plain_decimal,
+        {{1.0, "1"}, {0.0167, "0.0167"}, {2451545.0, "2451545"}, {9.2e-05, "0.000092"}, {-16.716116, "-16.716116"},
+         {1e-12, "0.000000000001"}, {1e12, "1000000000000"}, {31.999999999, "31.999999999"}, {0.1 + 0.2, "0.30000000000000004"},
+         {kNaN, "NaN"}, {-kInf, "-inf"}},
+        "format_plain_decimal");
+}
+
 TEST(Format, Quantity) {
   check(format_quantity,
         {{0.0, "0"}, {99999.4, "99999"}, {100000, "1.00e5"}, {0.5, "0.5000"}, {1, "1.00"}, {0.0005, "5.00e-4"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvessa {
 namespace {
 
@@ -100,6 +102,19 @@ TEST(Text, Utf8ValidityAndRepair) {
     utf8_append_lossy(out, c.in);
     EXPECT_EQ(out, "<" + c.repaired) << c.in;
   }
+}
+
+TEST(Text, DecimalLeadingExponentTellsOverflowFromUnderflow) {
+  struct Case {
+    const char* in;
+    int64_t exponent;
+  };
+  const Case cases[] = {
+      {"123.4", 2},     {"0.00123", -3},   {"1e400", 400},   {"0.0001e5", 1},    {".5", -1},
+      {"5.", 0},        {"10E-2", -1},     {"1e+3", 3},      {"000.0", std::numeric_limits<int64_t>::min()},
+      {"1e99999999999999999999", 1'000'000'000}, {"1e-99999999999999999999", -1'000'000'000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decimal_leading_exponent(c.in), c.exponent) << c.in;
 }
 
 }  // namespace

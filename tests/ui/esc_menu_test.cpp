@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "ui/ui_pass.h"
 #include "ui/ui_readback.h"
+#include "update/release_feed.h"
 
 namespace orvessa {
 namespace {
@@ -51,12 +52,14 @@ TEST(EscMenu, TheViewShowsTheProgramAsItIs) {
   EXPECT_EQ(view.version, "0.8.0");
   EXPECT_EQ(view.gpu_name, "llvmpipe");
   EXPECT_EQ(view.update_status, "Not checked yet.");
-  EXPECT_EQ(view.update_channel, "(not configured)");
+  EXPECT_EQ(view.update_channel, update_channel());
   EXPECT_FALSE(view.update_available);
 
   sim.tour.index = 2;
   sim.tour.phase = TourPhase::Dwelling;
-  sim.updater.available = UpdateInfo{"0.9.0"};
+  UpdateInfo offered;
+  offered.version = "0.9.0";
+  sim.updater.available = offered;
   sim.updater.status = "Update 0.9.0 available.";
   view = menu_view(sim);
   EXPECT_EQ(view.tour_name, "Extreme stars");

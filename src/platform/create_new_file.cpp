@@ -1,0 +1,75 @@
+#include "platform/create_new_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "platform/files.h"
+
+namespace orvessa::platform {
+
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+CreateNewError at_create(std::error_code code) { return {CreateNewStep::Create, code}; }
+
+// Tries a few names, since a temporary file left by a crashed run may hold one.
+OpenResult create_temporary(const Path& target, Path& temp) {
+  OpenResult opened;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = target;
+    temp += fmt::format(".tmp-{}-{}", static_cast<long>(::getpid()), TEMP_FILE_COUNTER.fetch_add(1));
+    opened = create_new_for_write(temp);
+    if (opened.error != std::errc::file_exists) break;
+  }
+  return opened;
+}
+
+// Gives the written temporary file the target's name, never replacing a file
+// that appeared there meanwhile.
+std::error_code take_name(const Path& temp, const Path& target) {
+  if (::link(temp.c_str(), target.c_str()) == 0) return {};
+  const int link_error = errno;
+  // File systems without hard links (FAT, some network shares) say so with
+  // one of these; a rename that refuses to replace does the same job there.
+  if (link_error != EPERM && link_error != EOPNOTSUPP && link_error != EMLINK && link_error != ENOSYS)
+    return {link_error, std::system_category()};
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno == EINVAL || errno == ENOSYS) return {link_error, std::system_category()};
+  return last_error();
+}
+
+}  // namespace
+
+std::optional<CreateNewError> create_new_file(const Path& target, std::string_view bytes) {
+  // Something already at the name is refused before anything is written;
+  // the link below still refuses one that appears while the bytes go out.
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) return at_create(std::make_error_code(std::errc::file_exists));
+  if (errno != ENOENT) return at_create(last_error());
+
+  Path temp;
+  OpenResult opened = create_temporary(target, temp);
+  if (opened.error) return at_create(opened.error);
+  File& file = opened.file;
+
+  auto discard = [&](CreateNewError error) {
+    file.close();
+    ::unlink(temp.c_str());  // best effort: the step's error is what matters
+    return error;
+  };
+  if (auto e = file.write_all(bytes)) return discard({CreateNewStep::Write, e});
+  if (auto e = file.sync()) return discard({CreateNewStep::Write, e});
+  if (auto e = file.close()) return discard({CreateNewStep::Write, e});
+  if (auto e = take_name(temp, target)) return discard(at_create(e));
+  ::unlink(temp.c_str());  // after a link the target keeps the data; after a rename it is gone already
+  return std::nullopt;
+}
+
+}  // namespace orvessa::platform

@@ -1,0 +1,96 @@
+// The orbit and planetary tools against the worked values published with
+// them (rounded as printed there).
+#include <gtest/gtest.h>
+
+#include "science/astro_tools.h"
+#include "science/calc_expect.h"
+
+namespace orvessa {
+namespace {
+
+using testing::error_of;
+using testing::run_on;
+
+constexpr const char* NEWTONIAN_GUARD =
+    "This Newtonian approximation requires distances greater than 100 Schwarzschild radii. Use a relativistic model "
+    "for compact objects.";
+
+TEST(OrbitTools, DefaultsGiveThePublishedValues) {
+  testing::check_edge_cases({
+      {"planet_physics", {}, {"9.8203", "1.0014", "5513.4", "11.186", "3.986e14", "6.2565e7"}},
+      {"kepler_orbit", {}, {"365.25", "1.0000", "0.9833", "1.0167", "30.287", "29.292", "0.98562"}},
+      {"kepler_inverse", {}, {"1.0000084", "1.4960e8", "29.785"}},
+      {"vis_viva", {}, {"29.785", "29.785", "42.123", "-4.4358e8"}},
+      {"hohmann", {}, {"2.9461", "2.6500", "5.5961", "258.91", "1.262"}},
+      {"hohmann", {1, 1.524, 1}, {"-2.6500", "-2.9461", "5.5961", "258.91", "1.262"}},
+      {"hill_sphere", {}, {"1.4716e6", "0.0098367", "3.0034e-6"}},
+      {"roche_limit", {}, {"18365", "9483.4", "2.8825"}},
+      {"equilibrium_temperature", {}, {"1361.2", "238.2", "254.59"}},
+      // A Bond albedo of 1 absorbs nothing: 0 K is a result, not a failure.
+      {"equilibrium_temperature", {1, 1, 1, 4}, {"1361.2", "0", "0"}},
+  });
+}
+
+TEST(OrbitTools, OrbitSpeedCurveClosesOnItself) {
+  Result<CalcOutput> out = run_on("kepler_orbit");
+  ASSERT_TRUE(out.ok());
+  ASSERT_EQ(out->plots.size(), 1u);
+  const CalcPlot& plot = out->plots[0];
+  EXPECT_EQ(plot.title, "Calculated orbital speed");
+  EXPECT_EQ(plot.x_label, "True anomaly (degrees)");
+  EXPECT_EQ(plot.y_label, "Speed (km/s)");
+  ASSERT_EQ(plot.points.size(), 241u);
+  EXPECT_EQ(plot.points.front().x, 0.0);
+  EXPECT_EQ(plot.points.back().x, 360.0);
+  EXPECT_EQ(plot.points.front().y, plot.points.back().y);
+  // Periapsis speed at true anomaly 0, apoapsis speed at 180 degrees (index 120).
+  EXPECT_DOUBLE_EQ(plot.points[0].y, out->rows[4].value);
+  EXPECT_NEAR(plot.points[120].y, out->rows[5].value, 1e-9);
+  EXPECT_DOUBLE_EQ(plot.points[120].x, 180.0);
+}
+
+TEST(OrbitTools, OwnChecksAndTheirOrder) {
+  const double q = 1.0 - 0.0167;  // periapsis of the default ellipse, AU
+  const double big_q = 1.0 + 0.0167;
+  struct Case {
+    const char* id;
+    std::vector<double> in;
+    std::string error;  // empty: succeeds
+  };
+  const Case cases[] = {
+      // Within a part in 10^12 outside the apsides is still the apsis.
+      {"vis_viva", {1, 1, 0.0167, q * (1 - 5e-13)}, ""},
+      {"vis_viva", {1, 1, 0.0167, big_q * (1 + 5e-13)}, ""},
+      {"vis_viva", {1, 1, 0.0167, q * 0.99}, "The distance must lie between this ellipse's periapsis and apoapsis."},
+      {"vis_viva", {1, 1, 0.0167, big_q * 1.01}, "The distance must lie between this ellipse's periapsis and apoapsis."},
+      // The apsis test comes before the guard.
+      {"vis_viva", {1e12, 1e-9, 0, 2e-9}, "The distance must lie between this ellipse's periapsis and apoapsis."},
+      {"hohmann", {1, 2, 2}, "Choose two different circular orbit radii; identical orbits need no Hohmann transfer."},
+      {"hohmann", {1e12, 1e-9, 1e-9}, "Choose two different circular orbit radii; identical orbits need no Hohmann transfer."},
+      {"hill_sphere", {3400, 1, 1, 0}, "The Hill approximation requires a secondary-to-primary mass ratio below 0.01."},
+      {"hill_sphere", {3300, 1, 1, 0}, ""},
+      // The guard compares strictly: 1 m against a limit of about 0.887 m.
+      {"planet_physics", {1, 0.001}, ""},
+      {"planet_physics", {1e6, 0.001}, NEWTONIAN_GUARD},
+      {"kepler_orbit", {1e12, 1e-9, 0}, NEWTONIAN_GUARD},
+      {"kepler_inverse", {1e12, 1e-9}, NEWTONIAN_GUARD},
+      {"vis_viva", {1e12, 1e-9, 0, 1e-9}, NEWTONIAN_GUARD},
+      {"hohmann", {1e12, 1e-9, 1}, NEWTONIAN_GUARD},
+      {"hill_sphere", {1, 1e12, 1e-9, 0}, NEWTONIAN_GUARD},
+      {"roche_limit", {1e12, 1e12, 1}, NEWTONIAN_GUARD},
+  };
+  for (const Case& c : cases) {
+    const std::string got = error_of(c.id, c.in);
+    EXPECT_EQ(got, c.error.empty() ? "(success)" : c.error) << c.id;
+  }
+}
+
+TEST(OrbitTools, GuardLimitIsTwoHundredGravitationalRadii) {
+  // 200 G M / c^2 for one Earth mass, worked out apart: 0.8870103 m.
+  const double mu = 6.6743e-11 * 5.9722e24;
+  EXPECT_TRUE(newtonian_guard(0.8870104, mu).ok());
+  EXPECT_FALSE(newtonian_guard(0.8870102, mu).ok());
+}
+
+}  // namespace
+}  // namespace orvessa
