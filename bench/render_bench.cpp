@@ -1,7 +1,8 @@
 // The renderer on the software Vulkan driver (run with VK_ICD_FILENAMES set):
 // a frame with empty scene lists at 1600 x 900 and at 320 x 180 (the sky
 // from a black galaxy cube, the post chain), drawn offscreen and waited for,
-// with an empty HUD and with the HUD and its help panel; and writing a
+// with an empty HUD, with the HUD and the bottom bar, with the HUD and its
+// help panel, and with the Esc menu open over the HUD; and writing a
 // 1920 x 1080 screenshot as PNG.
 #include <benchmark/benchmark.h>
 
@@ -19,17 +20,22 @@
 namespace orvessa::render {
 namespace {
 
-// The HUD of a fresh state in a W x H window with the help panel open: the
-// status block, the hint bar, the bottom bar and the help panel.
-std::vector<GIn> help_panel_hud(uint32_t width, uint32_t height) {
+enum class Hud { None, Plain, Help, Menu };
+
+// The interface of a fresh state in a W x H window: the status block, the
+// hint bar and the bottom bar; with the help panel; or under the Esc menu's
+// Graphics tab (which takes the bottom bar's place).
+std::vector<GIn> hud_instances(uint32_t width, uint32_t height, Hud hud) {
+  if (hud == Hud::None) return {};
   Sim sim;
   sim.viewport = {static_cast<double>(width), static_cast<double>(height)};
-  sim.help_shown = true;
+  sim.help_shown = hud == Hud::Help;
+  sim.menu_open = hud == Hud::Menu;
   draw_ui(sim);
   return sim.ui_draw.instances;
 }
 
-void run_frames(benchmark::State& st, bool with_hud) {
+void run_frames(benchmark::State& st, Hud hud) {
   const auto width = static_cast<uint32_t>(st.range(0));
   const auto height = static_cast<uint32_t>(st.range(1));
   if (Result<const gpu::Procs*> loaded = gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
@@ -43,7 +49,7 @@ void run_frames(benchmark::State& st, bool with_hud) {
   }
   Renderer& r = *made;
   r.faces_done = CUBE_FACES;  // no galaxy cube band: sky_bench measures those
-  const std::vector<GIn> glyphs = with_hud ? help_panel_hud(width, height) : std::vector<GIn>{};
+  const std::vector<GIn> glyphs = hud_instances(width, height, hud);
   RenderFrame frame;
   frame.glyphs = glyphs;
   // The driver compiles each pipeline when it first draws with it: not part of a frame.
@@ -62,11 +68,17 @@ void run_frames(benchmark::State& st, bool with_hud) {
   st.counters["instances"] = static_cast<double>(glyphs.size());
 }
 
-void BM_EmptyFrame(benchmark::State& st) { run_frames(st, false); }
+void BM_EmptyFrame(benchmark::State& st) { run_frames(st, Hud::None); }
 BENCHMARK(BM_EmptyFrame)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FrameWithHelpPanel(benchmark::State& st) { run_frames(st, true); }
+void BM_FrameWithHud(benchmark::State& st) { run_frames(st, Hud::Plain); }
+BENCHMARK(BM_FrameWithHud)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameWithHelpPanel(benchmark::State& st) { run_frames(st, Hud::Help); }
 BENCHMARK(BM_FrameWithHelpPanel)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameWithEscMenu(benchmark::State& st) { run_frames(st, Hud::Menu); }
+BENCHMARK(BM_FrameWithEscMenu)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<uint8_t> noise(size_t bytes) {
   std::vector<uint8_t> out(bytes);

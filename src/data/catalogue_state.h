@@ -40,4 +40,8 @@ inline std::shared_ptr<const ExoplanetCatalogue> exoplanet_catalogue() { return 
 inline std::shared_ptr<const DsoCatalogue> dso_catalogue() { return DSO_CATALOGUE.get(); }
 inline std::shared_ptr<const DataPack> current_data_pack() { return DATA_PACK.get(); }
 
+// The active pack is complete and of the version this build expects: there is
+// nothing to download.
+bool builtin_pack_complete();
+
 }  // namespace orvessa

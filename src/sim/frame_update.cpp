@@ -68,8 +68,7 @@ void offer_data_download(Sim& sim) {
   watch_offered_download(sim);
   if (sim.data_offer_done || sim.frame_counter <= DATA_OFFER_FRAME) return;
   sim.data_offer_done = true;
-  if (const std::shared_ptr<const DataPack> pack = current_data_pack())
-    if (trim(pack->version) == builtin_data_version() && pack->complete) return;
+  if (builtin_pack_complete()) return;
   // The text claims a running download, so it shows only when one started.
   if (sim.settings.check_updates && start_data_download()) {
     sim.status.show("Downloading the real-universe data (stars, exoplanets, galaxies, planet maps) in the background...",

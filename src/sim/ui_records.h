@@ -3,6 +3,7 @@
 // frame: the pointer for the interface, its draw list, the actions it returns,
 // the search window's rows, the Esc menu's widget state, and the entry points
 // of the interface that the simulation calls.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,9 +75,19 @@ struct SearchResult {
   Target target;
 };
 
-// The Esc menu's widget state that lives from frame to frame.
+// The Esc menu's tabs, in their order down the menu.
+inline constexpr uint64_t GRAPHICS_TAB = 0;
+inline constexpr uint64_t DISPLAY_TAB = 1;
+inline constexpr uint64_t CONTROLS_TAB = 2;
+inline constexpr uint64_t SIMULATION_TAB = 3;
+inline constexpr uint64_t TOURS_TAB = 4;
+inline constexpr uint64_t UPDATES_TAB = 5;
+inline constexpr size_t MENU_TAB_COUNT = 6;
+
+// What the Esc menu keeps of each tab's form from frame to frame.
 struct MenuState {
-  float scroll = 0.0f;  // pixels scrolled down in the open tab
+  std::array<float, MENU_TAB_COUNT> scroll{};          // pixels scrolled down
+  std::array<float, MENU_TAB_COUNT> content_height{};  // pixels, as measured when the tab was last shown
 };
 
 struct Sim;

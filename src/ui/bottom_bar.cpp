@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sim/commands.h"
+#include "sim/ui_records.h"
 #include "ui/widgets.h"
 
 namespace orvessa {

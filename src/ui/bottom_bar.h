@@ -13,8 +13,4 @@ void draw_bottom_bar_right(Sim& sim, UiContext& ctx, float W, float H);
 // The last three buttons appear only where they leave room for the right group.
 void draw_bottom_bar_left(Sim& sim, UiContext& ctx, float W, float H);
 
-// The menu tabs the bar opens.
-inline constexpr uint64_t TOURS_TAB = 4;
-inline constexpr uint64_t UPDATES_TAB = 5;
-
 }  // namespace orvessa

@@ -1,5 +1,7 @@
 #include "ui/draw_list.h"
 
+#include <cmath>
+
 namespace orvessa {
 
 namespace {
@@ -10,6 +12,10 @@ bool inside(float px, float py, const UiRect& r) {
 }
 
 }  // namespace
+
+float widget_scale(float s_raw, float W, float H) {
+  return std::fmax(0.1f, std::fmin(std::fmin(s_raw, W / 800.0f), H / 500.0f));
+}
 
 void push_rect(UiDrawList& list, const UiRect& r, const Rgba& c) {
   list.instances.push_back(render::GIn{{r.x, r.y, r.w, r.h}, {-1.0f, 0.0f, 0.0f, 0.0f},

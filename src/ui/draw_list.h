@@ -40,6 +40,10 @@ struct UiContext {
   bool wheel_consumed = false;   // an enclosing scroll area owns the wheel
 };
 
+// The widgets' scale: the UI scale, smaller in a window below 800 x 500, and
+// never below 0.1. A NaN operand is ignored.
+float widget_scale(float s_raw, float W, float H);
+
 // A solid rectangle, its alpha multiplied by the list's opacity.
 void push_rect(UiDrawList& list, const UiRect& r, const Rgba& colour);
 

@@ -1,7 +1,5 @@
 #include "ui/ui_pass.h"
 
-#include <cmath>
-
 #include "science/spectroscopy_open.h"
 #include "science/workbench_window.h"
 #include "science/workspace_window.h"
@@ -14,10 +12,6 @@
 #include "ui/search_window.h"
 
 namespace orvessa {
-
-float widget_scale(float s_raw, float W, float H) {
-  return std::fmax(0.1f, std::fmin(std::fmin(s_raw, W / 800.0f), H / 500.0f));
-}
 
 std::vector<UiAction> draw_ui(Sim& sim) {
   UiDrawList& list = sim.ui_draw;

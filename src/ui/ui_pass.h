@@ -18,10 +18,6 @@ namespace orvessa {
 // drawn and nothing acts.
 std::vector<UiAction> draw_ui(Sim& sim);
 
-// The widgets' scale: the UI scale, smaller in a window below 800 x 500, and
-// never below 0.1. A NaN operand is ignored.
-float widget_scale(float s_raw, float W, float H);
-
 // The interface's entry points for the frame update.
 UiLayer ui_layer();
 

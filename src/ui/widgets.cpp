@@ -25,9 +25,6 @@ constexpr float WRAPPED_PITCH = 18.0f;  // (12 + 6): wrapped text of size 12
 constexpr std::string_view NO_RESULTS =
     "No scalar quantities are available. Notes and Plot may contain more information.";
 
-// The top of a text of size z in the band y .. y + h.
-float band_top(float y, float h, float z, float s) { return y + (h - z * s) / 2 - s; }
-
 bool clicked(const UiContext& ctx, bool hovered) { return hovered && ctx.input.pressed; }
 
 // The row highlight and the label shared by the settings rows.
@@ -59,6 +56,8 @@ size_t add_saturating(size_t first, int64_t d) {
 }
 
 }  // namespace
+
+float band_top(float y, float h, float z, float s) { return y + (h - z * s) / 2 - s; }
 
 // ---- Frame and button ----------------------------------------------------------
 

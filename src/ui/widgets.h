@@ -19,6 +19,9 @@
 
 namespace orvessa {
 
+// The top of a text of size z centred in the band y .. y + h (s: the scale).
+float band_top(float y, float h, float z, float s);
+
 // A slider's value text: one of the settings formatters.
 using SliderFormat = std::string (*)(double);
 
