@@ -7,6 +7,8 @@
 
 namespace orvessa {
 
+bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 bool is_unicode_white_space(char32_t c) {
   switch (c) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
@@ -66,6 +68,18 @@ void utf8_append(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+void pop_last_char(std::string& text) {
+  // The longest tail that decodes as one whole character is the last one.
+  char32_t c = 0;
+  for (size_t k = std::min<size_t>(4, text.size()); k > 1; --k) {
+    if (utf8_decode(text, text.size() - k, c) == k) {
+      text.resize(text.size() - k);
+      return;
+    }
+  }
+  if (!text.empty()) text.pop_back();
 }
 
 size_t utf8_char_count(std::string_view text) {

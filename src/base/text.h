@@ -30,6 +30,8 @@ bool eq_bytes_ignore_case(std::string_view a, std::string_view b);
 std::string line_breaks_to_spaces(std::string_view text);
 
 bool is_unicode_white_space(char32_t c);
+// Below U+0020 or from U+007F to U+009F: never typed into a text field as itself.
+bool is_control_char(char32_t c);
 
 // For an unsigned decimal number text whose syntax a parser has already
 // accepted ("digits[.digits][e[sign]digits]"): the decimal exponent of its
@@ -44,6 +46,9 @@ std::optional<uint64_t> decimal_u64(std::string_view digits);
 size_t utf8_decode(std::string_view text, size_t pos, char32_t& out);
 void utf8_append(std::string& out, char32_t c);
 size_t utf8_char_count(std::string_view text);
+// Removes the last character (every byte of it; an invalid byte is one
+// character), if there is one.
+void pop_last_char(std::string& text);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 // Appends the bytes with every maximal ill-formed subsequence replaced by one U+FFFD.
