@@ -1,14 +1,25 @@
 #include "ui/panel_input.h"
 
+#include "ui/workspace_keys.h"
+
 namespace orvessa {
 
 void handle_panel_input(Sim& sim, uint32_t key) {
-  if (key != KEY_ESCAPE) return;
-  if (sim.workbench_open) sim.workbench_open = false;
-  else if (sim.workspace_open) sim.workspace_open = false;
-  else sim.search_text.reset();
+  if (sim.workbench_open) {
+    if (key == KEY_ESCAPE) sim.workbench_open = false;
+  } else if (sim.workspace_open) {
+    workspace_key(sim.spectroscopy, sim.workspace_open, key);
+  } else if (sim.search_text) {
+    if (key == KEY_ESCAPE) sim.search_text.reset();
+  }
 }
 
-void handle_text_input(Sim& /*sim*/, std::string_view /*text*/) {}
+void handle_text_input(Sim& sim, std::string_view text) {
+  if (sim.workbench_open) {
+    // The workbench's fields are not built yet.
+  } else if (sim.workspace_open) {
+    workspace_paste(sim.spectroscopy, text);
+  }
+}
 
 }  // namespace orvessa

@@ -17,7 +17,7 @@ Panels panels_of(const Sim& sim) {
 }
 
 // Escape closes the first open of the workbench, the workspace and the search
-// box; nothing else reaches a panel yet.
+// box; other keys change none of the flags.
 TEST(PanelInput, EscapeClosesTheFirstOpenPanelAndOtherKeysAreIgnored) {
   struct Case {
     const char* name;
@@ -51,6 +51,25 @@ TEST(PanelInput, EscapeClosesTheFirstOpenPanelAndOtherKeysAreIgnored) {
       EXPECT_EQ(sim.search_text, "sat");
     }
   }
+}
+
+// The workspace takes keys and pastes before the search box, after the workbench.
+TEST(PanelInput, TheWorkspaceComesAfterTheWorkbenchAndBeforeTheSearchBox) {
+  Sim sim;
+  sim.workbench_open = true;
+  sim.workspace_open = true;
+  sim.search_text = "sat";
+  sim.spectroscopy.active_field = WORKSPACE_FIELD_SOURCE;
+  handle_panel_input(sim, 'a');
+  handle_text_input(sim, "bc");
+  EXPECT_EQ(sim.spectroscopy.source_text, "") << "the workbench has the keyboard";
+
+  sim.workbench_open = false;
+  handle_panel_input(sim, 'a');
+  handle_text_input(sim, "bc");
+  handle_panel_input(sim, KEY_BACKSPACE);
+  EXPECT_EQ(sim.spectroscopy.source_text, "ab");
+  EXPECT_EQ(sim.search_text, "sat");
 }
 
 }  // namespace
