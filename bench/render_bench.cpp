@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "base/splitmix.h"
-#include "render/gpu/library.h"
+#include "offscreen_frames.h"
 #include "render/png.h"
-#include "render/renderer.h"
 #include "sim/sim.h"
 #include "ui/ui_pass.h"
 
@@ -32,34 +31,7 @@ std::vector<GIn> help_panel_hud(uint32_t width, uint32_t height) {
 void run_frames(benchmark::State& st, bool with_hud) {
   const auto width = static_cast<uint32_t>(st.range(0));
   const auto height = static_cast<uint32_t>(st.range(1));
-  if (Result<const gpu::Procs*> loaded = gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
-    st.SkipWithError(loaded.error().c_str());
-    return;
-  }
-  Result<Renderer> made = Renderer::create_offscreen({width, height});
-  if (!made.ok()) {
-    st.SkipWithError(made.error().c_str());
-    return;
-  }
-  Renderer& r = *made;
-  r.faces_done = CUBE_FACES;  // no galaxy cube band: sky_bench measures those
-  const std::vector<GIn> glyphs = with_hud ? help_panel_hud(width, height) : std::vector<GIn>{};
-  RenderFrame frame;
-  frame.glyphs = glyphs;
-  // The driver compiles each pipeline when it first draws with it: not part of a frame.
-  for (int i = 0; i < 3; ++i) r.render_frame(frame);
-  if (Status idle = r.wait_until_idle(); !idle.ok()) {
-    st.SkipWithError(idle.error().c_str());
-    return;
-  }
-  for (auto _ : st) {
-    r.render_frame(frame);
-    if (Status idle = r.wait_until_idle(); !idle.ok()) {
-      st.SkipWithError(idle.error().c_str());
-      return;
-    }
-  }
-  st.counters["instances"] = static_cast<double>(glyphs.size());
+  bench::time_offscreen_frames(st, width, height, with_hud ? help_panel_hud(width, height) : std::vector<GIn>{});
 }
 
 void BM_EmptyFrame(benchmark::State& st) { run_frames(st, false); }
