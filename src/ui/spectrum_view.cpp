@@ -65,16 +65,55 @@ struct Plot {
   float y_of(double value) const { return py + gh - gh * clamp01((value - y0) / (y1 - y0)); }
 };
 
-// Bottom and top of the value axis: the slice's values with their
-// uncertainties, padded by 7 % (2 % of the value for a flat slice).
-std::array<double, 2> value_axis(std::span<const SpectrumSample> slice) {
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+// Column of a position n x (fraction of the range); NaN goes to the first.
+size_t column_of(double position, size_t n) {
+  if (!(position >= 0.0)) return 0;
+  if (position >= static_cast<double>(n - 1)) return n - 1;
+  return static_cast<size_t>(position);
+}
+
+// What the one pass over the visible slice finds: the values' range with
+// their uncertainties, and the smallest and largest value in each of n
+// columns of the range (a, b). A spectrum of 100,000 samples is megabytes,
+// so it is read once, not once for each.
+struct SliceScan {
+  double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
+  std::vector<std::array<double, 2>> columns;  // min, max; (+inf, -inf) while empty
+};
+
+SliceScan scan_slice(std::span<const SpectrumSample> slice, double a, double b, size_t n) {
+  SliceScan scan;
+  scan.columns.assign(n, {scan.lo, scan.hi});
+  const double width = b - a, count = static_cast<double>(n);
+  // The samples are sorted, so each column's run is kept in registers until
+  // the next column starts: no store waits on the previous one.
+  size_t column = 0;
+  std::array<double, 2> run = scan.columns[0];
   for (const SpectrumSample& sample : slice) {
-    const double u = sample.uncertainty.value_or(0.0);
-    // fmin and fmax pass over a NaN.
-    lo = std::fmin(lo, sample.value - u);
-    hi = std::fmax(hi, sample.value + u);
+    const double v = sample.value;
+    const double u = sample.uncertainty ? *sample.uncertainty : 0.0;
+    // std::min and std::max keep their first operand against a NaN, so such
+    // values take no part; and they need no branch, which noisy data would
+    // mispredict half the time.
+    scan.lo = std::min(scan.lo, v - u);
+    scan.hi = std::max(scan.hi, v + u);
+    if (!(sample.wavelength_um >= a && sample.wavelength_um <= b)) continue;
+    const size_t c = column_of(count * (sample.wavelength_um - a) / width, n);
+    if (c != column) {
+      scan.columns[column] = run;
+      column = c;
+      run = scan.columns[c];
+    }
+    run[0] = std::min(run[0], v);
+    run[1] = std::max(run[1], v);
   }
+  scan.columns[column] = run;
+  return scan;
+}
+
+// Bottom and top of the value axis: the range padded by 7 % (2 % of the
+// value for a flat slice).
+std::array<double, 2> value_axis(double lo, double hi) {
   if (!(lo <= hi)) lo = hi = 0.0;  // nothing but NaN
   const double pad = hi - lo > 0.0 ? (hi - lo) * 0.07 : std::max(std::fabs(hi), 1e-30) * 0.02;
   return {lo - pad, hi + pad};
@@ -115,27 +154,11 @@ void draw_band_guides(UiDrawList& list, const Plot& p) {
   }
 }
 
-// Column of a position n x (fraction of the range); NaN goes to the first.
-size_t column_of(double position, size_t n) {
-  if (!(position >= 0.0)) return 0;
-  if (position >= static_cast<double>(n - 1)) return n - 1;
-  return static_cast<size_t>(position);
-}
-
 // The smallest and largest value in each column of two pixels, one bar per
 // column that has any, joined to the previous bar by a line of dots.
-void draw_curve(UiDrawList& list, const Plot& p, std::span<const SpectrumSample> slice) {
+void draw_curve(UiDrawList& list, const Plot& p, const std::vector<std::array<double, 2>>& columns) {
   const float s = p.s;
-  const size_t n = std::max<size_t>(whole_steps(p.gw * 0.5f, 1.0f), 1);
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  std::vector<std::array<double, 2>> columns(n, {inf, -inf});
-  const double width = p.b - p.a;
-  for (const SpectrumSample& sample : slice) {
-    if (!(sample.wavelength_um >= p.a && sample.wavelength_um <= p.b) || std::isnan(sample.value)) continue;
-    std::array<double, 2>& c = columns[column_of(static_cast<double>(n) * (sample.wavelength_um - p.a) / width, n)];
-    c[0] = std::min(c[0], sample.value);
-    c[1] = std::max(c[1], sample.value);
-  }
+  const size_t n = columns.size();
   const float dot = 1.5f * s;
   std::optional<std::array<float, 2>> previous;
   for (size_t c = 0; c < n; ++c) {
@@ -197,13 +220,15 @@ void draw_plot(SpectroscopyWorkspace& ws, UiContext& ctx, std::span<const Spectr
   const size_t start = below > 0 ? below - 1 : 0;
   const size_t end = std::min(count_up_to(samples, p.b) + 1, samples.size());
   const std::span<const SpectrumSample> slice = samples.subspan(start, end - start);
-  const std::array<double, 2> axis = value_axis(slice);
+  const size_t columns = std::max<size_t>(whole_steps(p.gw * 0.5f, 1.0f), 1);  // one per two pixels
+  const SliceScan scan = scan_slice(slice, p.a, p.b, columns);
+  const std::array<double, 2> axis = value_axis(scan.lo, scan.hi);
   p.y0 = axis[0];
   p.y1 = axis[1];
 
   draw_grid(ctx.list, p);
   if (ws.band_guides) draw_band_guides(ctx.list, p);
-  draw_curve(ctx.list, p, slice);
+  draw_curve(ctx.list, p, scan.columns);
   if (over) draw_hover(ctx, p, samples);
 }
 
