@@ -12,12 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/app_fixture.h"
-#include "app/run.h"
-#include "app/sdl_shell.h"
-#include "render/gpu_test_support.h"
-#include "support/test_support.h"
-#include "ui/ui_pass.h"
+#include "app/window_session.h"
 
 namespace orvessa::app {
 namespace {
@@ -28,34 +23,15 @@ constexpr const char* LOADED =
 TEST(WorkspaceRun, ZoomImportAndScreenshot) {
   ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
-  const test::TempDir dir;
-  const test::ScopedEnv appdata("APPDATA", dir.path().string());
-  const test::ScopedEnv localappdata("LOCALAPPDATA", dir.path().string());
-  const test::ScopedEnv profile("USERPROFILE", dir.path().string());
-  const std::filesystem::path csv = dir / "observed spectrum.csv";
+  test::WindowSession session;
+  const std::filesystem::path csv = session.dir / "observed spectrum.csv";
   test::write_text(csv, "# source: Test bench\nwavelength_nm,transit_depth_ppm,uncertainty\n"
                         "1000,12000,30\n1500,12150,25\n2000,11900,40\n2500,12050,35\n");
 
-  Settings settings = test::SimFixture::quiet_settings();
-  adjust_start_settings(settings, true);  // the render test's cheap graphics
-  settings.fullscreen = false;
-  test::SimFixture start(settings);
-  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
-  ASSERT_TRUE(shell.ok()) << shell.error();
-  test::SteppedClock clock;
-  AppServices services;
-  services.now = clock.reader();
-  services.ui = ui_layer();
-  App app(std::move(start.sim), std::nullopt, std::move(services));
-  const auto send = [&](const AppEvent& e) { dispatch_app_event(app, **shell, e); };
-  const auto key = [&](Key k) {
-    send(KeyEvent{k, true, false});
-    send(KeyEvent{k, false, false});
-  };
-  const auto frame = [&] {
-    clock.advance(1.0 / 60.0);
-    send(RedrawRequested{});
-  };
+  ORV_NEED(session.start(), "A renderer for the window");
+  const auto send = [&](const AppEvent& e) { session.send(e); };
+  const auto key = [&](Key k) { session.key(k); };
+  const auto frame = [&] { session.frame(); };
   const auto click = [&](double x, double y) {
     send(PointerMoved{x, y});
     send(MouseButtonEvent{MouseButton::Left, true});
@@ -64,15 +40,8 @@ TEST(WorkspaceRun, ZoomImportAndScreenshot) {
     frame();
   };
 
-  send(Resumed{});
-  ORV_NEED(app.renderer ? Status() : Status(fail(app.error.value_or("no renderer"))), "A renderer for the window");
-  for (int i = 0; i < 30 && !app.window_shown; ++i) {
-    clock.advance(1.0 / 60.0);
-    send(IdleTick{});
-  }
-  ASSERT_TRUE(app.window_shown);
   frame();
-  Sim& sim = app.sim;
+  Sim& sim = session.app->sim;
   SpectroscopyWorkspace& ws = sim.spectroscopy;
 
   key(Key::F4);
@@ -132,7 +101,6 @@ TEST(WorkspaceRun, ZoomImportAndScreenshot) {
   EXPECT_EQ(ws.tab, WORKSPACE_TAB_SPECTRUM);
   EXPECT_EQ(ws.view, zoom);
   EXPECT_TRUE(ws.imported);
-  app.renderer.reset();  // before SDL ends with the shell
 }
 
 }  // namespace
