@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "base/splitmix.h"
-#include "render/gpu/library.h"
+#include "offscreen_frames.h"
 #include "render/png.h"
-#include "render/renderer.h"
 #include "sim/sim.h"
 #include "ui/ui_pass.h"
 
@@ -38,34 +37,7 @@ std::vector<GIn> hud_instances(uint32_t width, uint32_t height, Hud hud) {
 void run_frames(benchmark::State& st, Hud hud) {
   const auto width = static_cast<uint32_t>(st.range(0));
   const auto height = static_cast<uint32_t>(st.range(1));
-  if (Result<const gpu::Procs*> loaded = gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
-    st.SkipWithError(loaded.error().c_str());
-    return;
-  }
-  Result<Renderer> made = Renderer::create_offscreen({width, height});
-  if (!made.ok()) {
-    st.SkipWithError(made.error().c_str());
-    return;
-  }
-  Renderer& r = *made;
-  r.faces_done = CUBE_FACES;  // no galaxy cube band: sky_bench measures those
-  const std::vector<GIn> glyphs = hud_instances(width, height, hud);
-  RenderFrame frame;
-  frame.glyphs = glyphs;
-  // The driver compiles each pipeline when it first draws with it: not part of a frame.
-  for (int i = 0; i < 3; ++i) r.render_frame(frame);
-  if (Status idle = r.wait_until_idle(); !idle.ok()) {
-    st.SkipWithError(idle.error().c_str());
-    return;
-  }
-  for (auto _ : st) {
-    r.render_frame(frame);
-    if (Status idle = r.wait_until_idle(); !idle.ok()) {
-      st.SkipWithError(idle.error().c_str());
-      return;
-    }
-  }
-  st.counters["instances"] = static_cast<double>(glyphs.size());
+  bench::time_offscreen_frames(st, width, height, hud_instances(width, height, hud));
 }
 
 void BM_EmptyFrame(benchmark::State& st) { run_frames(st, Hud::None); }

@@ -3,30 +3,13 @@
 // export text of 100,000 samples under 100 ms.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
-
+#include "observed_spectrum.h"
 #include "science/spectrum_csv.h"
 
 namespace orvessa {
 namespace {
 
-// 100,000 observations from 0.5 to 28 micrometres with values and
-// uncertainties of full precision, as an instrument's pipeline writes them.
-Spectrum observed_spectrum() {
-  Spectrum s;
-  s.target = "Earth";
-  s.source = "Synthetic benchmark survey";
-  s.quantity = SpectrumQuantity::TransitDepthPpm;
-  std::mt19937_64 rng(7);
-  std::uniform_real_distribution<double> noise(-1.0, 1.0);
-  for (size_t i = 0; i < SPECTRUM_SAMPLE_LIMIT; ++i) {
-    const double wavelength = 0.5 + static_cast<double>(i) * 2.75e-4;
-    const double value = 12000.0 + 400.0 * std::sin(wavelength) + 25.0 * noise(rng);
-    s.samples.push_back(SpectrumSample{std::fabs(noise(rng)) * 30.0 + 1.0, wavelength, value});
-  }
-  return s;
-}
+using bench::observed_spectrum;
 
 void BM_ParseSpectrumCsv(benchmark::State& st) {
   const std::string text = spectrum_csv_text(observed_spectrum());

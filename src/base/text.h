@@ -46,6 +46,9 @@ std::optional<uint64_t> decimal_u64(std::string_view digits);
 size_t utf8_decode(std::string_view text, size_t pos, char32_t& out);
 void utf8_append(std::string& out, char32_t c);
 size_t utf8_char_count(std::string_view text);
+// Removes the last character (every byte of it; an invalid byte is one
+// character), if there is one.
+void pop_last_char(std::string& text);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 // Appends the bytes with every maximal ill-formed subsequence replaced by one U+FFFD.

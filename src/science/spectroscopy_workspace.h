@@ -3,6 +3,7 @@
 // the simulation from start-up to exit: closing the window keeps it, opening
 // it for another body resets it.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ inline constexpr uint8_t WORKSPACE_FIELD_IMPORT_PATH = 0;
 inline constexpr uint8_t WORKSPACE_FIELD_EXPORT_PATH = 1;
 inline constexpr uint8_t WORKSPACE_FIELD_SOURCE = 2;
 inline constexpr uint8_t WORKSPACE_FIELD_NONE = 255;
+// Bytes of UTF-8 each text field holds at most.
+inline constexpr size_t WORKSPACE_FIELD_LIMIT = 4096;
 
 struct SpectroscopyWorkspace {
   std::optional<std::array<double, 2>> view;  // plot zoom (lo, hi), micrometres; none: the whole spectrum
@@ -60,5 +63,15 @@ struct SpectroscopyWorkspace {
   bool band_guides = true;
   uint8_t active_field = WORKSPACE_FIELD_NONE;
 };
+
+// The text of field 0, 1 or 2; null for any other number.
+inline std::string* workspace_field_text(SpectroscopyWorkspace& ws, uint8_t field) {
+  switch (field) {
+    case WORKSPACE_FIELD_IMPORT_PATH: return &ws.import_path;
+    case WORKSPACE_FIELD_EXPORT_PATH: return &ws.export_path;
+    case WORKSPACE_FIELD_SOURCE: return &ws.source_text;
+    default: return nullptr;
+  }
+}
 
 }  // namespace orvessa

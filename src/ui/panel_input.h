@@ -16,13 +16,13 @@ inline constexpr uint32_t KEY_UP = 0x110003;
 inline constexpr uint32_t KEY_DOWN = 0x110004;
 
 // One typed character or special key for the first open of the workbench,
-// the workspace and the search box. The search box takes every key; the
-// workbench and the workspace only close on Escape so far, their fields take
-// no keys yet.
+// the workspace and the search box. Escape closes that panel. The workspace
+// (workspace_keys.h) and the search box (search_keys.h) take every key; the
+// workbench only closes on Escape so far.
 void handle_panel_input(Sim& sim, uint32_t key);
 
-// Pasted text for the first open of the same three panels. Only the search
-// box takes it so far.
+// Pasted text for the first open of the same three panels: the workspace's
+// focused field or the search box; the workbench takes none yet.
 void handle_text_input(Sim& sim, std::string_view text);
 
 }  // namespace orvessa

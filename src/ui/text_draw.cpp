@@ -39,38 +39,23 @@ void wrap_paragraph(std::string_view para, size_t n, std::vector<std::string>& l
   std::string line;
   size_t line_chars = 0;
   size_t i = 0;
-  while (i < para.size()) {
-    char32_t c = 0;
-    size_t len = utf8_decode(para, i, c);
-    if (is_unicode_white_space(c)) {
-      i += len;
-      continue;
-    }
-    const size_t start = i;
-    size_t chars = 0;
-    while (i < para.size()) {
-      len = utf8_decode(para, i, c);
-      if (is_unicode_white_space(c)) break;
-      i += len;
-      ++chars;
-    }
-    const std::string_view word = para.substr(start, i - start);
-    if (!line.empty() && line_chars + chars + 1 > n) {
+  for (TextWord word = next_word(para, i); !word.text.empty(); word = next_word(para, i)) {
+    if (!line.empty() && line_chars + word.chars + 1 > n) {
       lines.push_back(std::move(line));
       line.clear();
       line_chars = 0;
     }
-    if (chars > n) {
+    if (word.chars > n) {
       // The line is empty here: the rule above emitted it.
-      emit_word_pieces(word, chars, n, lines);
+      emit_word_pieces(word.text, word.chars, n, lines);
       continue;
     }
     if (!line.empty()) {
       line += ' ';
       ++line_chars;
     }
-    line.append(word);
-    line_chars += chars;
+    line.append(word.text);
+    line_chars += word.chars;
   }
   if (!line.empty() || para.empty()) lines.push_back(std::move(line));
 }
@@ -91,6 +76,27 @@ std::string text_with_caret(std::string_view text, size_t n) {
   std::string shown(last_chars(text, n > 0 ? n - 1 : 0));
   shown += '|';
   return shown;
+}
+
+TextWord next_word(std::string_view text, size_t& pos, size_t cap) {
+  char32_t c = 0;
+  while (pos < text.size()) {
+    const size_t len = utf8_decode(text, pos, c);
+    if (!is_unicode_white_space(c)) break;
+    pos += len;
+  }
+  const size_t start = pos;
+  size_t kept_end = pos, chars = 0;
+  while (pos < text.size()) {
+    const size_t len = utf8_decode(text, pos, c);
+    if (is_unicode_white_space(c)) break;
+    pos += len;
+    if (chars < cap) {
+      ++chars;
+      kept_end = pos;
+    }
+  }
+  return {text.substr(start, kept_end - start), chars};
 }
 
 size_t whole_steps(float length, float step) {

@@ -9,6 +9,7 @@
 // list's. Widths count characters (Unicode scalar values), not bytes.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,16 @@ std::string text_with_caret(std::string_view text, size_t n);
 // scale unit high); nothing when the rectangle is lower than the text. `s` is
 // the caller's geometry scale.
 void draw_label_clipped(UiDrawList& list, float s, const UiRect& r, float z, const Rgba& colour, std::string_view text);
+
+// A run of characters without Unicode white space.
+struct TextWord {
+  std::string_view text;  // its first `cap` characters at most
+  size_t chars = 0;       // characters in `text`
+};
+// The next word at or after `pos`, which moves past the whole word; an empty
+// text at the end. Only the first `cap` characters are counted and kept (the
+// rest is still skipped).
+TextWord next_word(std::string_view text, size_t& pos, size_t cap = SIZE_MAX);
 
 // Greedy word wrap to lines of at most n characters (n 0 counts as 1): line
 // feeds end paragraphs, runs of white space collapse, longer words are cut.

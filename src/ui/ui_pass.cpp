@@ -2,7 +2,6 @@
 
 #include "science/spectroscopy_open.h"
 #include "science/workbench_window.h"
-#include "science/workspace_window.h"
 #include "ui/bottom_bar.h"
 #include "ui/draw_list.h"
 #include "ui/esc_menu.h"
@@ -10,6 +9,7 @@
 #include "ui/scene_labels.h"
 #include "ui/search.h"
 #include "ui/search_window.h"
+#include "ui/workspace_window.h"
 
 namespace orvessa {
 
@@ -44,7 +44,7 @@ std::vector<UiAction> draw_ui(Sim& sim) {
     draw_workbench_window(sim, ctx, W, H);
   }
   if (sim.workspace_open) {
-    if (update_spectroscopy_workspace(sim.spectroscopy, ctx, W, H)) sim.workspace_open = false;
+    if (update_spectroscopy_workspace(sim.spectroscopy, ctx, W, H, sim.clipboard)) sim.workspace_open = false;
     ctx.click_consumed = true;  // the workspace is modal
   }
   std::vector<UiAction> actions;

@@ -8,13 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/app_fixture.h"
-#include "app/run.h"
-#include "app/sdl_shell.h"
-#include "render/gpu_test_support.h"
+#include "app/window_session.h"
 #include "sim/autopilot.h"
 #include "sim/targets.h"
-#include "ui/ui_pass.h"
 
 namespace orvessa::app {
 namespace {
@@ -24,40 +20,12 @@ const Target MARS = BodyTarget{ObjectId::builtin(0), 4};
 TEST(ScriptedRun, SelectMarsFlyThereAndTakeAScreenshotOnArrival) {
   ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
-  const test::TempDir dir;
-  const test::ScopedEnv appdata("APPDATA", dir.path().string());
-  const test::ScopedEnv localappdata("LOCALAPPDATA", dir.path().string());
-  const test::ScopedEnv profile("USERPROFILE", dir.path().string());
-
-  Settings settings = test::SimFixture::quiet_settings();
-  adjust_start_settings(settings, true);  // the render test's cheap graphics
-  settings.fullscreen = false;
-  test::SimFixture start(settings);
-  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
-  ASSERT_TRUE(shell.ok()) << shell.error();
-  test::SteppedClock clock;
-  AppServices services;
-  services.now = clock.reader();
-  services.ui = ui_layer();
-  App app(std::move(start.sim), std::nullopt, std::move(services));
-  const auto send = [&](const AppEvent& e) { dispatch_app_event(app, **shell, e); };
-  const auto key = [&](Key k) {
-    send(KeyEvent{k, true, false});
-    send(KeyEvent{k, false, false});
-  };
-  const auto frame = [&](double seconds) {
-    clock.advance(seconds);
-    send(RedrawRequested{});
-  };
-
-  send(Resumed{});
-  ORV_NEED(app.renderer ? Status() : Status(fail(app.error.value_or("no renderer"))), "A renderer for the window");
-  // While the window is hidden the idle ticks draw the frames; it shows once one is presented.
-  for (int i = 0; i < 30 && !app.window_shown; ++i) {
-    clock.advance(1.0 / 60.0);
-    send(IdleTick{});
-  }
-  ASSERT_TRUE(app.window_shown);
+  test::WindowSession session;
+  ORV_NEED(session.start(), "A renderer for the window");
+  App& app = *session.app;
+  const test::TempDir& dir = session.dir;
+  const auto key = [&](Key k) { session.key(k); };
+  const auto frame = [&](double seconds) { session.frame(seconds); };
 
   key(Key::KeyN);
   EXPECT_EQ(app.sim.selection, MARS);
@@ -94,7 +62,6 @@ TEST(ScriptedRun, SelectMarsFlyThereAndTakeAScreenshotOnArrival) {
   EXPECT_TRUE(shot.filename().string().starts_with("orvessa-"));
   EXPECT_EQ(shot.extension(), ".png");
   EXPECT_GT(std::filesystem::file_size(shot), 1600u * 900u * 3u) << "the whole window, 1600 x 900";
-  app.renderer.reset();  // before SDL ends with the shell
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 
 #include "science/atmosphere_model.h"
 #include "science/spectrum_csv.h"
+#include "science/workspace_fixture.h"
 #include "support/fake_clipboard.h"
 #include "support/test_support.h"
 
 namespace orvessa {
 namespace {
 
+using test::earth_workspace;
 using test::FakeClipboard;
+using test::finish_job;
 using test::read_text;
 using test::TempDir;
 using test::write_text;
@@ -25,27 +28,6 @@ constexpr const char* LOADED_EARTH_3 =
     "Imported 3 samples for Earth. Check origin and source in the spectrum view; no molecule detection is inferred.";
 
 const std::string GOOD_CSV = "# source: Lab\nwavelength_um,transmission\n1,0.5\n2,0.6\n3,0.7\n";
-
-// The workspace of Earth as F4 leaves it: the synthetic spectrum, nothing imported.
-SpectroscopyWorkspace earth_workspace() {
-  SpectroscopyWorkspace ws;
-  ws.body_name = "Earth";
-  ws.in_solar_system = true;
-  ws.reference = atmosphere_reference("Earth", true);
-  ws.synthetic = build_synthetic_spectrum(ws.reference, "Earth");
-  return ws;
-}
-
-// Polls once a "frame" (serving the clipboard first) until the job has been taken.
-void finish_job(SpectroscopyWorkspace& ws, ClipboardBridge* bridge = nullptr, Clipboard* clipboard = nullptr) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ws.data_job) {
-    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the job never answered";
-    if (bridge) bridge->serve(*clipboard);
-    poll_spectrum_job(ws);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
 
 // Runs a job body on this thread and returns its one message.
 template <class Body>

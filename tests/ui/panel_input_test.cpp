@@ -28,8 +28,8 @@ Panels panels_of(const Sim& sim) {
 }
 
 // Escape closes the first open of the workbench, the workspace and the search
-// box; the workbench and the workspace take no other key yet, and what they
-// do not take never reaches the search box behind them.
+// box; the workbench takes no other key yet, and what the panels in front
+// take never reaches the search box behind them.
 TEST(PanelInput, KeysGoToTheFirstOpenPanelOnly) {
   struct Case {
     const char* name;
@@ -240,6 +240,25 @@ TEST(SearchBoxKeys, UpAndDownStayInTheListAndEscapeKeepsIt) {
   SearchBox empty("zzqxj");
   handle_panel_input(empty.sim, KEY_DOWN);
   EXPECT_EQ(empty.sim.search_highlight, 0u) << "an empty list keeps row 0";
+}
+
+// The workspace takes keys and pastes before the search box, after the workbench.
+TEST(PanelInput, TheWorkspaceComesAfterTheWorkbenchAndBeforeTheSearchBox) {
+  Sim sim;
+  sim.workbench_open = true;
+  sim.workspace_open = true;
+  sim.search_text = "sat";
+  sim.spectroscopy.active_field = WORKSPACE_FIELD_SOURCE;
+  handle_panel_input(sim, 'a');
+  handle_text_input(sim, "bc");
+  EXPECT_EQ(sim.spectroscopy.source_text, "") << "the workbench has the keyboard";
+
+  sim.workbench_open = false;
+  handle_panel_input(sim, 'a');
+  handle_text_input(sim, "bc");
+  handle_panel_input(sim, KEY_BACKSPACE);
+  EXPECT_EQ(sim.spectroscopy.source_text, "ab");
+  EXPECT_EQ(sim.search_text, "sat");
 }
 
 }  // namespace
