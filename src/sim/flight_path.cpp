@@ -11,6 +11,7 @@ namespace {
 
 constexpr double SAMPLE_INTERVAL = 1.0 / FLIGHT_SAMPLES_PER_SECOND;
 constexpr double END_MESSAGE_SECONDS = 5.0;
+constexpr double END_GRACE = 0.5 * SAMPLE_INTERVAL;
 
 void record(Sim& sim, double dt) {
   sim.flight_sample_timer += dt;
@@ -78,7 +79,10 @@ void play(Sim& sim, double dt) {
   }
   const size_t n = sim.flight_path.size();
   const double end = static_cast<double>(n > 0 ? n - 1 : 0) / FLIGHT_SAMPLES_PER_SECOND;
-  if (p.time > end) {
+  // Summed steps of 1/30 s drift from the exact sample times: 34 steps
+  // already pass 34/30. Half a step of grace keeps the frame that lands on the
+  // last sample (past the end the pose stays on that sample anyway).
+  if (p.time > end + END_GRACE) {
     p.mode = PlaybackMode::Idle;
     if (saving) {
       p.end_pending = true;
