@@ -91,6 +91,7 @@ struct ScreenshotWritten {
   platform::Path path;
   bool video_frame = false;
   std::optional<std::string> error;  // absent: the file is in place
+  uint64_t video_session = 0;        // the playback a video frame belongs to
 };
 
 struct App {

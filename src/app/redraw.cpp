@@ -19,6 +19,7 @@
 #include "render/png.h"
 #include "settings/settings_store.h"
 #include "sim/commands.h"
+#include "sim/flight_path.h"
 
 namespace orvessa::app {
 
@@ -34,13 +35,13 @@ constexpr std::array<float, 4> GALAXY_STEPS = {48.0f, 80.0f, 128.0f, 200.0f};
 bool held(const KeySet& keys, Key k) { return keys.contains(k); }
 
 // Hands the image to a writer thread, which answers on the App's channel.
-void save_image(App& app, render::Screenshot shot, std::optional<platform::Path> video_path) {
+void save_image(App& app, render::Screenshot shot, std::optional<platform::Path> video_path, uint64_t session) {
   const bool video = video_path.has_value();
   platform::Path path = video ? std::move(*video_path) : screenshot_file(platform::unix_time_now());
   platform::Path folder = path.has_parent_path() ? path.parent_path() : platform::screenshot_dir();
   render::start_png_writer(std::move(folder), std::move(shot.rgb), path, shot.width, shot.height,
-                           [reply = app.screenshot_sender, path, video](const Status& outcome) {
-                             ScreenshotWritten w{path, video, std::nullopt};
+                           [reply = app.screenshot_sender, path, video, session](const Status& outcome) {
+                             ScreenshotWritten w{path, video, std::nullopt, session};
                              if (!outcome.ok()) w.error = outcome.error();
                              reply.send(std::move(w));
                            });
@@ -57,8 +58,12 @@ void take_screenshot_replies(App& app) {
     Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
     if (polled.status != Poll::Value) return;
     const ScreenshotWritten& w = *polled.value;
-    // Video frames come many a second: the writer's log holds their failures.
-    if (w.video_frame) continue;
+    // Video frames come many a second: the playback counts them and the
+    // writer's log holds each failure.
+    if (w.video_frame) {
+      video_frame_done(app.sim, w.video_session, !w.error);
+      continue;
+    }
     if (w.error) {
       app.sim.status.show(fmt::format("Screenshot failed: {}", *w.error), SCREENSHOT_SECONDS);
     } else {
@@ -184,6 +189,7 @@ void handle_redraw(App& app, Shell& shell) {
   // Both requests are taken whatever comes of them: a frame that saves a video
   // image answers an F12 of the same frame with that image, unannounced.
   std::optional<platform::Path> video_path = std::exchange(sim.video_frame_path, std::nullopt);
+  const uint64_t video_session = sim.playback.session;
   const bool f12 = std::exchange(sim.screenshot_requested, false);
   const bool screenshot = video_path.has_value() || f12 || render_test_ready(app);
   std::optional<render::Screenshot> shot = renderer.render_frame(fill_render_frame(sim, screenshot));
@@ -193,7 +199,9 @@ void handle_redraw(App& app, Shell& shell) {
       finish_render_test(app, shell, *shot);
       return;
     }
-    save_image(app, std::move(*shot), std::move(video_path));
+    save_image(app, std::move(*shot), std::move(video_path), video_session);
+  } else if (video_path) {
+    video_frame_done(sim, video_session, false);  // the frame was not drawn: its image is missing
   }
   take_screenshot_replies(app);
 

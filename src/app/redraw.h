@@ -34,9 +34,9 @@ Clock::duration frame_sleep(uint32_t fps_limit, Instant frame_start, Instant now
 // "orvessa-{whole seconds}.png" in the screenshots folder.
 platform::Path screenshot_file(double unix_seconds);
 
-// Shows what the screenshot writers reported since the last frame: "Screenshot
-// saved: {}" or "Screenshot failed: {}" for an F12 screenshot, nothing for a
-// video frame.
+// Takes what the screenshot writers reported since the last frame: "Screenshot
+// saved: {}" or "Screenshot failed: {}" for an F12 screenshot; a video frame
+// only counts towards its playback's end message.
 void take_screenshot_replies(App& app);
 
 // The frame. Does nothing beyond gathering the input and answering the

@@ -11,11 +11,14 @@ namespace orvessa {
 // changes nothing.
 void announce_achievement(Sim& sim, std::string_view id);
 
-// Every 30th frame: the camera beyond the galaxy. Not built yet: unlocks nothing.
+// Called every 30th frame: "INTERGALACTIC" once the camera is more than
+// 67,600 ly from the galactic centre.
 void check_leaving_galaxy(Sim& sim);
 
-// An autopilot trip has arrived at `target` (following already set up). Not
-// built yet: unlocks nothing.
+// An autopilot trip has arrived at `target` (following already set up):
+// "FIRST_FLIGHT", then what the kind of object earns. A planet of the Sun
+// joins the visited planets (saved with the achievements) and, until
+// "GRAND_TOURIST" is earned, the status line counts them.
 void achievements_on_arrival(Sim& sim, const Target& target);
 
 }  // namespace orvessa

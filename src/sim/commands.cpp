@@ -22,6 +22,7 @@
 #include "sim/picking.h"
 #include "sim/star_set.h"
 #include "sim/targets.h"
+#include "sim/tours.h"
 
 namespace orvessa {
 
@@ -36,7 +37,6 @@ constexpr size_t REAL_TIME_STEP = 7;
 constexpr int RANDOM_STAR_ATTEMPTS = 500;
 constexpr double RANDOM_STAR_MIN_LY = 3.0;
 constexpr double RANDOM_STAR_MAX_LY = 80.0;
-constexpr double FLIGHT_SAMPLES_PER_SECOND = 30.0;
 constexpr double DIRECTOR_SECONDS = 3.0;
 
 // ---- Small shared steps -----------------------------------------------------------
@@ -59,11 +59,6 @@ void close_search(Sim& sim) { sim.search_text.reset(); }
 
 void run_search(Sim& sim) {
   if (sim.ui_layer.run_search) sim.ui_layer.run_search(sim);
-}
-
-void stop_playback(Sim& sim) {
-  sim.playback.mode = PlaybackMode::Idle;
-  sim.playback.video_folder.clear();
 }
 
 // ---- Follow, home, next and previous body, random star ---------------------------
@@ -138,8 +133,7 @@ void back(Sim& sim) {
     sim.video_frame_path.reset();
     sim.status.show("Playback stopped");
   } else if (sim.tour.phase != TourPhase::None) {
-    sim.tour.phase = TourPhase::None;
-    sim.autopilot.target.reset();
+    stop_tour(sim);
     sim.status.show("Tour stopped");
   } else if (!sim.autopilot.target) {
     sim.menu_open = !sim.menu_open;
@@ -169,8 +163,6 @@ void set_time_to_now(Sim& sim) {
   sim.paused = false;
   sim.status.show("Time set to now");
 }
-
-void take_flight_sample(Sim& sim) { sim.flight_path.push_back({sim.orientation, sim.camera, sim.time}); }
 
 void record_flight_path(Sim& sim) {
   if (sim.recording) {
@@ -211,12 +203,9 @@ void play_flight_path(Sim& sim, bool save_video) {
   sim.autopilot.target.reset();
   sim.tour.phase = TourPhase::None;
   sim.follow_target.reset();
-  sim.playback.mode = save_video ? PlaybackMode::SavingVideo : PlaybackMode::Playing;
-  sim.playback.video_folder = folder;
-  sim.playback.time = 0.0;
-  sim.playback.frame = 0;
   sim.status.show(save_video ? fmt::format("Saving video frames to {}", folder.string())
                              : std::string("Playing flight path - Esc stops"));
+  start_playback(sim, save_video, std::move(folder));
 }
 
 }  // namespace

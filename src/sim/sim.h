@@ -72,7 +72,13 @@ struct Playback {
   PlaybackMode mode = PlaybackMode::Idle;
   platform::Path video_folder;  // where SavingVideo writes its frames
   double time = 0.0;            // s into the path
-  uint32_t frame = 0;           // video frames saved so far
+  uint32_t frame = 0;           // video frames asked of the redraw driver so far
+  // Raised by every playback; the redraw driver's answers about video frames
+  // carry it, so answers for an earlier playback are told apart.
+  uint64_t session = 0;
+  uint32_t frames_written = 0;  // video frames of this playback on disk
+  uint32_t frames_failed = 0;   // video frames of this playback that could not be saved
+  bool end_pending = false;     // the path has ended; its message waits for the last answers
 };
 
 // The resolved star nearest to the camera at the last scan.

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <thread>
 
-#include "app/app_fixture.h"
+#include "app/ready_app.h"
 #include "app/redraw.h"
 #include "app/render_test.h"
 #include "app/run.h"
@@ -20,48 +20,11 @@
 namespace orvessa::app {
 namespace {
 
-using test::AppFixture;
-
-AppServices offscreen_services() {
-  AppServices s;
-  s.make_renderer = [](render::WindowHandle window) {
-    return render::Renderer::create_offscreen({window.width, window.height});
-  };
-  return s;
-}
-
-Settings cheap_settings() {
-  Settings s = test::SimFixture::quiet_settings();
-  adjust_start_settings(s, true);  // the render test's quick sky and small targets
-  s.check_updates = false;
-  return s;
-}
-
-// An App whose renderer is ready, in normal mode unless a report path is given.
-struct ReadyApp : AppFixture {
-  explicit ReadyApp(std::optional<platform::Path> report = std::nullopt, Settings settings = cheap_settings(),
-                    AppServices services = offscreen_services())
-      : AppFixture(std::move(report), std::move(settings), std::move(services)) {}
-
-  // False (the test then skips, or fails in CI) when there is no GPU.
-  Status start() {
-    if (Status lib = test::load_gpu_library(); !lib.ok()) return lib;
-    send(Resumed{});
-    if (!app.renderer) return fail(app.error.value_or("no renderer"));
-    return {};
-  }
-
-  void frame(double seconds = 1.0 / 60.0) {
-    clock.advance(seconds);
-    send(RedrawRequested{});
-  }
-
-  Vec3d forward() const { return quat_rotate(app.sim.orientation, {0.0, 0.0, -1.0}); }
-  double distance_to_earth() const {
-    const std::optional<TargetPosition> earth = target_position(app.sim, *app.sim.selection);
-    return vlength(position_delta(app.sim.camera, earth->position));
-  }
-};
+using test::cheap_settings;
+using test::frames_until_status;
+using test::offscreen_services;
+using test::png_file_size;
+using test::ReadyApp;
 
 double angle_between(const Vec3d& a, const Vec3d& b) {
   return std::acos(std::clamp(vdot(a, b) / (vlength(a) * vlength(b)), -1.0, 1.0));
@@ -266,22 +229,6 @@ TEST(AppFrames, FrameRateLimitFullscreenAndResize) {
 }
 
 // The size of the PNG file of a w x h image as the writer lays it out.
-size_t png_file_size(size_t w, size_t h) {
-  const size_t data = (w * 3 + 1) * h;
-  const size_t blocks = std::max<size_t>(1, (data + 65534) / 65535);
-  return 8 + (12 + 13) + (12 + 2 + 5 * blocks + data + 4) + 12;
-}
-
-// Runs frames until the status line shows a text starting with `prefix`.
-std::optional<std::string> frames_until_status(ReadyApp& f, std::string_view prefix) {
-  for (int i = 0; i < 500; ++i) {
-    if (f.app.sim.status.text && f.app.sim.status.text->starts_with(prefix)) return f.app.sim.status.text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the writer thread's turn
-    f.frame();
-  }
-  return std::nullopt;
-}
-
 TEST(AppFrames, AScreenshotIsAnnouncedOnlyOnceItsFileIsWritten) {
   test::TempDir dir;
   test::ScopedEnv profile("USERPROFILE", (dir / "home").string());

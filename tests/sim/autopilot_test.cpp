@@ -16,17 +16,11 @@
 namespace orvessa {
 namespace {
 
+using test::builtin_row;
 using test::SimFixture;
 
 constexpr double DT = 0.1;  // the longest frame the redraw driver hands over
 const ObjectId SUN = ObjectId::builtin(0);
-
-uint16_t builtin_row(std::string_view name) {
-  for (size_t i = 0; i < BUILTIN_STARS.size(); ++i)
-    if (BUILTIN_STARS[i].name == name) return static_cast<uint16_t>(i);
-  ADD_FAILURE() << "no built-in star " << name;
-  return 0;
-}
 
 uint64_t body_index(const Sim& sim, std::string_view name) {
   for (size_t i = 0; i < sim.system->bodies.size(); ++i)

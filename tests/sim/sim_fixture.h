@@ -3,7 +3,10 @@
 // streamer's ends of both channels, and small helpers to drive frames.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "astro/body.h"
 #include "astro/builtin_stars.h"
@@ -131,6 +134,14 @@ inline StarRecord star_at(const Vec3d& ly, uint16_t number = 1, double radius = 
   s.temperature = 5800.0;
   s.color = {1.0f, 0.9f, 0.8f};
   return s;
+}
+
+// The row of the built-in star table named `name`; 0 (and a failure) when none is.
+inline uint16_t builtin_row(std::string_view name) {
+  for (size_t i = 0; i < BUILTIN_STARS.size(); ++i)
+    if (BUILTIN_STARS[i].name == name) return static_cast<uint16_t>(i);
+  ADD_FAILURE() << "no built-in star " << name;
+  return 0;
 }
 
 inline StarRecord the_sun() { return place_star(BUILTIN_STARS[0], 0); }

@@ -11,6 +11,7 @@
 #include "data/data_pack.h"
 #include "data/download_status.h"
 #include "sim/frame_update.h"
+#include "offline.h"
 #include "sim_fixture.h"
 #include "support/https_server.h"
 #include "support/test_support.h"
@@ -21,31 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::SimFixture;
 
-// Per-user folders of the test's own and no data pack published, so that the
-// offer on the 31st frame starts a download; the slots come back afterwards.
-struct Offline {
-  test::TempDir dir;
-  test::ScopedEnv appdata{"APPDATA", (dir / "roaming").string()};
-  test::ScopedEnv local{"LOCALAPPDATA", (dir / "local").string()};
-  test::ScopedEnv no_data{"ORVESSA_DATA", std::nullopt};
-  std::shared_ptr<const DataPack> pack = current_data_pack();
-  DownloadStatus status = download_status();
-  Offline() {
-    DATA_PACK.clear();
-    set_download_status({});
-  }
-  ~Offline() {
-    DATA_PACK.store(pack);
-    set_download_status(status);
-  }
-  UpdateConfig config(const test::TestCa& ca, std::string feed_url, std::string pin) const {
-    UpdateConfig c = test::test_update_config(ca);
-    c.feed_url = std::move(feed_url);
-    c.resolve = {std::move(pin)};
-    c.executable = dir / "orvessa";  // never this test program
-    return c;
-  }
-};
+// The offer on the 31st frame starts a download.
+using test::Offline;
 
 Settings online() {
   Settings s = SimFixture::quiet_settings();

@@ -1,0 +1,146 @@
+// Flight-path video frames on the software GPU: F7 records a short flight,
+// Ctrl+F8 plays it back saving one image per frame, and the files on disk
+// are checked with an independent decoder; a folder that cannot be written
+// is reported, never announced as saved.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include "app/ready_app.h"
+#include "render/gpu_test_support.h"
+
+namespace orvessa::app {
+namespace {
+
+using test::ReadyApp;
+
+// A little over 1/30 s, so the clock's whole nanoseconds still give one
+// sample a frame.
+constexpr double STEP = 0.034;
+
+struct Decoded {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+std::optional<Decoded> decode(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGB;
+  Decoded d{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return std::nullopt;
+  }
+  return d;
+}
+
+void tap(ReadyApp& f, Key k) {
+  f.press(k);
+  f.release(k);
+}
+
+// Flies forward for `frames` video steps with F7 recording; the samples taken.
+size_t record_flight(ReadyApp& f, int frames) {
+  tap(f, Key::F7);
+  EXPECT_TRUE(f.app.sim.recording);
+  f.press(Key::KeyW);
+  for (int i = 0; i < frames; ++i) f.frame(STEP);
+  f.release(Key::KeyW);
+  tap(f, Key::F7);
+  EXPECT_FALSE(f.app.sim.recording);
+  return f.app.sim.flight_path.size();
+}
+
+void save_video(ReadyApp& f) {
+  f.press(Key::ControlLeft);
+  tap(f, Key::F8);
+  f.release(Key::ControlLeft);
+}
+
+struct Home {
+  test::TempDir dir;
+  test::ScopedEnv profile{"USERPROFILE", (dir / "home").string()};
+  test::ScopedEnv appdata{"APPDATA", (dir / "roaming").string()};
+  std::filesystem::path pictures() const { return dir / "home" / "Pictures" / "Orvessa"; }
+};
+
+TEST(VideoFrames, CtrlF8WritesEveryFrameOfTheRecordedPathAsAPng) {
+  const Home home;
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  const size_t samples = record_flight(f, 15);
+  ASSERT_EQ(samples, 16u) << "the start and one sample a step";
+
+  save_video(f);
+  ASSERT_EQ(f.app.sim.playback.mode, PlaybackMode::SavingVideo);
+  const std::filesystem::path folder = f.app.sim.playback.video_folder;
+  EXPECT_EQ(folder.parent_path(), home.pictures());
+  EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("flight-[0-9]+")));
+
+  const std::optional<std::string> status = test::frames_until_status(f, "Saved ");
+  ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
+  const std::string want_end = " frames (30 fps) to " + folder.string() +
+                               " - combine them with any video editor or ffmpeg";
+  ASSERT_TRUE(status->ends_with(want_end)) << *status;
+  const size_t count = std::stoul(status->substr(6, status->size() - 6 - want_end.size()));
+  EXPECT_EQ(count, samples) << "one image a sample: 15 steps along the path and the one that ends it";
+
+  // Exactly frame_00001.png to the count, every one whole.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  std::set<std::string> want;
+  for (size_t i = 1; i <= count; ++i) want.insert(fmt::format("frame_{:05}.png", i));
+  EXPECT_EQ(names, want);
+
+  const render::Renderer& r = *f.app.renderer;
+  std::optional<Decoded> first, last;
+  for (size_t i = 1; i <= count; ++i) {
+    const std::filesystem::path file = folder / fmt::format("frame_{:05}.png", i);
+    std::optional<Decoded> d = decode(file);
+    ASSERT_TRUE(d) << file;
+    EXPECT_EQ(d->width, r.surface_config.width);
+    EXPECT_EQ(d->height, r.surface_config.height);
+    if (i == 1) first = std::move(d);
+    if (i == count) last = std::move(d);
+  }
+  // The flight moved the camera away from Earth: the first and last images differ.
+  size_t differing = 0;
+  for (size_t k = 0; k < first->rgb.size(); ++k) differing += first->rgb[k] != last->rgb[k];
+  EXPECT_GT(differing, first->rgb.size() / 100);
+  EXPECT_EQ(f.app.sim.playback.mode, PlaybackMode::Idle);
+}
+
+TEST(VideoFrames, ImagesThatCouldNotBeWrittenAreCountedNotAnnouncedAsSaved) {
+  const Home home;
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  const size_t samples = record_flight(f, 5);
+
+  save_video(f);
+  const std::filesystem::path folder = f.app.sim.playback.video_folder;
+  ASSERT_FALSE(folder.empty());
+  // The folder goes away and a file takes its name: no image can be written.
+  std::filesystem::remove_all(folder);
+  test::write_text(folder, "not a folder");
+
+  // The playback posts one end message, so "Saved" never showed.
+  const std::optional<std::string> status = test::frames_until_status(f, "Video incomplete: ");
+  ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
+  EXPECT_EQ(*status, fmt::format("Video incomplete: {0} of {0} frames could not be saved to {1}", samples,
+                                 folder.string()));
+}
+
+}  // namespace
+}  // namespace orvessa::app

@@ -1,0 +1,241 @@
+// The flight path through the frame update: 30 samples a second of recording,
+// playback along the samples, and the video frames' names, end message and
+// bounded number of images on their way to disk.
+#include "sim/flight_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "sim/commands.h"
+#include "sim_fixture.h"
+#include "support/test_support.h"
+
+namespace orvessa {
+namespace {
+
+using test::SimFixture;
+
+constexpr double VIDEO_DT = 1.0 / 30.0;  // the redraw driver's step while frames are saved
+const CellPos BASE = cell_pos_from_light_years({0.0, 65.0, 26000.0});
+
+// Sample i: 1000 m further along x per sample, half a second of simulation
+// time apart, turned a further 0.01 rad about y.
+Quat turned(double radians) { return {0.0, std::sin(radians / 2.0), 0.0, std::cos(radians / 2.0)}; }
+FlightSample sample(double i) {
+  FlightSample s;
+  s.camera = BASE;
+  add_metres(s.camera, {1000.0 * i, 0.0, 0.0});
+  s.orientation = turned(0.01 * i);
+  s.time = 1.0e8 + 0.5 * i;
+  return s;
+}
+std::vector<FlightSample> path(size_t n) {
+  std::vector<FlightSample> out;
+  for (size_t i = 0; i < n; ++i) out.push_back(sample(static_cast<double>(i)));
+  return out;
+}
+
+// Far from every system, so no system is entered on the way.
+struct Away : SimFixture {
+  Away() {
+    sim.system.reset();
+    sim.selection.reset();
+    sim.follow_target.reset();
+    sim.follow_anchor.reset();
+    sim.camera = BASE;
+  }
+  void key(Command c) { handle_command_key(sim, c, false, {0.0, 0.0}); }
+};
+
+void expect_shows(const Sim& sim, const FlightSample& want, const std::string& where) {
+  const Vec3d off = position_delta(sim.camera, want.camera);
+  EXPECT_LT(vlength(off), 1e-6) << where;
+  EXPECT_NEAR(sim.time, want.time, 1e-6) << where;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(sim.orientation[k], want.orientation[k], 1e-12) << where;
+}
+
+TEST(FlightPath, RecordingTakesThirtySamplesASecondAndALongFrameSeveral) {
+  Away f;
+  f.key(Command::Record);
+  ASSERT_TRUE(f.sim.recording);
+  EXPECT_EQ(f.sim.flight_path.size(), 1u) << "the place where it started";
+  FrameInput thrust;
+  thrust.forward = 1.0;
+  for (int i = 0; i < 60; ++i) f.frame(thrust, 1.0 / 60.0);
+  EXPECT_EQ(f.sim.flight_path.size(), 31u);
+  EXPECT_NE(f.sim.flight_path[1].camera, f.sim.flight_path[30].camera) << "the samples follow the camera";
+
+  f.frame(thrust, 0.1);
+  ASSERT_EQ(f.sim.flight_path.size(), 34u);
+  EXPECT_EQ(f.sim.flight_path[31].camera, f.sim.flight_path[33].camera) << "one frame, one place";
+  EXPECT_EQ(f.sim.flight_path[33].camera, f.sim.camera);
+  EXPECT_EQ(f.sim.flight_path[33].time, f.sim.time);
+
+  f.key(Command::Record);
+  f.frame(thrust, 0.1);
+  EXPECT_EQ(f.sim.flight_path.size(), 34u) << "stopped";
+}
+
+TEST(FlightPath, PlaybackFollowsTheSamplesAndEndsAfterThreeSeconds) {
+  Away f;
+  f.sim.flight_path = path(91);
+  f.key(Command::Play);
+  ASSERT_EQ(f.sim.playback.mode, PlaybackMode::Playing);
+
+  // The recipe worked by hand: at 1.25 s, f = 37.5, so halfway between
+  // samples 37 and 38; at 1.5 s, f = 45 exactly: sample 45 itself.
+  f.sim.playback.time = 1.0;
+  f.frame({}, 0.25);
+  expect_shows(f.sim, sample(37.5), "1.25 s");
+  f.frame({}, 0.25);
+  ASSERT_EQ(f.sim.playback.time, 1.5);
+  EXPECT_EQ(f.sim.camera, sample(45).camera);
+  EXPECT_EQ(f.sim.time, sample(45).time);
+  expect_shows(f.sim, sample(45), "1.5 s");
+
+  // From the start, in video steps with a key held: the camera never takes
+  // off, and the path lasts (91 - 1) / 30 = 3 s.
+  f.key(Command::Play);
+  FrameInput thrust;
+  thrust.forward = 1.0;
+  int frames = 0;
+  while (f.sim.playback.mode != PlaybackMode::Idle && frames < 200) {
+    f.frame(thrust, VIDEO_DT);
+    ++frames;
+    if (f.sim.playback.mode != PlaybackMode::Idle) {
+      EXPECT_EQ(f.sim.velocity, (Vec3d{0.0, 0.0, 0.0})) << "frame " << frames;
+    }
+    if (frames == 90) expect_shows(f.sim, sample(90), "the last sample");
+  }
+  EXPECT_EQ(frames, 91) << "90 frames along the path and the one that ends it";
+  EXPECT_EQ(f.sim.status.text, "Flight path finished");
+  EXPECT_EQ(f.sim.status.seconds_left, 5.0);
+  EXPECT_FALSE(f.sim.video_frame_path) << "playing saves nothing";
+}
+
+TEST(FlightPath, APathOfOneSampleEndsAtOnceWithoutMovingTheCamera) {
+  for (size_t n : {size_t{0}, size_t{1}}) {
+    Away f;
+    f.sim.flight_path = path(n);
+    for (FlightSample& s : f.sim.flight_path) add_metres(s.camera, {5e9, 0.0, 0.0});
+    start_playback(f.sim, false, {});
+    const CellPos before = f.sim.camera;
+    f.frame({}, VIDEO_DT);
+    EXPECT_EQ(f.sim.playback.mode, PlaybackMode::Idle) << n;
+    EXPECT_EQ(f.sim.camera, before) << n;
+    EXPECT_EQ(f.sim.status.text, "Flight path finished") << n;
+  }
+}
+
+// Saving video frames with the test in the redraw driver's place: it takes
+// each frame's image path and answers for it when `answer` says so.
+struct Saving : Away {
+  test::TempDir dir;
+  std::vector<platform::Path> asked;  // every image path, in order
+  std::vector<uint64_t> sessions;     // the playback each belongs to
+
+  explicit Saving(size_t samples) {
+    sim.flight_path = path(samples);
+    start_playback(sim, true, dir / "flight-1");
+  }
+  // One frame; the path it asked for, taken as the redraw driver does.
+  std::optional<platform::Path> frame_taking() {
+    frame({}, VIDEO_DT);
+    std::optional<platform::Path> p = std::exchange(sim.video_frame_path, std::nullopt);
+    if (p) {
+      asked.push_back(*p);
+      sessions.push_back(sim.playback.session);
+    }
+    return p;
+  }
+  void answer(size_t i, bool written) { video_frame_done(sim, sessions[i], written); }
+};
+
+TEST(FlightPath, VideoFramesAreNumberedWithoutGapsAndTheEndWaitsForTheLastImage) {
+  Saving f(10);
+  const std::string folder = (f.dir / "flight-1").string();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(f.frame_taking()) << "frame " << i + 1;
+    if (i < 9) f.answer(static_cast<size_t>(i), true);
+  }
+  EXPECT_EQ(f.sim.playback.mode, PlaybackMode::Idle) << "10 samples: 9 frames along, the tenth ends it";
+  for (size_t i = 0; i < f.asked.size(); ++i)
+    EXPECT_EQ(f.asked[i], f.dir / "flight-1" / fmt::format("frame_{:05}.png", i + 1));
+  EXPECT_FALSE(f.sim.status.text && f.sim.status.text->starts_with("Saved")) << "the last image is not written yet";
+  f.frame_taking();
+  EXPECT_FALSE(f.sim.status.text && f.sim.status.text->starts_with("Saved"));
+  f.answer(9, true);
+  EXPECT_EQ(f.sim.status.text,
+            "Saved 10 frames (30 fps) to " + folder + " - combine them with any video editor or ffmpeg");
+  EXPECT_EQ(f.sim.status.seconds_left, 5.0);
+  EXPECT_EQ(f.asked.size(), 10u);
+}
+
+TEST(FlightPath, EveryPathGivesOneVideoFramePerSample) {
+  // Steps of 1/30 s summed in floating point pass 34/30 after 34 steps, so
+  // a strict end test would drop the last sample of a 35-sample path.
+  for (size_t n : {size_t{2}, size_t{10}, size_t{35}, size_t{91}, size_t{301}}) {
+    Saving f(n);
+    size_t frames = 0;
+    while (f.sim.playback.mode != PlaybackMode::Idle && frames < 1000) {
+      ASSERT_TRUE(f.frame_taking());
+      f.answer(frames++, true);
+      if (frames == n - 1) expect_shows(f.sim, sample(static_cast<double>(n - 1)), fmt::format("{} samples", n));
+    }
+    EXPECT_EQ(frames, n);
+    EXPECT_EQ(f.sim.status.text, fmt::format("Saved {} frames (30 fps) to {} - combine them with any video editor "
+                                             "or ffmpeg",
+                                             n, (f.dir / "flight-1").string()));
+  }
+}
+
+TEST(FlightPath, AVideoWithAnImageMissingSaysHowManyAndNeverThatAllWereSaved) {
+  Saving f(6);
+  const std::string folder = (f.dir / "flight-1").string();
+  for (size_t i = 0; i < 6; ++i) {
+    ASSERT_TRUE(f.frame_taking());
+    f.answer(i, i != 2 && i != 4);
+  }
+  EXPECT_EQ(f.sim.status.text, "Video incomplete: 2 of 6 frames could not be saved to " + folder);
+  EXPECT_EQ(f.sim.status.seconds_left, 5.0);
+}
+
+TEST(FlightPath, WhileEveryWriterIsBusyThePlaybackHoldsStill) {
+  Saving f(60);
+  for (uint32_t i = 0; i < VIDEO_WRITERS_MAX; ++i) ASSERT_TRUE(f.frame_taking());
+  const double at = f.sim.playback.time;
+  const CellPos camera = f.sim.camera;
+  const double time = f.sim.time;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(f.frame_taking()) << "no image while all writers are busy";
+    EXPECT_EQ(f.sim.playback.time, at);
+    EXPECT_EQ(f.sim.camera, camera);
+    EXPECT_EQ(f.sim.time, time) << "the bodies keep their places too";
+  }
+  f.answer(0, true);
+  ASSERT_TRUE(f.frame_taking()) << "a writer is free again";
+  EXPECT_EQ(f.asked.back().filename(), fmt::format("frame_{:05}.png", VIDEO_WRITERS_MAX + 1));
+  EXPECT_NEAR(f.sim.playback.time, at + VIDEO_DT, 1e-12) << "one step on, as if never held";
+  EXPECT_FALSE(f.frame_taking());
+}
+
+TEST(FlightPath, AnswersForAnEarlierPlaybackAreNotCounted) {
+  Saving f(10);
+  for (int i = 0; i < 3; ++i) f.frame_taking();
+  f.key(Command::Back);
+  EXPECT_EQ(f.sim.status.text, "Playback stopped");
+  start_playback(f.sim, true, f.dir / "flight-2");
+  for (size_t i = 0; i < 3; ++i) f.answer(i, false);  // the stopped playback's images fail late
+  for (size_t i = 3; i < 13; ++i) {
+    ASSERT_TRUE(f.frame_taking());
+    f.answer(i, true);
+  }
+  EXPECT_EQ(f.sim.status.text, "Saved 10 frames (30 fps) to " + (f.dir / "flight-2").string() +
+                                   " - combine them with any video editor or ffmpeg");
+}
+
+}  // namespace
+}  // namespace orvessa
