@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/window_session.h"
+#include "ui/draw_list.h"
 
 namespace orvessa::app {
 namespace {
