@@ -27,45 +27,72 @@
 namespace orvessa::app {
 namespace {
 
+// The program in a real window on the render test's cheap graphics, its
+// per-user folders in one of the test's own and its clock stepped by hand.
+struct WindowSession {
+  test::TempDir dir;
+  test::ScopedEnv appdata{"APPDATA", dir.path().string()};
+  test::ScopedEnv localappdata{"LOCALAPPDATA", dir.path().string()};
+  test::ScopedEnv profile{"USERPROFILE", dir.path().string()};
+  test::SteppedClock clock;
+  std::optional<test::SimFixture> start;  // keeps the streamer's ends of the channels
+  std::unique_ptr<SdlShell> shell;
+  std::optional<App> app;
+
+  ~WindowSession() {
+    if (app) app->renderer.reset();  // before SDL ends with the shell
+  }
+
+  // The shell and the App; a renderer for the window, or why there is none.
+  Status open(UiLayer ui) {
+    Settings settings = test::SimFixture::quiet_settings();
+    settings.start_fullscreen = false;  // without a window manager Xvfb would not place a fullscreen window
+    adjust_start_settings(settings, true);
+    start.emplace(settings);
+    Result<std::unique_ptr<SdlShell>> created = SdlShell::create();
+    if (!created.ok()) return fail("the window shell: " + created.error());
+    shell = std::move(*created);
+    AppServices services;
+    services.now = clock.reader();
+    services.ui = ui;
+    app.emplace(std::move(start->sim), std::nullopt, std::move(services));
+    send(Resumed{});
+    if (!app->renderer) return fail(app->error.value_or("no renderer"));
+    return {};
+  }
+  // While the window is hidden the idle ticks draw the frames; it shows once one is presented.
+  bool show() {
+    for (int i = 0; i < 30 && !app->window_shown; ++i) {
+      clock.advance(1.0 / 60.0);
+      send(IdleTick{});
+    }
+    return app->window_shown;
+  }
+
+  void send(const AppEvent& e) { dispatch_app_event(*app, *shell, e); }
+  void press(Key k, bool down) { send(KeyEvent{k, down, false}); }
+  void key(Key k) {
+    press(k, true);
+    press(k, false);
+  }
+  void frame(double seconds) {
+    clock.advance(seconds);
+    send(RedrawRequested{});
+  }
+  std::string status() const { return app->sim.status.text.value_or(""); }
+};
+
 const Target MARS = BodyTarget{ObjectId::builtin(0), 4};
 
 TEST(ScriptedRun, SelectMarsFlyThereAndTakeAScreenshotOnArrival) {
   ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
-  const test::TempDir dir;
-  const test::ScopedEnv appdata("APPDATA", dir.path().string());
-  const test::ScopedEnv localappdata("LOCALAPPDATA", dir.path().string());
-  const test::ScopedEnv profile("USERPROFILE", dir.path().string());
-
-  Settings settings = test::SimFixture::quiet_settings();
-  adjust_start_settings(settings, true);  // the render test's cheap graphics
-  settings.fullscreen = false;
-  test::SimFixture start(settings);
-  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
-  ASSERT_TRUE(shell.ok()) << shell.error();
-  test::SteppedClock clock;
-  AppServices services;
-  services.now = clock.reader();
-  services.ui = ui_layer();
-  App app(std::move(start.sim), std::nullopt, std::move(services));
-  const auto send = [&](const AppEvent& e) { dispatch_app_event(app, **shell, e); };
-  const auto key = [&](Key k) {
-    send(KeyEvent{k, true, false});
-    send(KeyEvent{k, false, false});
-  };
-  const auto frame = [&](double seconds) {
-    clock.advance(seconds);
-    send(RedrawRequested{});
-  };
-
-  send(Resumed{});
-  ORV_NEED(app.renderer ? Status() : Status(fail(app.error.value_or("no renderer"))), "A renderer for the window");
-  // While the window is hidden the idle ticks draw the frames; it shows once one is presented.
-  for (int i = 0; i < 30 && !app.window_shown; ++i) {
-    clock.advance(1.0 / 60.0);
-    send(IdleTick{});
-  }
-  ASSERT_TRUE(app.window_shown);
+  WindowSession w;
+  ORV_NEED(w.open(ui_layer()), "A window with a renderer");
+  ASSERT_TRUE(w.show());
+  App& app = *w.app;
+  const auto key = [&](Key k) { w.key(k); };
+  const auto frame = [&](double seconds) { w.frame(seconds); };
 
   key(Key::KeyN);
   EXPECT_EQ(app.sim.selection, MARS);
@@ -98,11 +125,10 @@ TEST(ScriptedRun, SelectMarsFlyThereAndTakeAScreenshotOnArrival) {
   ASSERT_TRUE(app.sim.status.text);
   ASSERT_TRUE(app.sim.status.text->starts_with(prefix)) << *app.sim.status.text;
   const std::filesystem::path shot = app.sim.status.text->substr(prefix.size());
-  EXPECT_EQ(shot.parent_path(), dir / "Pictures" / "Orvessa");
+  EXPECT_EQ(shot.parent_path(), w.dir / "Pictures" / "Orvessa");
   EXPECT_TRUE(shot.filename().string().starts_with("orvessa-"));
   EXPECT_EQ(shot.extension(), ".png");
   EXPECT_GT(std::filesystem::file_size(shot), 1600u * 900u * 3u) << "the whole window, 1600 x 900";
-  app.renderer.reset();  // before SDL ends with the shell
 }
 
 // The interface as built, with the grand tour's start added to the actions
@@ -118,35 +144,18 @@ std::vector<UiAction> draw_with_tour_button(Sim& sim) {
 TEST(ScriptedRun, GrandTourCaptionsThenRecordPlayAndSaveTheFlight) {
   ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
-  const test::TempDir dir;
-  const test::ScopedEnv appdata("APPDATA", dir.path().string());
-  const test::ScopedEnv localappdata("LOCALAPPDATA", dir.path().string());
-  const test::ScopedEnv profile("USERPROFILE", dir.path().string());
-
-  Settings settings = test::SimFixture::quiet_settings();
-  settings.start_fullscreen = false;  // without a window manager Xvfb would not place a fullscreen window
-  adjust_start_settings(settings, true);  // the render test's cheap graphics
-  test::SimFixture start(settings);
-  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
-  ASSERT_TRUE(shell.ok()) << shell.error();
-  test::SteppedClock clock;
-  AppServices services;
-  services.now = clock.reader();
-  services.ui = ui_layer();
-  interface_draw = services.ui.draw_ui;
-  services.ui.draw_ui = draw_with_tour_button;
-  App app(std::move(start.sim), std::nullopt, std::move(services));
-  const auto send = [&](const AppEvent& e) { dispatch_app_event(app, **shell, e); };
-  const auto press = [&](Key k, bool down) { send(KeyEvent{k, down, false}); };
-  const auto key = [&](Key k) {
-    press(k, true);
-    press(k, false);
-  };
-  const auto frame = [&](double seconds) {
-    clock.advance(seconds);
-    send(RedrawRequested{});
-  };
-  const auto status = [&] { return app.sim.status.text.value_or(""); };
+  WindowSession w;
+  UiLayer ui = ui_layer();
+  interface_draw = ui.draw_ui;
+  ui.draw_ui = draw_with_tour_button;
+  ORV_NEED(w.open(ui), "A window with a renderer");
+  ASSERT_TRUE(w.show());
+  App& app = *w.app;
+  const auto press = [&](Key k, bool down) { w.press(k, down); };
+  const auto key = [&](Key k) { w.key(k); };
+  const auto frame = [&](double seconds) { w.frame(seconds); };
+  const auto send = [&](const AppEvent& e) { w.send(e); };
+  const auto status = [&] { return w.status(); };
   // Frames of `step` until `done`, at most `limit` frames; the writers get time.
   const auto frames_until = [&](const std::function<bool()>& done, double step, int limit) {
     for (int i = 0; i < limit && !done(); ++i) {
@@ -155,14 +164,6 @@ TEST(ScriptedRun, GrandTourCaptionsThenRecordPlayAndSaveTheFlight) {
     }
     return done();
   };
-
-  send(Resumed{});
-  ORV_NEED(app.renderer ? Status() : Status(fail(app.error.value_or("no renderer"))), "A renderer for the window");
-  for (int i = 0; i < 30 && !app.window_shown; ++i) {
-    clock.advance(1.0 / 60.0);
-    send(IdleTick{});
-  }
-  ASSERT_TRUE(app.window_shown);
 
   // The tour's action, as the menu's button gives it.
   grand_tour_asked = true;
@@ -221,7 +222,6 @@ TEST(ScriptedRun, GrandTourCaptionsThenRecordPlayAndSaveTheFlight) {
                                   folder.string()));
   EXPECT_TRUE(std::filesystem::exists(folder / "frame_00091.png"));
   EXPECT_FALSE(std::filesystem::exists(folder / "frame_00092.png"));
-  app.renderer.reset();  // before SDL ends with the shell
 }
 
 }  // namespace
