@@ -1,5 +1,6 @@
-// One keystroke of the search window, and the object information lines of a
-// catalogue star. The universe is synthetic: 2,500,000 catalogue stars with
+// One keystroke of the search window, the first frame of each guided-tour
+// stop (its search for the best hit, then the trip's start), and the object
+// information lines of a catalogue star. The universe is synthetic: 2,500,000 catalogue stars with
 // 500,000 names, 15,000 deep-sky objects, 5,000 exoplanet systems, and the
 // resolved stars the star streamer gives at the Sun and near the galactic
 // centre.
@@ -24,6 +25,7 @@
 #include "data/star_catalogue.h"
 #include "sim/object_info.h"
 #include "sim/search_query.h"
+#include "sim/tours.h"
 #include "sim/sim_fixture.h"
 #include "support/pack_builder.h"
 #include "ui/search.h"
@@ -165,6 +167,37 @@ void BM_KeystrokeNearCentre(benchmark::State& state) { keystroke(state, stars_ne
 BENCHMARK(BM_KeystrokeAtSun)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_KeystrokeNearCentre)
     ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The first frame of tour stop `range(0)` (counted through all tours in
+// order) from the Sun's system, near Earth, with the Sun's star set.
+void BM_TourStopStart(benchmark::State& state) {
+  universe();
+  std::vector<std::pair<size_t, size_t>> stops;
+  for (size_t t = 0; t < TOURS.size(); ++t)
+    for (size_t s = 0; s < TOURS[t].steps.size(); ++s) stops.emplace_back(t, s);
+  const auto [tour, step] = stops.at(static_cast<size_t>(state.range(0)));
+  test::SimFixture f;
+  f.sim.resolved_stars = stars_at_sun();
+  f.sim.star_index = build_star_index(*f.sim.resolved_stars);
+  const Sim& start = f.sim;
+  const CellPos camera = start.camera;
+  const Quat orientation = start.orientation;
+  for (auto _ : state) {
+    f.sim.tour = TourState{tour, step, 0.0, false, TourPhase::Flying};
+    f.sim.autopilot = {};
+    f.sim.camera = camera;
+    f.sim.orientation = orientation;
+    tour_step(f.sim, 0.1);
+  }
+  state.SetLabel(fmt::format("\"{}\"", TOURS[tour].steps[step].query));
+  state.counters["found"] = f.sim.autopilot.target ? 1.0 : 0.0;
+  state.counters["cores"] = hardware_threads();
+}
+BENCHMARK(BM_TourStopStart)
+    ->DenseRange(0, 44)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
