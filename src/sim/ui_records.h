@@ -88,6 +88,7 @@ inline constexpr size_t MENU_TAB_COUNT = 6;
 struct MenuState {
   std::array<float, MENU_TAB_COUNT> scroll{};          // pixels scrolled down
   std::array<float, MENU_TAB_COUNT> content_height{};  // pixels, as measured when the tab was last shown
+  float held_scale = 0.0f;  // the menu's scale while the left button stays down; 0 while it is up
 };
 
 struct Sim;

@@ -111,8 +111,15 @@ void draw_form_area(UiContext& ctx, uint64_t tab, MenuState& state, Settings& se
 std::vector<UiAction> draw_settings_menu(UiContext& ctx, uint64_t& menu_tab, MenuState& state, Settings& settings,
                                          const MenuView& view, float W, float H) {
   UiDrawList& list = ctx.list;
+  const UiInput& in = ctx.input;
   const float context_scale = ctx.scale, list_scale = list.scale;
-  const float s = widget_scale(ctx.scale, W, H);
+  // A held pointer drags whichever slider lies under it, and dragging "HUD
+  // scale" changes the menu's scale: so while the button stays down the menu
+  // keeps the scale it had when the button went down, and the rows stay put
+  // under the pointer. The new scale shows once the button is up.
+  float s = widget_scale(ctx.scale, W, H);
+  if (in.held && !in.pressed && state.held_scale > 0.0f) s = state.held_scale;
+  state.held_scale = in.held ? s : 0.0f;
   ctx.scale = s;
   list.scale = s;
   std::vector<UiAction> actions;
@@ -125,7 +132,6 @@ std::vector<UiAction> draw_settings_menu(UiContext& ctx, uint64_t& menu_tab, Men
   push_rect(list, {0, 0, W, H}, DIMMING);
   panel(ctx, x0, y0, pw, ph, WINDOW_FILL);
   // Nothing behind the menu reacts to the pointer over it.
-  const UiInput& in = ctx.input;
   if (pointer_in(ctx, {x0, y0, pw, ph}) && (in.pressed || in.held || in.wheel != 0.0f)) ctx.click_consumed = true;
   push_rect(list, {x0, y0, pw, 44 * s}, TITLE_FILL);
   draw_text(list, x0 + 18 * s, y0 + 12 * s, 18.0f, ACCENT_COLOUR, "ORVESSA");

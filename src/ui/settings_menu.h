@@ -4,7 +4,8 @@
 // rows edit the settings record in place, and a footer with the scroll
 // buttons and "Reset to defaults". Immediate mode: each frame rebuilds it from
 // the settings, what the program shows it (`MenuView`) and the pointer; only
-// the open tab and each tab's scroll offset and form height outlive a frame.
+// the open tab, each tab's scroll offset and form height, and the scale held
+// during a press outlive a frame.
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ struct MenuView {
 };
 
 // One frame of the menu in a W x H viewport (pixels). The menu draws at the
-// context's scale, smaller in a window below 800 x 500 (never below 0.1), and
-// gives the context and its list their scales back before returning. A click,
+// context's scale, smaller in a window below 800 x 500 (never below 0.1),
+// keeps the scale it had when the left button went down until it comes up,
+// and gives the context and its list their scales back before returning. A click,
 // a held button or the wheel over the window is taken (`click_consumed`).
 // Returns the user's requests in the order the widgets produced them, with
 // `SettingChanged` last when the rows, "Milky Way (0)" or the range rules

@@ -51,6 +51,8 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   if (sim.menu_open) {
     actions = draw_esc_menu(sim, ctx, W, H);
     ctx.click_consumed = true;  // the menu is modal
+  } else {
+    sim.menu_state.held_scale = 0.0f;  // a press that began with the menu closed is not the menu's
   }
   sim.pointer_over_ui = ctx.pointer_over_ui || ctx.click_consumed;
   list.scale = s_raw;

@@ -222,6 +222,38 @@ TEST(SettingsMenu, TheWheelOverASliderScrollsTheFormAndLeavesTheValue) {
   EXPECT_TRUE(m.click_consumed);
 }
 
+// "HUD scale" drives the context scale of the next frame. At scale 1.8 (the
+// cap of 1600 x 900) row 2, "Field of view", would lie under the pointer at
+// y 306 (324 - 61.2 .. 324 - 3.6), so the menu keeps scale 1 until the
+// button is up.
+TEST(SettingsMenu, WhileTheButtonIsDownTheMenuKeepsItsScale) {
+  MenuRun m;
+  m.tab = DISPLAY_TAB;
+  m.frame();
+  const Settings before = m.settings;
+  m.frame({TRACK_X + 0.75f * test::TRACK_W, 306, 0, true, true});  // "HUD scale", row 3 at 290 .. 322
+  EXPECT_NEAR(m.settings.hud_scale, 2.0, 1e-6);
+  m.context_scale = 2.0f;
+  m.frame({TRACK_X + 0.5f * test::TRACK_W, 306, 0, false, true});
+  EXPECT_NEAR(m.settings.hud_scale, 1.5, 1e-6) << "the same slider, still under the pointer";
+  EXPECT_EQ(m.settings.fov, before.fov);
+  EXPECT_EQ(m.settings.hud_opacity, before.hud_opacity);
+  EXPECT_TRUE(rect_at(m.shown(), 370, 130)) << "the window where it was";
+  EXPECT_EQ(m.scale_after, 2.0f);
+
+  // Up: s = min(1.5, 2, 1.8); pw = min(1600 - 60, 1290), ph = min(900 - 60, 960).
+  m.context_scale = 1.5f;
+  m.frame({TRACK_X + 0.5f * test::TRACK_W, 306, 0, false, false});
+  const auto window = rect_at(m.shown(), 155, 30);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->r.w, 1290.0f);
+  EXPECT_EQ(window->r.h, 840.0f);
+  // A press that starts now takes the scale of its own frame.
+  m.context_scale = 1.0f;
+  m.frame({-50, -50, 0, true, true});
+  EXPECT_TRUE(rect_at(m.shown(), 370, 130));
+}
+
 TEST(SettingsMenu, RowsHalfOutOfTheFormAreCutAtItsEdges) {
   MenuRun m;
   m.frame();
