@@ -1,10 +1,11 @@
 #pragma once
-// Restores the process-wide universe seed, star and exoplanet catalogues and
-// data pack when a test that changes them ends.
+// Restores the process-wide universe seed, star, exoplanet and deep-sky
+// catalogues and data pack when a test that changes them ends.
 #include <memory>
 
 #include "data/catalogue_state.h"
 #include "data/data_pack.h"
+#include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
 
@@ -15,11 +16,13 @@ struct UniverseGuard {
   std::shared_ptr<const StarCatalogue> catalogue = STAR_CATALOGUE.get();
   std::shared_ptr<const ExoplanetCatalogue> exoplanets = EXOPLANET_CATALOGUE.get();
   std::shared_ptr<const DataPack> pack = DATA_PACK.get();
+  std::shared_ptr<const DsoCatalogue> dso = DSO_CATALOGUE.get();
   ~UniverseGuard() {
     set_universe_seed(seed);
     STAR_CATALOGUE.store(catalogue);
     EXOPLANET_CATALOGUE.store(exoplanets);
     DATA_PACK.store(pack);
+    DSO_CATALOGUE.store(dso);
   }
 };
 
