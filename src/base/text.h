@@ -41,6 +41,10 @@ int64_t decimal_leading_exponent(std::string_view number);
 size_t utf8_decode(std::string_view text, size_t pos, char32_t& out);
 void utf8_append(std::string& out, char32_t c);
 size_t utf8_char_count(std::string_view text);
+// Removes the last character (all its bytes); an empty text stays empty.
+void pop_last_char(std::string& text);
+// A C0 or C1 control character: below U+0020, or U+007F to U+009F.
+constexpr bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 // Appends the bytes with every maximal ill-formed subsequence replaced by one U+FFFD.
