@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "science/spectroscopy_open.h"
+#include "science/workbench_refresh.h"
 #include "ui/search.h"
 
 namespace orvessa {
@@ -27,6 +28,8 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   return {};
 }
 
-UiLayer ui_layer() { return UiLayer{draw_ui, run_search, open_spectroscopy_workspace}; }
+UiLayer ui_layer() {
+  return UiLayer{draw_ui, run_search, open_spectroscopy_workspace, refresh_science_snapshot};
+}
 
 }  // namespace orvessa
