@@ -1,5 +1,6 @@
 #include "science/workbench_edit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -88,6 +89,34 @@ void run_and_report(ScienceWorkbench& wb, const CalculatorSpec& spec, std::strin
 
 const CalculatorSpec* workbench_calculator(const ScienceWorkbench& wb) {
   return selected_calculator(wb.cosmology_list, wb.calculator_index, wb.cosmology_index);
+}
+
+std::span<const std::string_view> calculator_categories() {
+  static const std::vector<std::string_view> categories = [] {
+    std::vector<std::string_view> list = {"All categories"};
+    for (size_t i = 0;; ++i) {
+      const CalculatorSpec* spec = selected_calculator(false, i, 0);
+      if (!spec) break;
+      if (std::find(list.begin(), list.end(), spec->category) == list.end()) list.push_back(spec->category);
+    }
+    return list;
+  }();
+  return categories;
+}
+
+std::vector<size_t> listed_calculators(ScienceWorkbench& wb) {
+  wb.cosmology_list = wb.tab == WorkbenchTab::Cosmology;
+  const std::span<const std::string_view> categories = calculator_categories();
+  const bool all = wb.cosmology_list || wb.calculator_category == 0 || wb.calculator_category >= categories.size();
+  std::vector<size_t> listed;
+  for (size_t i = 0;; ++i) {
+    const CalculatorSpec* spec = selected_calculator(wb.cosmology_list, i, i);
+    if (!spec) break;
+    if (all || spec->category == categories[wb.calculator_category]) listed.push_back(i);
+  }
+  size_t& index = wb.cosmology_list ? wb.cosmology_index : wb.calculator_index;
+  if (!listed.empty() && std::find(listed.begin(), listed.end(), index) == listed.end()) index = listed.front();
+  return listed;
 }
 
 CalculatorState& calculator_state(ScienceWorkbench& wb, const CalculatorSpec& spec) {

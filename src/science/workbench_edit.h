@@ -2,7 +2,9 @@
 // What changes the science workbench outside drawing: typed, pasted and
 // erased text in its fields, the catalogue lookup request, and what Enter,
 // "Calculate", "Reset" and "Use selected" do to a calculator's state.
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "science/workbench.h"
 
@@ -15,6 +17,16 @@ inline constexpr std::string_view CALCULATED_ON_BUTTON =
 
 // The calculator the open list and its index name; none past the list's end.
 const CalculatorSpec* workbench_calculator(const ScienceWorkbench& wb);
+
+// The Calculators tab's category choice: "All categories", then each category
+// of its 27 tools in order of first appearance.
+std::span<const std::string_view> calculator_categories();
+
+// The tools the open tab lists, as indices into its list: the Cosmology tab's
+// six, or the Calculators tab's 27 narrowed to the chosen category. Sets
+// `cosmology_list` from the tab, and moves the tab's index to the first
+// listed tool when the category hides the one it names.
+std::vector<size_t> listed_calculators(ScienceWorkbench& wb);
 
 // The calculator's state in the workbench, a fresh one with the example
 // inputs when it has none yet.

@@ -184,7 +184,7 @@ TEST(WorkbenchFieldEditing, AChangedReferenceFilterReturnsTheListToItsFirstRow) 
 
 TEST(WorkbenchLookup, AnEmptyQueryIsRefusedAndATrimmedOneWaits) {
   ScienceWorkbench wb;
-  wb.pending_lookup = "earlier";
+  wb.pending_lookup.emplace("earlier");
   wb.lookup_text = " \t ";
   start_object_lookup(wb);
   EXPECT_EQ(wb.status, "Enter a body name, catalogue name or identifier, for example Jupiter or TRAPPIST-1 e.");
@@ -324,6 +324,36 @@ TEST(WorkbenchCalculator, EachToolKeepsItsOwnState) {
   EXPECT_EQ(state_of(wb, ASTRO_TOOLS[1]).result_view, 1u);
   EXPECT_TRUE(state_of(wb, COSMOLOGY_TOOLS[FLRW]).output);
   EXPECT_EQ(wb.calculators.size(), 3u);
+}
+
+TEST(WorkbenchCalculatorList, TheCategoryNarrowsTheListAndMovesTheSelection) {
+  const std::vector<std::string_view> expected = {"All categories", "Planetary",   "Orbits",     "Stars",
+                                                  "Exoplanets",     "Observing",   "Black holes", "Distances",
+                                                  "Relativity",     "Coordinates", "Time"};
+  const std::span<const std::string_view> categories = calculator_categories();
+  EXPECT_EQ(std::vector<std::string_view>(categories.begin(), categories.end()), expected);
+
+  ScienceWorkbench wb;
+  wb.tab = WorkbenchTab::Calculators;
+  wb.cosmology_list = true;
+  wb.calculator_index = 1;  // "Kepler orbit and speeds", an Orbits tool
+  EXPECT_EQ(listed_calculators(wb).size(), 27u);
+  EXPECT_FALSE(wb.cosmology_list);
+
+  wb.calculator_category = 2;  // Orbits: the selection is among them and stays
+  const std::vector<size_t> orbits = listed_calculators(wb);
+  EXPECT_GT(orbits.size(), 1u);
+  EXPECT_EQ(wb.calculator_index, 1u);
+
+  wb.calculator_category = 10;  // Time
+  EXPECT_EQ(listed_calculators(wb).size(), 1u);
+  EXPECT_EQ(workbench_calculator(wb)->title, "Gregorian date, JD and sidereal time");
+
+  wb.tab = WorkbenchTab::Cosmology;
+  wb.cosmology_index = 4;
+  EXPECT_EQ(listed_calculators(wb), (std::vector<size_t>{0, 1, 2, 3, 4, 5})) << "the category is the other tab's";
+  EXPECT_TRUE(wb.cosmology_list);
+  EXPECT_EQ(wb.cosmology_index, 4u);
 }
 
 }  // namespace
