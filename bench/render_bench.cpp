@@ -1,7 +1,8 @@
 // The renderer on the software Vulkan driver (run with VK_ICD_FILENAMES set):
 // a frame with empty scene lists at 1600 x 900 and at 320 x 180 (the sky
-// from a black galaxy cube, the post chain), drawn offscreen and waited for;
-// and writing a 1920 x 1080 screenshot as PNG.
+// from a black galaxy cube, the post chain), drawn offscreen and waited for,
+// with an empty HUD and with the HUD and its help panel; and writing a
+// 1920 x 1080 screenshot as PNG.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,11 +13,23 @@
 #include "render/gpu/library.h"
 #include "render/png.h"
 #include "render/renderer.h"
+#include "sim/sim.h"
+#include "ui/ui_pass.h"
 
 namespace orvessa::render {
 namespace {
 
-void BM_EmptyFrame(benchmark::State& st) {
+// The HUD of a fresh state in a W x H window with the help panel open: the
+// status block, the hint bar, the bottom bar and the help panel.
+std::vector<GIn> help_panel_hud(uint32_t width, uint32_t height) {
+  Sim sim;
+  sim.viewport = {static_cast<double>(width), static_cast<double>(height)};
+  sim.help_shown = true;
+  draw_ui(sim);
+  return sim.ui_draw.instances;
+}
+
+void run_frames(benchmark::State& st, bool with_hud) {
   const auto width = static_cast<uint32_t>(st.range(0));
   const auto height = static_cast<uint32_t>(st.range(1));
   if (Result<const gpu::Procs*> loaded = gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
@@ -30,7 +43,15 @@ void BM_EmptyFrame(benchmark::State& st) {
   }
   Renderer& r = *made;
   r.faces_done = CUBE_FACES;  // no galaxy cube band: sky_bench measures those
-  const RenderFrame frame;
+  const std::vector<GIn> glyphs = with_hud ? help_panel_hud(width, height) : std::vector<GIn>{};
+  RenderFrame frame;
+  frame.glyphs = glyphs;
+  // The driver compiles each pipeline when it first draws with it: not part of a frame.
+  for (int i = 0; i < 3; ++i) r.render_frame(frame);
+  if (Status idle = r.wait_until_idle(); !idle.ok()) {
+    st.SkipWithError(idle.error().c_str());
+    return;
+  }
   for (auto _ : st) {
     r.render_frame(frame);
     if (Status idle = r.wait_until_idle(); !idle.ok()) {
@@ -38,8 +59,14 @@ void BM_EmptyFrame(benchmark::State& st) {
       return;
     }
   }
+  st.counters["instances"] = static_cast<double>(glyphs.size());
 }
+
+void BM_EmptyFrame(benchmark::State& st) { run_frames(st, false); }
 BENCHMARK(BM_EmptyFrame)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameWithHelpPanel(benchmark::State& st) { run_frames(st, true); }
+BENCHMARK(BM_FrameWithHelpPanel)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<uint8_t> noise(size_t bytes) {
   std::vector<uint8_t> out(bytes);

@@ -2,6 +2,7 @@
 # Configures and builds one configuration.
 #   scripts/build.sh          the normal build in build/
 #   scripts/build.sh asan     address and undefined-behaviour sanitizers in build-asan/
+#   scripts/build.sh fuzz     libFuzzer targets with clang in build-fuzz/ (scripts/fuzz.sh runs them)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kind=${1:-normal}
@@ -17,8 +18,16 @@ case "$kind" in
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BENCH=OFF >/dev/null
     cmake --build "$dir" -j "$jobs" --target orvessa orvessa_tests
     ;;
+  fuzz)
+    # Only the libFuzzer targets (and the core library they link); a plain
+    # cmake --build of the folder builds the tests with clang too.
+    dir=$root/build-fuzz
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_BENCH=OFF >/dev/null
+    cmake --build "$dir" -j "$jobs" --target fuzzers
+    ;;
   *)
-    echo "usage: scripts/build.sh [normal|asan]" >&2
+    echo "usage: scripts/build.sh [normal|asan|fuzz]" >&2
     exit 2
     ;;
 esac

@@ -3,8 +3,8 @@
 # Idempotent: a second run only checks and returns.
 #   - Debian packages (compiler, libraries, test tools, Xvfb, the Vulkan loader)
 #   - the GPU library from npm, pinned by package-lock.json, into node_modules/
-#   - the software Vulkan driver from bookworm-backports, unpacked into .cache/lavapipe
-#     without touching the system's apt sources
+#   - the software Vulkan driver from bookworm-backports, through the Debian mirror of
+#     the machine's own apt sources, unpacked into .cache/lavapipe without touching them
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -19,7 +19,7 @@ packages=(
   libsdl2-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libssl-dev
   libicu-dev zlib1g-dev libfreetype-dev fonts-dejavu-core ca-certificates
   # tests, benchmarks, fuzzing
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev python3 openssl
   # GPU at run time: the Vulkan loader and the libraries the software driver links to
   libvulkan1 mesa-vulkan-drivers
   # headless windows
@@ -56,10 +56,22 @@ fi
 cache=$root/.cache/lavapipe
 icd=$cache/lvp_icd.json
 if [ ! -f "$icd" ]; then
-  echo "setup: fetching the software Vulkan driver"
+  # The machine's own Debian mirror, so that a mirror or proxy chosen for it
+  # (or the only one it can reach) serves this download too.
+  if ! mirror=$(scripts/debian_mirror.sh); then
+    cat >&2 <<MSG
+setup: the software Vulkan driver is fetched from bookworm-backports through this
+machine's own Debian mirror, but none of /etc/apt/sources.list,
+/etc/apt/sources.list.d/*.list and /etc/apt/sources.list.d/*.sources names one.
+It needs a "deb" entry for bookworm, for example the line
+  deb http://deb.debian.org/debian bookworm main
+in /etc/apt/sources.list. Add one and run set-up again.
+MSG
+    exit 1
+  fi
+  echo "setup: fetching the software Vulkan driver from $mirror"
   rm -rf "$cache"
   mkdir -p "$cache/apt/lists/partial" "$cache/apt/archives/partial" "$cache/apt/parts" "$cache/root"
-  mirror=http://deb.debian.org/debian
   cat > "$cache/apt/sources.list" <<SRC
 deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main
 deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm-backports main

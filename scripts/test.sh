@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build (CPU and GPU tests on the
-# software Vulkan driver) and the sanitizer build (CPU tests).
+# software Vulkan driver, then the README's run command up to its first frame),
+# the sanitizer build (CPU tests) and a short run of each fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -14,8 +15,14 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   ctest --test-dir build --output-on-failure -j "$jobs"
 fi
+# The README's run command, as a new user without a display types it.
+scripts/run_check.sh
 
 scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE gpu
+
+# The libFuzzer targets built with clang and run briefly from their seeds, so
+# that the fuzz build keeps building.
+scripts/fuzz.sh 10
 echo "test: all passed"

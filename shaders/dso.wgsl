@@ -27,7 +27,10 @@ struct Inst {
 
 struct DsoOut {
   @builtin(position) pos: vec4<f32>,
-  @location(0) ndc: vec2<f32>,
+  // Screen-linear: the quad is seen at a slant, and a perspective-correct
+  // ndc would rebuild the view ray of some other point of the screen, pulling
+  // a large sprite far off the axis toward the centre.
+  @location(0) @interpolate(linear) ndc: vec2<f32>,
   @location(1) rel_r: vec4<f32>,
   @location(2) @interpolate(flat) u1_kind: vec4<f32>,
   @location(3) @interpolate(flat) u2_ratio: vec4<f32>,

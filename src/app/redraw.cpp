@@ -12,6 +12,7 @@
 
 #include "app/render_test.h"
 #include "base/cell_pos.h"
+#include "data/catalogue_state.h"
 #include "platform/process.h"
 #include "platform/startup_mark.h"
 #include "render/galaxy_cube.h"
@@ -32,20 +33,6 @@ constexpr std::array<float, 4> GALAXY_STEPS = {48.0f, 80.0f, 128.0f, 200.0f};
 
 bool held(const KeySet& keys, Key k) { return keys.contains(k); }
 
-// Shows what the screenshot writers reported since the last frame.
-void take_screenshot_replies(App& app) {
-  for (;;) {
-    Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
-    if (polled.status != Poll::Value) return;
-    const ScreenshotWritten& w = *polled.value;
-    if (w.error) {
-      app.sim.status.show(fmt::format("Screenshot failed: {}", *w.error), SCREENSHOT_SECONDS);
-    } else if (!w.video_frame) {
-      app.sim.status.show(fmt::format("Screenshot saved: {}", w.path.string()), SCREENSHOT_SECONDS);
-    }
-  }
-}
-
 // Hands the image to a writer thread, which answers on the App's channel.
 void save_image(App& app, render::Screenshot shot, std::optional<platform::Path> video_path) {
   const bool video = video_path.has_value();
@@ -64,6 +51,21 @@ bool sky_complete(const render::Renderer& r) {
 }
 
 }  // namespace
+
+void take_screenshot_replies(App& app) {
+  for (;;) {
+    Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
+    if (polled.status != Poll::Value) return;
+    const ScreenshotWritten& w = *polled.value;
+    // Video frames come many a second: the writer's log holds their failures.
+    if (w.video_frame) continue;
+    if (w.error) {
+      app.sim.status.show(fmt::format("Screenshot failed: {}", *w.error), SCREENSHOT_SECONDS);
+    } else {
+      app.sim.status.show(fmt::format("Screenshot saved: {}", w.path.string()), SCREENSHOT_SECONDS);
+    }
+  }
+}
 
 double frame_dt(Instant last, Instant now, bool saving_video) {
   if (saving_video) return VIDEO_DT;
@@ -128,6 +130,7 @@ render::RenderFrame fill_render_frame(Sim& sim, bool screenshot) {
   f.distant_galaxies = s.distant_galaxies;
   f.screenshot = screenshot;
   f.deep_sky_shown = s.deep_sky && reference_galaxy && !sim.deep_sky_instances.empty();
+  f.data_pack = current_data_pack();
   return f;
 }
 
@@ -167,9 +170,11 @@ void handle_redraw(App& app, Shell& shell) {
   update_frame(sim, dt, input, renderer.surface_config.width, renderer.surface_config.height, shell.scale_factor(),
                app.services.ui);
 
-  // The pick sees the state after this frame's update.
+  // The pick sees the state after this frame's update. A click that this
+  // frame's interface pass took (the pointer had just reached a button when
+  // it was pressed) is not also a pick.
   if (const std::optional<PendingPick> pick = std::exchange(app.pending_pick, std::nullopt))
-    handle_command_key(sim, Command::Pick, pick->double_click, pick->position);
+    if (!sim.pointer_over_ui) handle_command_key(sim, Command::Pick, pick->double_click, pick->position);
 
   if (sim.settings.fullscreen != app.fullscreen_applied) {
     app.fullscreen_applied = sim.settings.fullscreen;

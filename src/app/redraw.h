@@ -34,6 +34,11 @@ Clock::duration frame_sleep(uint32_t fps_limit, Instant frame_start, Instant now
 // "orvessa-{whole seconds}.png" in the screenshots folder.
 platform::Path screenshot_file(double unix_seconds);
 
+// Shows what the screenshot writers reported since the last frame: "Screenshot
+// saved: {}" or "Screenshot failed: {}" for an F12 screenshot, nothing for a
+// video frame.
+void take_screenshot_replies(App& app);
+
 // The frame. Does nothing beyond gathering the input and answering the
 // workers' clipboard requests until the renderer exists.
 void handle_redraw(App& app, Shell& shell);

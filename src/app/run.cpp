@@ -71,7 +71,7 @@ Status run(const std::optional<std::string>& render_test_report) {
   start.bookmarks = std::move(loaded.bookmarks);
   start.star_requests = std::move(streamer.requests);
   start.star_batches = std::move(streamer.batches);
-  start.unix_time = platform::unix_time_now();
+  start.time = platform::j2000_time_now();
   start.now = Clock::now();
   start.achievements = load_achievements();
   remove_replaced_executable();

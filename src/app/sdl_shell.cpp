@@ -42,24 +42,32 @@ void SdlShell::dispatch(App& app, const AppEvent& event) {
 
 void SdlShell::run(App& app) {
   dispatch(app, Resumed{});
+  while (!exit_requested_) pass(app);
+}
+
+void SdlShell::pass(App& app) {
   std::vector<AppEvent> events;
   SDL_Event e;
-  while (!exit_requested_) {
-    while (!exit_requested_ && SDL_PollEvent(&e)) {
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) translation_.pixel_ratio = scale_factor();
-      events.clear();
-      translate_sdl_event(e, translation_, events);
-      for (const AppEvent& event : events) {
-        if (std::holds_alternative<RedrawRequested>(event)) redraw_requested_ = true;  // one per pass
-        else dispatch(app, event);
-      }
+  while (!exit_requested_ && SDL_PollEvent(&e)) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) translation_.pixel_ratio = scale_factor();
+    events.clear();
+    translate_sdl_event(e, translation_, events);
+    for (const AppEvent& event : events) {
+      if (std::holds_alternative<RedrawRequested>(event)) redraw_requested_ = true;  // one per pass
+      else dispatch(app, event);
     }
-    if (redraw_requested_ && !exit_requested_) {
-      redraw_requested_ = false;
-      dispatch(app, RedrawRequested{});
-    }
-    dispatch(app, IdleTick{});
   }
+  // A hidden window's request waits until it is shown.
+  if (redraw_requested_ && !exit_requested_ && window_shown()) {
+    redraw_requested_ = false;
+    dispatch(app, RedrawRequested{});
+  }
+  dispatch(app, IdleTick{});
+}
+
+bool SdlShell::window_shown() const {
+  const std::shared_ptr<SDL_Window> w = window_.lock();
+  return w && (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_SHOWN) != 0;
 }
 
 Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) {

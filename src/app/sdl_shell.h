@@ -21,9 +21,15 @@ class SdlShell final : public Shell {
   SdlShell(const SdlShell&) = delete;
   SdlShell& operator=(const SdlShell&) = delete;
 
-  // Delivers the first resume, then in every pass all pending events, a
-  // requested redraw and the idle tick, until the handler ends the loop.
+  // Delivers the first resume, then passes until the handler ends the loop.
   void run(App& app);
+  // One pass of the loop: all pending events, a requested redraw and the idle
+  // tick. A redraw is delivered only to a shown window, as window systems
+  // paint only what is on screen: a hidden window (before its first frame,
+  // and always in the render test) takes its frames from the idle tick
+  // alone, so every pass draws one frame.
+  void pass(App& app);
+  bool exit_requested() const { return exit_requested_; }
 
   Result<render::WindowHandle> create_window(const WindowAttributes& attributes) override;
   void show_window() override;
@@ -38,6 +44,7 @@ class SdlShell final : public Shell {
  private:
   SdlShell() = default;
   void dispatch(App& app, const AppEvent& event);
+  bool window_shown() const;
 
   // The renderer owns the window; the shell only looks at it.
   std::weak_ptr<SDL_Window> window_;

@@ -42,6 +42,18 @@ enum class SurfaceKind : uint8_t {
   BlackHole = 10,
 };
 
+// The class caption of each surface kind, indexed by its value; the object
+// information, the search and the atmosphere workspace all show these.
+inline constexpr std::array<std::string_view, 11> SURFACE_KIND_NAMES = {
+    "Star",      "Barren world",     "Desert world", "Terra (life-bearing)", "Ocean world", "Ice world",
+    "Lava world", "Greenhouse world", "Gas giant",    "Ice giant",            "Black hole"};
+// The science tools call the same captions the planet classes.
+inline constexpr const auto& PLANET_CLASS_NAMES = SURFACE_KIND_NAMES;
+inline std::string_view surface_kind_name(SurfaceKind kind) {
+  const auto i = static_cast<size_t>(kind);
+  return i < SURFACE_KIND_NAMES.size() ? SURFACE_KIND_NAMES[i] : std::string_view("?");
+}
+
 // The orbit of a body about its parent.
 struct OrbitElements {
   double semi_major_axis_m = 0.0;

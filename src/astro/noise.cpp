@@ -1,5 +1,6 @@
 #include "astro/noise.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "astro/noise_constants.h"
@@ -30,6 +31,10 @@ Cell3 offset_cell(const Cell3& c, int dx, int dy, int dz) {
   return {static_cast<int32_t>(static_cast<uint32_t>(c[0]) + static_cast<uint32_t>(dx)),
           static_cast<int32_t>(static_cast<uint32_t>(c[1]) + static_cast<uint32_t>(dy)),
           static_cast<int32_t>(static_cast<uint32_t>(c[2]) + static_cast<uint32_t>(dz))};
+}
+
+Vec3f step_octave(const Vec3f& p, float lacunarity, const float (&shift)[3]) {
+  return {p[0] * lacunarity + shift[0], p[1] * lacunarity + shift[1], p[2] * lacunarity + shift[2]};
 }
 
 }  // namespace
@@ -72,6 +77,28 @@ float gradient_noise3(const Vec3f& p) {
   const float y0 = mix(mix(n[0][0][0], n[0][0][1], u[0]), mix(n[0][1][0], n[0][1][1], u[0]), u[1]);
   const float y1 = mix(mix(n[1][0][0], n[1][0][1], u[0]), mix(n[1][1][0], n[1][1][1], u[0]), u[1]);
   return mix(y0, y1, u[2]) * GNOISE_SCALE;
+}
+
+float fbm_noise3(Vec3f p, int octaves) {
+  float a = 0.5f, s = 0.0f;
+  for (int o = 0; o < octaves; ++o, a *= 0.5f) {
+    s += a * gradient_noise3(p);
+    p = step_octave(p, FBM_LACUNARITY, FBM_SHIFT);
+  }
+  return s;
+}
+
+float ridged_noise3(Vec3f p, int octaves) {
+  float a = 0.5f, s = 0.0f, w = 1.0f, n = 0.0f;
+  for (int o = 0; o < octaves; ++o, a *= 0.5f) {
+    const float k = 1.0f - std::fabs(gradient_noise3(p));
+    const float r = k * k;
+    s += a * r * w;
+    n += a;
+    w = std::clamp(RIDGED_WEIGHT_GAIN * r, 0.0f, 1.0f);
+    p = step_octave(p, RIDGED_LACUNARITY, RIDGED_SHIFT);
+  }
+  return s / n;
 }
 
 float cellular_noise3(const Vec3f& p, float scale) {

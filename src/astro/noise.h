@@ -24,6 +24,14 @@ int32_t lattice_cell(float x);
 // Gradient noise, roughly [-1, 1]; 0 at every lattice point.
 float gradient_noise3(const Vec3f& p);
 
+// Octaves of gradient noise (the shader's fbm), not normalised: at most
+// about 1 in magnitude.
+float fbm_noise3(Vec3f p, int octaves);
+
+// The ridged multifractal (the shader's ridged), roughly [0, 1]: each octave
+// is weighted by the one before, the sum normalised by the amplitudes.
+float ridged_noise3(Vec3f p, int octaves);
+
 // The summed height of the craters around p on a lattice scaled by `scale`,
 // roughly [-1, 0.3].
 float cellular_noise3(const Vec3f& p, float scale);

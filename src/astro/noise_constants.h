@@ -1,6 +1,6 @@
 #pragma once
 // The constants of the terrain noise. The shader prelude and the body shader
-// carry the same definitions in WGSL (pcg3d, hash31i, gnoise, craters); the
+// carry the same definitions in WGSL (pcg3d, hash31i, gnoise, fbm, ridged, craters); the
 // CPU mirror in noise.cpp must give the same cells and hash words bit for
 // bit, so every constant lives here once and is changed on both sides at once.
 #include <cstdint>
@@ -25,6 +25,14 @@ static_assert(HASH_TO_UNIT == 0x1.0p-32f);
 
 // gnoise: the blended corner values are scaled by this.
 inline constexpr float GNOISE_SCALE = 1.6f;
+
+// fbm and ridged: after each octave p = p x LACUNARITY + SHIFT; a ridged
+// octave's weight for the next is clamp(RIDGED_WEIGHT_GAIN x r, 0, 1).
+inline constexpr float FBM_LACUNARITY = 2.03f;
+inline constexpr float FBM_SHIFT[3] = {17.1f, -3.7f, 9.2f};
+inline constexpr float RIDGED_LACUNARITY = 2.11f;
+inline constexpr float RIDGED_SHIFT[3] = {-7.3f, 4.1f, 2.9f};
+inline constexpr float RIDGED_WEIGHT_GAIN = 1.6f;
 
 // craters: a cell holds a crater when hash.x is at most CRATER_PRESENCE; its
 // radius is CRATER_RADIUS_MIN + CRATER_RADIUS_SPAN x hash.y^2 cell widths.

@@ -37,19 +37,67 @@ uint64_t object_seed_hash(const ObjectId& id, uint64_t universe_seed) {
 
 uint64_t object_seed_hash(const ObjectId& id) { return object_seed_hash(id, universe_seed()); }
 
-std::string procedural_star_name(const ObjectId& id, StarKind kind, uint64_t universe_seed) {
-  if (id.kind == ObjectKind::Procedural) {
-    const uint64_t d = cell_name_hash(universe_seed, NEAR_NAME_TAG, id.cell);
-    return fmt::format("{} {:05}-{:03}", kind == StarKind::BlackHole ? "OVX" : "OVC", d % 100000, id.number);
+namespace {
+
+void append(ProceduralName& n, std::string_view part) {
+  for (char c : part) n.text[n.size++] = c;
+}
+
+// The decimal digits of `value`, zero-padded to at least `width` ("{:0width}").
+void append_number(ProceduralName& n, uint64_t value, int width) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int k = count; k < width; ++k) n.text[n.size++] = '0';
+  while (count > 0) n.text[n.size++] = digits[--count];
+}
+
+}  // namespace
+
+const ProceduralName& ProceduralNamer::stem(const ObjectId& id, StarKind kind) {
+  const bool black_hole = id.kind == ObjectKind::Procedural && kind == StarKind::BlackHole;
+  if (!have_stem_ || id.kind != stem_kind_ || id.cell != stem_cell_ || black_hole != stem_black_hole_) {
+    have_stem_ = true;
+    ++stem_serial_;
+    stem_kind_ = id.kind;
+    stem_cell_ = id.cell;
+    stem_black_hole_ = black_hole;
+    stem_.size = 0;
+    if (id.kind == ObjectKind::Procedural) {
+      // "{} {:05}-" with the stem letters and the cell's number.
+      const uint64_t d = cell_name_hash(seed_, NEAR_NAME_TAG, id.cell);
+      append(stem_, black_hole ? "OVX " : "OVC ");
+      append_number(stem_, d % 100000, 5);
+      append(stem_, "-");
+    } else {
+      // "{}{}{} {:03}" from the cell's hash.
+      const uint64_t d = cell_name_hash(seed_, LUMINOUS_NAME_TAG, id.cell);
+      append(stem_, NAME_SYLLABLES[d % NAME_SYLLABLES.size()]);
+      append(stem_, NAME_VOWELS[(d >> 8) & 15]);
+      append(stem_, NAME_ENDINGS[(d >> 16) % NAME_ENDINGS.size()]);
+      append(stem_, " ");
+      append_number(stem_, (d >> 20) % 1000, 3);
+    }
   }
-  const uint64_t d = cell_name_hash(universe_seed, LUMINOUS_NAME_TAG, id.cell);
-  std::string name;
-  name += NAME_SYLLABLES[d % NAME_SYLLABLES.size()];
-  name += NAME_VOWELS[(d >> 8) & 15];
-  name += NAME_ENDINGS[(d >> 16) % NAME_ENDINGS.size()];
-  fmt::format_to(std::back_inserter(name), " {:03}", (d >> 20) % 1000);
-  if (id.number != 0) fmt::format_to(std::back_inserter(name), "-{}", id.number);
-  return name;
+  return stem_;
+}
+
+const ProceduralName& ProceduralNamer::name(const ObjectId& id, StarKind kind) {
+  name_ = stem(id, kind);
+  if (id.kind == ObjectKind::Procedural) {
+    append_number(name_, id.number, 3);  // "{:03}"
+  } else if (id.number != 0) {
+    append(name_, "-");
+    append_number(name_, id.number, 0);
+  }
+  return name_;
+}
+
+std::string procedural_star_name(const ObjectId& id, StarKind kind, uint64_t universe_seed) {
+  return std::string(ProceduralNamer(universe_seed).name(id, kind).view());
 }
 
 std::string object_display_name(const StarRecord& star) {

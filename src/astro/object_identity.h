@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "astro/object_id.h"
 #include "astro/star_record.h"
@@ -36,6 +37,43 @@ uint64_t object_seed_hash(const ObjectId& id);
 // The made-up name of a procedural star (kinds 2 and 3); a near-layer black
 // hole is told apart by its prefix.
 std::string procedural_star_name(const ObjectId& id, StarKind kind, uint64_t universe_seed);
+
+// The same name held inline, for loops over hundreds of thousands of stars
+// (the search) that must not allocate per star.
+struct ProceduralName {
+  std::array<char, 24> text{};  // the longest name has 18 characters
+  uint8_t size = 0;
+  std::string_view view() const { return {text.data(), size}; }
+};
+
+// Names procedural stars one after another. The stars of one cell share the
+// part of the name made from the cell's hash (the stem), and a star set lists
+// the stars of a cell together, so the stem is made once per cell. After the
+// stem a name holds only the star's number: its letters and digits are the
+// stem's followed by digits.
+class ProceduralNamer {
+ public:
+  // The letters and digits of every near-layer stem ('#' for any digit), the
+  // prefix telling black holes apart.
+  static constexpr std::array<std::string_view, 2> NEAR_STEM_KEYS = {"ovc#####", "ovx#####"};
+
+  explicit ProceduralNamer(uint64_t universe_seed) : seed_(universe_seed) {}
+  // Kinds 2 and 3 only.
+  const ProceduralName& name(const ObjectId& id, StarKind kind);
+  const ProceduralName& stem(const ObjectId& id, StarKind kind);
+  // Raised whenever a new stem is made.
+  uint64_t stem_serial() const { return stem_serial_; }
+
+ private:
+  uint64_t seed_;
+  uint64_t stem_serial_ = 0;
+  bool have_stem_ = false;
+  ObjectKind stem_kind_ = ObjectKind::Procedural;
+  bool stem_black_hole_ = false;
+  std::array<int32_t, 3> stem_cell_{};
+  ProceduralName stem_;  // the name up to the star's number
+  ProceduralName name_;
+};
 
 // The name a star is shown under: the built-in table's name, the catalogue's
 // name (or "Star {}" while no catalogue is loaded), or the procedural name

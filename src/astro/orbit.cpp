@@ -34,9 +34,12 @@ double solve_kepler(double e, double m) {
 }
 
 Vec3d kepler_position(const OrbitElements& o, double mean_anomaly) {
+  return orbit_point(o, solve_kepler(o.eccentricity, mean_anomaly));
+}
+
+Vec3d orbit_point(const OrbitElements& o, double E) {
   const double e = o.eccentricity;
   const double a = o.semi_major_axis_m;
-  const double E = solve_kepler(e, mean_anomaly);
   // In the orbit plane, periapsis along x'.
   const double xp = a * (std::cos(E) - e);
   const double yp = a * std::sqrt(1.0 - e * e) * std::sin(E);

@@ -23,6 +23,9 @@ double solve_kepler(double eccentricity, double mean_anomaly);
 // The position on an orbit relative to its focus for mean anomaly M (radians).
 Vec3d kepler_position(const OrbitElements& orbit, double mean_anomaly);
 
+// The same for the eccentric anomaly E (radians), which needs no solving.
+Vec3d orbit_point(const OrbitElements& orbit, double eccentric_anomaly);
+
 // A body's position relative to its parent, metres in galactic axes.
 Vec3d orbit_position(const BodyRecord& body, double t);
 

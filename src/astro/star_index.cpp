@@ -1,5 +1,8 @@
 #include "astro/star_index.h"
 
+#include "astro/star_record.h"
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -16,7 +19,10 @@ uint32_t position_of(uint64_t slot) { return static_cast<uint32_t>(slot); }
 StarIndex StarIndex::build(const std::vector<StarRecord>& stars) {
   StarIndex index;
   if (stars.empty()) return index;
-  index.slots_.assign(std::bit_ceil(stars.size() + stars.size() / 3 + 1), EMPTY);
+  const size_t slot_count = std::bit_ceil(stars.size() + stars.size() / 3 + 1);
+  index.slots_.reserve(slot_count);
+  platform::advise_huge_pages(index.slots_.data(), slot_count * sizeof(uint64_t));
+  index.slots_.assign(slot_count, EMPTY);
   uint64_t* slots = index.slots_.data();
   const size_t mask = index.slots_.size() - 1;
   // The table is larger than the caches: each star's slot is fetched a few

@@ -1,16 +1,17 @@
 #pragma once
 // The index of a resolved-star list by identity: ObjectId -> position in the
-// list. Built once per batch on the main thread, so it is a flat
-// open-addressing table of 8-byte slots (a hash tag and a position) rather
+// list. Built once per batch, for the largest sets close to a million stars,
+// so it is a flat open-addressing table of 8-byte slots (a hash tag and a position) rather
 // than a node-based map; identities themselves are read from the list.
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "astro/object_id.h"
-#include "astro/star_record.h"
 
 namespace orvessa {
+
+struct StarRecord;
 
 class StarIndex {
  public:

@@ -1,11 +1,14 @@
 #pragma once
 // The records in which resolved stars travel: the streamer's request and
-// batch, the resolved star and its kind.
+// batch, the resolved star and its kind. Lives with the astronomy because the
+// streamer makes the star pass's instance records along with each batch.
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "astro/object_id.h"
+#include "astro/star_index.h"
+#include "render/gpu_records.h"
 
 namespace orvessa {
 
@@ -48,6 +51,14 @@ struct StarBatch {
   double radius = 0.0;             // the resolved bubble, light-years
   std::vector<StarRecord> stars;   // in the order the streamer builds them
   uint64_t generation = 0;         // the request's generation; older batches are dropped
+
+  // Made from `stars` on the streamer thread (`prepare_star_batch`), so that
+  // taking a batch costs the main thread no pass over a list that can hold a
+  // million stars. A batch made without them has `prepared` false.
+  bool prepared = false;
+  StarIndex index;                                  // identity -> position in `stars`
+  std::vector<std::array<double, 3>> positions;     // each star's `position`, packed for the nearest-star scan
+  std::vector<render::StarIn> instances;            // the star pass's records, relative to `center`
 };
 
 }  // namespace orvessa

@@ -1,5 +1,6 @@
 // The star streamer. Sections: the two procedural layers and their cells; the
-// catalogue scan; one batch, spread over worker threads; the thread's loop.
+// catalogue scan; one batch, spread over the streamer's worker pool; the
+// thread's loop.
 #include "astro/star_streamer.h"
 
 #include <algorithm>
@@ -7,11 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "astro/builtin_stars.h"
 #include "astro/galaxy_model.h"
 #include "astro/object_identity.h"
+#include "astro/star_batch.h"
 #include "astro/vec_math.h"
 #include "base/check.h"
 #include "base/parallel.h"
@@ -20,6 +23,7 @@
 #include "data/star_physics.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/worker_pool.h"
 
 namespace orvessa {
 
@@ -71,6 +75,14 @@ struct LargeBlockAllocator {
 };
 
 using StarBuffer = std::vector<StarRecord, LargeBlockAllocator<StarRecord>>;
+
+constexpr const char* STAR_WORKER_NAME = "star-cells";
+
+// The streamer thread's ends of its two channels, on their way to it.
+struct StreamerChannels {
+  Receiver<StreamRequest> requests;
+  Sender<StarBatch> batches;
+};
 
 // ---- The procedural layers ------------------------------------------------
 
@@ -279,7 +291,7 @@ uint32_t cell_star_count(double lambda, uint64_t& state) {
 // ---- One batch --------------------------------------------------------------
 
 StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStats& stats,
-                           const StarCatalogue* catalogue, unsigned threads) {
+                           const StarCatalogue* catalogue, platform::WorkerPool* pool) {
   if (request.seed != 0) catalogue = nullptr;  // only the reference galaxy has real stars
   const Vec3d& camera = request.camera;
   const GalaxySample here = galaxy_sample(camera[0], camera[1], camera[2]);
@@ -317,27 +329,24 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
   const size_t near_tasks = near.columns();
   const size_t task_count = catalogue_tasks + near_tasks + luminous.columns();
 
-  // By default one hardware thread is left to the main thread's frames.
-  if (threads == 0) threads = std::max(1u, hardware_threads() - 1);
-  threads = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(threads, task_count), 1, 256));
   struct Segment {
     unsigned worker = 0;
     size_t begin = 0, count = 0;
   };
-  std::vector<StarBuffer> buffers(threads);
+  std::vector<StarBuffer> buffers(pool ? pool->threads() : 1);
   std::vector<Segment> segments(task_count);
-  run_tasks(task_count, threads, [&](unsigned worker, size_t task) {
+  platform::run_tasks_on(pool, task_count, [&](unsigned worker, size_t t) {
     StarBuffer& out = buffers[worker];
     const size_t begin = out.size();
-    if (task < catalogue_tasks) {
-      const size_t first = task * CATALOGUE_CHUNK;
+    if (t < catalogue_tasks) {
+      const size_t first = t * CATALOGUE_CHUNK;
       scan_catalogue(*catalogue, sun_relative, r2, first, std::min(first + CATALOGUE_CHUNK, catalogue_stars), out);
-    } else if (task < catalogue_tasks + near_tasks) {
-      generate_column(near, ctx, task - catalogue_tasks, out);
+    } else if (t < catalogue_tasks + near_tasks) {
+      generate_column(near, ctx, t - catalogue_tasks, out);
     } else {
-      generate_column(luminous, ctx, task - catalogue_tasks - near_tasks, out);
+      generate_column(luminous, ctx, t - catalogue_tasks - near_tasks, out);
     }
-    segments[task] = {worker, begin, out.size() - begin};
+    segments[t] = {worker, begin, out.size() - begin};
   });
 
   size_t total = builtins.size();
@@ -349,13 +358,14 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
     const auto first = buffers[s.worker].begin() + static_cast<ptrdiff_t>(s.begin);
     batch.stars.insert(batch.stars.end(), first, first + static_cast<ptrdiff_t>(s.count));
   }
+  prepare_star_batch(batch, pool);
   return batch;
 }
 
 // ---- The thread -------------------------------------------------------------
 
 void stream_stars(const LuminousClassStats& stats, Receiver<StreamRequest>& requests,
-                  const Sender<StarBatch>& batches) {
+                  const Sender<StarBatch>& batches, platform::WorkerPool* pool) {
   for (;;) {
     // Requests that queued up meanwhile fold into the newest one.
     std::optional<StreamRequest> request = requests.recv_newest();
@@ -365,32 +375,40 @@ void stream_stars(const LuminousClassStats& stats, Receiver<StreamRequest>& requ
     // universes in one batch. The seed is still published for the namers.
     set_universe_seed(request->seed);
     std::shared_ptr<const StarCatalogue> catalogue = request->seed == 0 ? star_catalogue() : nullptr;
-    StarBatch batch = build_star_batch(*request, stats, catalogue.get());
+    StarBatch batch = build_star_batch(*request, stats, catalogue.get(), pool);
     catalogue.reset();
     if (!batches.send(std::move(batch))) return;
   }
 }
 
+unsigned star_worker_count() {
+  // The streamer thread works too, and one hardware thread is left to the
+  // main thread's frames.
+  const unsigned hardware = hardware_threads();
+  return hardware > 2 ? hardware - 2 : 0;
+}
+
 void galaxy_worker(std::shared_ptr<const LuminousClassStats> stats, Receiver<StreamRequest> requests,
                    Sender<StarBatch> batches) {
   ORV_CHECK(stats != nullptr, "the star streamer was started without its luminous-star shares");
-  stream_stars(*stats, requests, batches);
+  platform::WorkerPool pool(STAR_WORKER_NAME, star_worker_count());
+  stream_stars(*stats, requests, batches, &pool);
 }
 
 StarStreamerEnds start_star_streamer(std::shared_ptr<const LuminousClassStats> stats) {
-  auto [request_tx, request_rx] = make_channel<StreamRequest>();
-  auto [batch_tx, batch_rx] = make_channel<StarBatch>();
-  // The thread body must be copyable; the receiver is not, so it travels in a
-  // shared holder that only the thread uses.
-  auto receiver = std::make_shared<Receiver<StreamRequest>>(std::move(request_rx));
+  auto channels = std::make_shared<StreamerChannels>();
+  StarStreamerEnds ends;
+  std::tie(ends.requests, channels->requests) = make_channel<StreamRequest>();
+  std::tie(channels->batches, ends.batches) = make_channel<StarBatch>();
+  // The thread body must be copyable; the receiver is not, so the thread's
+  // ends travel in a shared holder that only the thread uses.
   platform::spawn_named_thread(
       "star-streamer",
-      [stats = std::move(stats), receiver, batch_tx]() mutable {
-        Sender<StarBatch> batches = std::move(batch_tx);
-        galaxy_worker(std::move(stats), std::move(*receiver), std::move(batches));
+      [stats = std::move(stats), channels] {
+        galaxy_worker(stats, std::move(channels->requests), std::move(channels->batches));
       },
       "spawn star streaming thread");
-  return {std::move(request_tx), std::move(batch_rx)};
+  return ends;
 }
 
 }  // namespace orvessa

@@ -13,6 +13,7 @@
 #include "astro/star_sampling.h"
 #include "base/channel.h"
 #include "data/star_catalogue.h"
+#include "platform/worker_pool.h"
 
 namespace orvessa {
 
@@ -27,19 +28,25 @@ inline constexpr double LUMINOUS_LAYER_FACTOR = 0.08;  // scales the luminous sh
 // above, at most 60,000. Advances the cell's generator state.
 uint32_t cell_star_count(double lambda, uint64_t& state);
 
-// Computes the batch for one request. `catalogue` is the catalogue that this
-// batch uses (null for none; ignored unless the seed is 0); the caller decides
-// once per request. `threads` 0 means one per hardware thread but one (left to
-// the main thread); the result never depends on it.
+// Computes the batch for one request, prepared for the main thread
+// (`prepare_star_batch`). `catalogue`
+// is the catalogue that this batch uses (null for none; ignored unless the
+// seed is 0); the caller decides once per request. The work is spread over
+// `pool` (null: the calling thread alone); the result never depends on it.
 StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStats& stats,
-                           const StarCatalogue* catalogue, unsigned threads = 0);
+                           const StarCatalogue* catalogue, platform::WorkerPool* pool = nullptr);
 
 // The streamer loop: answers the newest waiting request with one batch until
 // either channel is closed.
 void stream_stars(const LuminousClassStats& stats, Receiver<StreamRequest>& requests,
-                  const Sender<StarBatch>& batches);
+                  const Sender<StarBatch>& batches, platform::WorkerPool* pool);
 
-// The body of the "star-streamer" thread; owns what it is handed.
+// The workers the streamer starts besides itself: one hardware thread is
+// left to the main thread.
+unsigned star_worker_count();
+
+// The body of the "star-streamer" thread; owns what it is handed. It starts
+// its worker pool once and keeps it for every batch.
 void galaxy_worker(std::shared_ptr<const LuminousClassStats> stats, Receiver<StreamRequest> requests,
                    Sender<StarBatch> batches);
 
@@ -50,7 +57,8 @@ struct StarStreamerEnds {
 };
 
 // Creates the two channels and starts the detached "star-streamer" thread; the
-// program stops with "spawn star streaming thread" when it cannot be started.
+// program stops with "spawn star streaming thread: {the system's reason}" when
+// it cannot be started.
 StarStreamerEnds start_star_streamer(std::shared_ptr<const LuminousClassStats> stats);
 
 }  // namespace orvessa

@@ -8,7 +8,7 @@
 
 namespace orvessa {
 namespace {
-// Written once by the first failing check; read by the crash handler.
+// Written once by the first failing check or fatal error; read by the crash handler.
 char g_failed_check[512];
 std::atomic<bool> g_check_claimed{false};
 }  // namespace
@@ -19,6 +19,14 @@ void check_failed(const char* file, int line, const char* expression, const char
                   message, expression);
   }
   log::error("orvessa", "invariant broken at {}:{}: {} ({})", file, line, message, expression);
+  std::abort();
+}
+
+void fatal_error(const char* file, int line, const char* message) {
+  if (!g_check_claimed.exchange(true)) {
+    std::snprintf(g_failed_check, sizeof g_failed_check, "stopped at %s:%d: %s", file, line, message);
+  }
+  log::error("orvessa", "stopped at {}:{}: {}", file, line, message);
   std::abort();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,13 @@ void run_tasks(size_t count, unsigned threads, const std::function<void(unsigned
   };
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
-  for (unsigned w = 1; w < threads; ++w) helpers.emplace_back(work, w);
+  for (unsigned w = 1; w < threads; ++w) {
+    try {
+      helpers.emplace_back(work, w);
+    } catch (const std::system_error&) {
+      break;  // the system is out of threads: those that run take every task
+    }
+  }
   work(0);
   for (auto& h : helpers) h.join();
 }

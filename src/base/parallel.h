@@ -1,10 +1,15 @@
 #pragma once
 // Spreading independent tasks over a few threads for one computation. The
-// calling thread takes part, and every helper thread has ended when the call
-// returns, so the tasks may use anything the caller owns.
+// calling thread takes part, and every task has finished when the call
+// returns, so the tasks may use anything the caller owns. `run_tasks` and
+// `parallel_ranges` start their helper threads for the call;
+// `parallel_pieces` uses the kept helpers of `run_pooled_tasks`.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <vector>
+
+#include "base/task_pool.h"
 
 namespace orvessa {
 
@@ -14,7 +19,8 @@ unsigned hardware_threads();
 // Calls task(worker, i) once for every i in [0, count) on up to `threads`
 // threads; worker numbers are 0 .. threads - 1 and no two threads share one.
 // Tasks are taken in ascending order as threads come free, so long tasks
-// should come first when there is a choice.
+// should come first when there is a choice. Threads the system refuses are
+// done without: the calling thread alone can take every task.
 void run_tasks(size_t count, unsigned threads, const std::function<void(unsigned worker, size_t task)>& task);
 
 // Calls body(begin, end) over [0, count) in at most hardware_threads() contiguous
@@ -28,6 +34,21 @@ void parallel_ranges(size_t count, size_t min_piece, Body&& body) {
   }
   run_tasks(pieces, static_cast<unsigned>(pieces),
             [&](unsigned, size_t k) { body(count * k / pieces, count * (k + 1) / pieces); });
+}
+
+// Splits [0, count) into pieces of at least `min_piece` elements, at most
+// four per hardware thread, and runs body(result, begin, end) for each on the
+// shared helpers of `run_pooled_tasks`, each piece writing its own result
+// = make(). Returns the results in piece order, so that a caller merges them
+// in a fixed order however the pieces were spread.
+template <class Make, class Body>
+auto parallel_pieces(size_t count, size_t min_piece, Make&& make, Body&& body) {
+  const size_t pieces = std::clamp<size_t>(count / std::max<size_t>(min_piece, 1), 1, 4 * hardware_threads());
+  std::vector<decltype(make())> results;
+  results.reserve(pieces);
+  for (size_t k = 0; k < pieces; ++k) results.push_back(make());
+  run_pooled_tasks(pieces, [&](size_t k) { body(results[k], count * k / pieces, count * (k + 1) / pieces); });
+  return results;
 }
 
 }  // namespace orvessa

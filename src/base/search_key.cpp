@@ -6,17 +6,11 @@
 
 #include <vector>
 
+#include "base/check.h"
 #include "base/text.h"
 
 namespace orvessa {
 namespace {
-
-bool is_key_char(UChar32 c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  if (u_isUAlphabetic(c)) return true;
-  const int8_t type = u_charType(c);
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
 
 // Lower-cases UTF-16 text with the root locale; the result may be longer.
 std::u16string to_lower_u16(const char16_t* src, int32_t len) {
@@ -46,6 +40,35 @@ void append_utf16(std::u16string& out, char32_t c) {
 
 }  // namespace
 
+bool is_search_key_char(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  const auto u = static_cast<UChar32>(c);
+  if (u_isUAlphabetic(u)) return true;
+  const int8_t type = u_charType(u);
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+bool substrings_allowed(std::string_view q) {
+  // Two characters, not two bytes: five bytes always hold at least two.
+  return q.size() >= 5 || utf8_char_count(q) >= 2;
+}
+
+KeyMatcher::KeyMatcher(std::span<const std::string_view> query_keys)
+    : queries_(query_keys.begin(), query_keys.end()) {
+  ORV_CHECK(queries_.size() <= MAX_QUERIES, "a key matcher holds at most 64 queries");
+  for (size_t r = 0; r < queries_.size(); ++r) {
+    const std::string_view q = queries_[r];
+    all_ |= uint64_t{1} << r;
+    if (q.empty()) continue;  // matches nothing
+    first_[static_cast<unsigned char>(q[0])] |= uint64_t{1} << r;
+    if (substrings_allowed(q)) substrings_ |= uint64_t{1} << r;
+  }
+}
+
+std::optional<uint8_t> match_score(std::string_view q, std::string_view n) {
+  return match_score(q, n, substrings_allowed(q));
+}
+
 std::string normalize_query(std::string_view text) {
   std::string key;
   key.reserve(text.size());
@@ -71,7 +94,7 @@ std::string normalize_query(std::string_view text) {
     for (int32_t k = 0; k < static_cast<int32_t>(lower.size());) {
       UChar32 out = 0;
       U16_NEXT(lower.data(), k, static_cast<int32_t>(lower.size()), out);
-      if (is_key_char(out)) utf8_append(key, static_cast<char32_t>(out));
+      if (is_search_key_char(static_cast<char32_t>(out))) utf8_append(key, static_cast<char32_t>(out));
     }
   }
   return key;

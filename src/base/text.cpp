@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <vector>
 
@@ -285,6 +286,13 @@ int64_t decimal_leading_exponent(std::string_view number) {
     }
   }
   return before_point - first_nonzero - 1 + (negative ? -exponent : exponent);
+}
+
+std::optional<uint64_t> decimal_u64(std::string_view digits) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace orvessa

@@ -3,6 +3,7 @@
 // one Unicode scalar value. Bytes that are not valid UTF-8 count as one
 // character each, so no helper ever fails.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ bool is_unicode_white_space(char32_t c);
 // parser that found the number out of range asks it to tell overflow (>= 0, a
 // magnitude of at least 1) from underflow. Without a non-zero digit: INT64_MIN.
 int64_t decimal_leading_exponent(std::string_view number);
+// ASCII decimal digits only (at least one, no sign, no blanks) that fit 64 bits.
+std::optional<uint64_t> decimal_u64(std::string_view digits);
 
 // Decodes the character starting at `pos` and returns its byte length (1 for an invalid byte).
 size_t utf8_decode(std::string_view text, size_t pos, char32_t& out);

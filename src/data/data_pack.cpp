@@ -65,12 +65,18 @@ bool all_files_present(const platform::Path& folder, const Json& files) {
 bool is_safe_pack_path(std::string_view path) {
   if (path.empty() || path.front() == '/') return false;
   if (path.find('\0') != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
-  if (path.find("..") != std::string_view::npos) return false;
   if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
     return false;
   }
-  // No empty part: no doubled or trailing separator.
-  return path.find("//") == std::string_view::npos && path.back() != '/';
+  // No empty part (no doubled or trailing separator), and no part that
+  // climbs out: ".." is refused as a part only, "f..b.bin" is a name.
+  for (size_t begin = 0;;) {
+    const size_t end = path.find('/', begin);
+    const std::string_view part = path.substr(begin, end == std::string_view::npos ? path.size() - begin : end - begin);
+    if (part.empty() || part == "..") return false;
+    if (end == std::string_view::npos) return true;
+    begin = end + 1;
+  }
 }
 
 platform::Path data_pack_root() { return platform::data_pack_parent_dir(); }

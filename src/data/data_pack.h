@@ -47,8 +47,8 @@ std::optional<DataPack> probe_data_pack(const platform::Path& folder);
 std::optional<DataPack> judge_manifest(const platform::Path& folder, std::string_view manifest);
 
 // Whether a path named by a manifest stays inside the pack folder when joined
-// to it: relative, '/'-separated, no empty part, no "..", no backslash, no NUL,
-// no drive prefix.
+// to it: relative, '/'-separated, no empty part, no ".." part, no backslash,
+// no NUL, no drive prefix. Two dots inside a name ("f..b.bin") are allowed.
 bool is_safe_pack_path(std::string_view path);
 
 }  // namespace orvessa

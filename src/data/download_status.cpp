@@ -40,8 +40,10 @@ DownloadStatus download_status() {
   try {
     return slot.value;
   } catch (...) {
+    // The main thread reads this every frame: a copy that cannot be made
+    // breaks the slot, which from then on reads as Idle.
     slot.broken = true;
-    throw;
+    return {};
   }
 }
 

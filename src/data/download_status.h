@@ -23,7 +23,8 @@ struct DownloadStatus {
 
 // Replaces the status (ignored once the slot is broken).
 void set_download_status(DownloadStatus status);
-// A copy of the status; Idle once the slot is broken.
+// A copy of the status; Idle once the slot is broken. Never throws: a copy
+// that cannot be made breaks the slot.
 DownloadStatus download_status();
 
 // The download's progress or failure while there is one, otherwise a summary

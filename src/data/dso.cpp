@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/json.h"
+#include "base/search_key.h"
 #include "data/json_file.h"
 
 namespace orvessa {
@@ -65,7 +66,9 @@ std::optional<DsoObject> read_object(const Json& o) {
   obj.distance = *d;
   if (const Json* names = json_member(o, "n"); names && names->is_array()) {
     for (const Json& n : *names) {
-      if (n.is_string()) obj.names.push_back(n.get<std::string>());
+      if (!n.is_string()) continue;
+      obj.names.push_back(n.get<std::string>());
+      obj.name_keys.push_back(normalize_query(obj.names.back()));
     }
   }
   const std::optional<uint64_t> kind = json_unsigned(json_member(o, "k"));

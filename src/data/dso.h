@@ -26,6 +26,7 @@ std::string_view dso_kind_name(uint8_t kind);
 // All vectors on the galaxy axes.
 struct DsoObject {
   std::vector<std::string> names;  // the first is the display name
+  std::vector<std::string> name_keys;  // search key per name, made at load (empty for objects made otherwise)
   std::string morphology;          // such as "SBb"
   Vec3d position{};                // galactocentric light-years
   double distance = 0;             // from the Sun, light-years

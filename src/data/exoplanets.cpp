@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/json.h"
+#include "base/search_key.h"
 #include "data/json_file.h"
 
 namespace orvessa {
@@ -66,6 +67,7 @@ Result<ExoplanetCatalogue> decode_exoplanets(std::string_view text, size_t star_
     }
     catalogue.systems.insert_or_assign(static_cast<uint32_t>(*star), std::move(system));
   }
+  catalogue.planet_keys = planet_search_keys(catalogue);
   return catalogue;
 }
 
@@ -73,6 +75,15 @@ Result<ExoplanetCatalogue> load_exoplanets(const platform::Path& folder, size_t 
   Result<std::string> text = read_utf8_file(folder, "exoplanets.json");
   if (!text.ok()) return std::move(text).take_error();
   return decode_exoplanets(*text, star_count);
+}
+
+std::vector<PlanetKey> planet_search_keys(const ExoplanetCatalogue& catalogue) {
+  std::vector<PlanetKey> keys;
+  for (const auto& [star, system] : catalogue.systems) {
+    for (size_t k = 0; k < system.planets.size(); ++k)
+      keys.push_back({normalize_query(system.planets[k].name), star, static_cast<uint32_t>(k)});
+  }
+  return keys;
 }
 
 std::optional<size_t> exoplanet_count_for_star(uint32_t star, std::shared_ptr<const ExoplanetCatalogue> catalogue) {

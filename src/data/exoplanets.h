@@ -36,8 +36,18 @@ struct ExoSystem {
   std::vector<ExoPlanet> planets;
 };
 
+// A planet's name as the search compares it.
+struct PlanetKey {
+  std::string key;    // normalize_query of the name
+  uint32_t star = 0;  // the host's star index
+  uint32_t planet = 0;  // position in the host's list
+};
+
 struct ExoplanetCatalogue {
   std::unordered_map<uint32_t, ExoSystem> systems;  // by star index
+  // Every planet, in the order of `systems` and then of each list; made at
+  // load (empty for catalogues put together otherwise).
+  std::vector<PlanetKey> planet_keys;
 
   size_t size() const { return systems.size(); }
 };
@@ -47,6 +57,9 @@ struct ExoplanetCatalogue {
 // indices at or beyond `star_count` are dropped: they name no catalogue star.
 Result<ExoplanetCatalogue> load_exoplanets(const platform::Path& folder, size_t star_count);
 Result<ExoplanetCatalogue> decode_exoplanets(std::string_view text, size_t star_count);
+
+// The search keys of every planet, in the order of the systems and of each list.
+std::vector<PlanetKey> planet_search_keys(const ExoplanetCatalogue& catalogue);
 
 // The number of planets of the star's system; nothing without a system or planets.
 std::optional<size_t> exoplanet_count_for_star(uint32_t star, std::shared_ptr<const ExoplanetCatalogue> catalogue);

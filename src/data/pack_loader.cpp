@@ -82,9 +82,16 @@ void init_data_pack() {
     }
     state.running = true;
   }
-  platform::spawn_named_thread(
-      "data-loader", [folder = std::move(folder)]() mutable { loader_thread(std::move(folder)); },
-      "start the data-loader thread");
+  const Status started = platform::try_spawn_named_thread(
+      "data-loader", [folder = std::move(folder)]() mutable { loader_thread(std::move(folder)); });
+  if (!started.ok()) {
+    // The program goes on with what it has; the pack stays chosen, and the
+    // next pack chosen tries again.
+    log::warn(LOG, "could not start the data-loader thread: {} - no catalogue is loaded", started.error());
+    std::lock_guard lock(state.mutex);
+    state.running = false;
+    state.next.reset();  // a folder queued meanwhile had no loader either
+  }
 }
 
 void load_data_pack(const platform::Path& folder) {

@@ -19,6 +19,8 @@ std::optional<DataPack> select_data_pack();
 // Chooses a pack, publishes it in DATA_PACK and starts loading its catalogues
 // in the background; returns at once. Safe on any thread. Only one loader runs
 // at a time: a call while one runs leaves the newest folder for it to load next.
+// When the loader thread cannot be started, a warning is logged and no
+// catalogue is loaded; the pack stays published.
 void init_data_pack();
 
 // The loader's body: loads the folder's stars, exoplanets and deep-sky objects,

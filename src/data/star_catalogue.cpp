@@ -47,12 +47,13 @@ T read_le(const char* p) {
 }
 
 // Visual luminosity by stored magnitude: 0.796 x 10^(-0.4 (M - 4.83)) for all
-// 65536 values of the i16 field, so decoding needs no power per star.
+// 65536 values of the i16 field, so decoding needs no power per star. Never
+// destroyed: a detached loader may still decode while the process ends.
 const std::vector<float>& luminosity_by_magnitude() {
-  static const std::vector<float> table = [] {
-    std::vector<float> t(65536);
+  static const std::vector<float>& table = *[] {
+    auto* t = new std::vector<float>(65536);
     for (int m = -32768; m <= 32767; ++m) {
-      t[static_cast<uint16_t>(m)] = static_cast<float>(0.796 * std::pow(10.0, -0.4 * (m / 1000.0 - 4.83)));
+      (*t)[static_cast<uint16_t>(m)] = static_cast<float>(0.796 * std::pow(10.0, -0.4 * (m / 1000.0 - 4.83)));
     }
     return t;
   }();

@@ -3,6 +3,7 @@
 // once and shared read-only. A structure of lists, one per quantity; all
 // names share one text buffer.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,6 +45,13 @@ inline Vec3d star_galactic_position(std::span<const std::array<float, 3>> positi
   const auto& p = positions[index];
   return {static_cast<double>(p[0]), static_cast<double>(p[1]) + SUN_POSITION_LY[1],
           static_cast<double>(p[2]) + SUN_POSITION_LY[2]};
+}
+
+// The distance from the Sun in light-years: the length of the stored position.
+inline double star_distance_from_sun_ly(std::span<const std::array<float, 3>> positions, uint32_t index) {
+  const auto& p = positions[index];
+  const double x = p[0], y = p[1], z = p[2];
+  return std::sqrt(x * x + y * y + z * z);
 }
 
 // Reads <folder>/stars.bin (required) and <folder>/names.bin (optional).

@@ -1,11 +1,15 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -16,7 +20,45 @@ namespace orvessa::platform {
 std::atomic<uint64_t> TEMP_FILE_COUNTER{0};
 
 namespace {
+
 std::error_code last_error() { return {errno, std::system_category()}; }
+
+// The writer's process id in the tail "<pid>-<n>" of a temporary file's
+// name; nothing when the tail is not exactly two runs of digits.
+std::optional<pid_t> temporary_writer(std::string_view tail) {
+  const size_t dash = tail.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == tail.size()) return std::nullopt;
+  const std::string_view digits = tail.substr(0, dash), counter = tail.substr(dash + 1);
+  auto all_digits = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!all_digits(digits) || !all_digits(counter) || digits.size() > 9) return std::nullopt;
+  long pid = 0;
+  for (char c : digits) pid = pid * 10 + (c - '0');
+  if (pid <= 0) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+// Only a process that certainly does not exist counts as gone; one we may
+// not signal still runs.
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A write killed half-way leaves its temporary file behind; each atomic
+// write of the same target removes those whose writer has gone. Files of a
+// running process (this one included) and every other name are left alone.
+void remove_stale_temporaries(const Path& target) {
+  const std::string prefix = target.filename().string() + ".tmp-";
+  const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::optional<pid_t> writer = temporary_writer(std::string_view(name).substr(prefix.size()));
+    if (!writer || *writer == ::getpid() || !process_gone(*writer)) continue;
+    ::unlink(it->path().c_str());  // best effort: another writer may have removed it
+  }
+}
+
 }  // namespace
 
 std::error_code File::write_all(std::span<const uint8_t> bytes) {
@@ -51,6 +93,7 @@ OpenResult create_new_for_write(const Path& path) {
 }
 
 std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> bytes) {
+  remove_stale_temporaries(target);
   const uint64_t n = TEMP_FILE_COUNTER.fetch_add(1);
   Path temp = target;
   temp += fmt::format(".tmp-{}-{}", static_cast<long>(::getpid()), n);

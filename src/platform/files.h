@@ -56,6 +56,8 @@ OpenResult create_new_for_write(const Path& path);
 
 // Writes "<target>.tmp-<pid>-<n>", flushes it to disk and renames it over the
 // target. On failure the target is untouched and the temporary file is removed.
+// First removes the temporary files of the same target whose writing process
+// no longer runs (a save killed half-way), never those of a running process.
 std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> bytes);
 std::error_code write_file_atomic(const Path& target, std::string_view text);
 

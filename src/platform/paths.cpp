@@ -54,12 +54,13 @@ Path data_pack_parent_dir() {
 
 Result<Path> executable_path() {
   // Read once: a self-update renames the running file, and the relaunch must
-  // start the path we were started from.
-  static const Result<Path> cached = []() -> Result<Path> {
+  // start the path we were started from. Never destroyed: the data-pack
+  // choice asks for it on worker threads too, which may outlive main.
+  static const Result<Path>& cached = *[]() -> Result<Path>* {
     std::error_code ec;
     Path p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return fail(fmt::format("Could not determine the executable's path: {}", ec.message()));
-    return p;
+    if (ec) return new Result<Path>(fail(fmt::format("Could not determine the executable's path: {}", ec.message())));
+    return new Result<Path>(std::move(p));
   }();
   return cached;
 }

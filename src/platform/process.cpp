@@ -12,7 +12,10 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "base/check.h"
+#include "base/units.h"
 #include "base/log.h"
 #include "platform/crash_log.h"
 #include "platform/paths.h"
@@ -61,11 +64,24 @@ double unix_seconds_from_nanos(long long nanos) {
   return static_cast<double>(nanos / 1000000000) + static_cast<double>(nanos % 1000000000) / 1e9;
 }
 
-double unix_time_now() {
+namespace {
+
+// The wall clock in nanoseconds since 1970; negative before.
+long long wall_clock_nanos() {
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
-  if (ts.tv_sec < 0) return 0.0;
-  return unix_seconds_from_nanos(static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
+double unix_time_now() { return unix_seconds_from_nanos(wall_clock_nanos()); }
+
+double j2000_time_now() {
+  const long long nanos = wall_clock_nanos();
+  // 0.0 from the clock is also the epoch itself, so the reading decides.
+  if (nanos < 0) return 0.0;
+  return unix_seconds_from_nanos(nanos) - J2000_UNIX_S;
 }
 
 namespace {
@@ -87,21 +103,27 @@ void* thread_main(void* arg) {
 
 }  // namespace
 
-void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what) {
+Status try_spawn_named_thread(std::string_view name, std::function<void()> body) {
   auto start = std::make_unique<ThreadStart>(ThreadStart{std::string(name.substr(0, 15)), std::move(body)});
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
-  int rc = pthread_create(&thread, &attr, thread_main, start.get());
+  const int rc = pthread_create(&thread, &attr, thread_main, start.get());
   pthread_attr_destroy(&attr);
-  ORV_CHECK(rc == 0, what);
+  if (rc != 0) return fail(std::strerror(rc));
   start.release();  // owned by the thread now
+  return {};
+}
+
+void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what) {
+  const Status started = try_spawn_named_thread(name, std::move(body));
+  if (!started.ok()) ORV_FATAL(fmt::format("{}: {}", what, started.error()).c_str());
 }
 
 void spawn_worker_thread(std::function<void()> body) {
-  spawn_named_thread("", std::move(body), "spawn worker thread");
+  spawn_named_thread("", std::move(body), "failed to spawn thread");
 }
 
 }  // namespace orvessa::platform

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace orvessa::platform {
 
 // Starts the running executable again with no arguments and ends this process
@@ -16,14 +18,22 @@ void open_url(std::string_view url);
 
 // Seconds since 1970-01-01 00:00:00 UTC with the fraction; 0.0 before 1970.
 double unix_time_now();
+// Seconds since J2000 (946728000 s after 1970) by the wall clock, with the
+// fraction; 0, J2000 itself, when the clock reads before 1970.
+double j2000_time_now();
 // The same rule applied to a clock reading in nanoseconds since 1970.
 double unix_seconds_from_nanos(long long nanos);
 
 // Starts a detached worker thread with a 2 MiB stack. `name` (at most 15
 // bytes) is shown in the crash log and by the system tools; empty for an
-// unnamed worker. When the system refuses the thread the program stops through
-// the crash handler with `what` as the message.
+// unnamed worker. When the system refuses the thread, the body is dropped
+// unrun and the failure carries the system's reason.
+[[nodiscard]] Status try_spawn_named_thread(std::string_view name, std::function<void()> body);
+// The same for threads the program cannot do without: a refused thread stops
+// the program through the crash handler with "{what}: {the system's reason}".
 void spawn_named_thread(std::string_view name, std::function<void()> body, const char* what);
+// An unnamed worker; a refused one stops the program with "failed to spawn
+// thread: {the system's reason}".
 void spawn_worker_thread(std::function<void()> body);
 
 }  // namespace orvessa::platform

@@ -3,11 +3,16 @@
 // back. The record borrows the simulation's lists for the length of one
 // render_frame call; the renderer copies what it needs and keeps nothing.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "render/gpu_records.h"
+
+namespace orvessa {
+struct DataPack;
+}
 
 namespace orvessa::render {
 
@@ -49,6 +54,8 @@ struct RenderFrame {
   bool sky_restart = false;      // adopt the sky camera now and restart the cube refresh
   bool sky_moved = false;        // adopt the sky camera once the running refresh ends
   bool deep_sky_shown = false;   // real deep-sky objects are drawn
+  // The chosen data pack, where the bodies' map slots point; null when none.
+  std::shared_ptr<const DataPack> data_pack;
 
   GraphicsSettings settings() const {
     return GraphicsSettings{render_scale, cube_res, galaxy_steps, tonemapper, vignette, vsync, distant_galaxies};

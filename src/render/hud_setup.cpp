@@ -1,10 +1,14 @@
 #include "render/hud_setup.h"
 
+#include "render/body_setup.h"
+#include "render/hud_objects.h"
 #include "render/renderer.h"
 
 namespace orvessa::render {
 
-// Not built yet: see hud_setup.h.
-void create_body_and_hud_objects(Renderer&) {}
+void create_body_and_hud_objects(Renderer& r) {
+  create_body_objects(r);
+  create_hud_objects(r);
+}
 
 }  // namespace orvessa::render

@@ -3,9 +3,7 @@
 // modules, the "bodies" and "hud" pipelines, the "font atlas" buffer holding
 // the baked font and the "text bg" bind group ("hud uniform" and the atlas).
 //
-// Not built yet: the body shader and the HUD font come with the later work on
-// bodies and the interface. Until then this makes nothing, and frames draw no
-// bodies and no HUD (their records are still uploaded).
+// The body half is body_setup.h, the HUD half hud_objects.h.
 namespace orvessa::render {
 
 struct Renderer;

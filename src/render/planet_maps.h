@@ -3,30 +3,65 @@
 // the "texture-loader" threads and their channel, the "planet map" textures
 // and each loaded slot's own "body bg".
 //
-// Not built yet: the texture files and their loader come with the later work
-// on planet maps. Until then no map is ever loaded: every body draws with its
-// procedural surface (its uploaded map slot is 0) and the default "body bg".
+// A body names its slot in extra.w (slot + 1; 0 for none). The first frame
+// that shows a body with an unknown slot starts a loader for it; until the
+// maps arrive the body draws its procedural surface (uploaded extra.w 0) with
+// the default "body bg". Results of requests made before the table was last
+// emptied are dropped.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "render/gpu/handle.h"
 #include "render/gpu_records.h"
 
+namespace orvessa {
+struct DataPack;
+}
+
 namespace orvessa::render {
 
 struct Renderer;
 
-// Empties the table of map slots (the setting texture_quality changed).
+// The four maps of a slot, in the order of the body bind group's bindings 4
+// to 7: colour, water-and-lights, clouds, ring.
+inline constexpr size_t MAP_ROLES = 4;
+
+enum class MapState {
+  Requested,    // a loader was started (or refused) and has not answered
+  Unavailable,  // no usable colour map; not asked for again while the entry lives
+  Loaded,       // the textures below are on the GPU
+};
+
+struct MapEntry {
+  MapState state = MapState::Requested;
+  std::array<gpu::Texture, MAP_ROLES> textures;  // "planet map"; empty for a role that did not load
+  std::array<gpu::TextureView, MAP_ROLES> views;
+  gpu::BindGroup bind_group;  // "body bg", made when first drawn
+};
+
+// The widest map level kept for the setting texture_quality (0, 1, 2; more
+// counts as 2), lowered to the device's largest 2-D texture.
+uint32_t map_size_cap(uint32_t texture_quality, uint32_t max_texture_size);
+
+// The map slot a body asks for: round(extra.w) - 1, for planets and moons
+// only (kinds 1 to 9); nothing for stars, black holes and bodies without one.
+std::optional<uint32_t> body_map_slot(const Body& body);
+
+// Empties the table of map slots (the setting texture_quality changed);
+// answers of loaders already running are dropped when they arrive.
 void forget_planet_maps(Renderer& renderer);
 
 // Drops the cached "body bg" of every loaded slot, after the bodies buffer or
 // the galaxy cube was replaced.
 void drop_planet_map_bind_groups(Renderer& renderer);
 
-// Collects finished maps, starts loaders for slots not yet asked for, and
-// gives each body its map index: slot + 1 when its slot is loaded, else 0.
-std::vector<uint32_t> prepare_body_maps(Renderer& renderer, std::span<const Body> bodies);
+// Collects finished maps, starts loaders for slots not yet asked for (from
+// `pack`, which may be null), and gives each body its map index: slot + 1
+// when its slot is loaded, else 0. A loaded slot in use gets its "body bg".
+std::vector<uint32_t> prepare_body_maps(Renderer& renderer, std::span<const Body> bodies, const DataPack* pack);
 
 // The "body bg" of map index `index` (above 0); null when there is none.
 gpu::WGPUBindGroup body_map_bind_group(const Renderer& renderer, uint32_t index);

@@ -80,7 +80,7 @@ std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame) {
     r.texture_quality = frame.texture_quality;
     forget_planet_maps(r);
   }
-  std::vector<uint32_t> map_index = prepare_body_maps(r, frame.bodies);
+  std::vector<uint32_t> map_index = prepare_body_maps(r, frame.bodies, frame.data_pack.get());
   // A body whose map is not loaded draws its procedural surface.
   std::vector<Body> bodies(frame.bodies.begin(), frame.bodies.end());
   for (size_t i = 0; i < bodies.size(); ++i) {

@@ -4,6 +4,8 @@
 // groups, the placeholder planet map, the post-processing targets).
 #include "render/renderer.h"
 
+#include <tuple>
+
 #include <fmt/format.h>
 
 #include "base/log.h"
@@ -148,6 +150,7 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
                                   WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst);
   r.hud_uniform = create_buffer(d, "hud uniform", sizeof(Hud), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
   create_body_and_hud_objects(r);
+  std::tie(r.map_sender, r.map_receiver) = make_channel<PlanetMapResult>();
 
   r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, 1.0f, r.manual_srgb);
 }
@@ -255,14 +258,18 @@ void create_sky_bind_group(Renderer& r) {
       {bind_buffer(0, r.globals_buffer), bind_view(1, r.galaxy_cube->cube_view), bind_sampler(2, r.linear_clamp)});
 }
 
-void create_body_bind_group(Renderer& r) {
+gpu::BindGroup make_body_bind_group(const Renderer& r, const std::array<const TextureView*, MAP_ROLES>& maps) {
   ORV_CHECK(r.galaxy_cube.has_value(), "the body bind group needs the galaxy cube");
-  r.default_body_bind_group = create_bind_group(r.device, "body bg", r.body_layout,
-                                                {bind_buffer(0, r.globals_buffer), bind_buffer(1, r.bodies_buffer),
-                                                 bind_view(2, r.galaxy_cube->cube_view),
-                                                 bind_sampler(3, r.linear_clamp), bind_view(4, r.no_map_view),
-                                                 bind_view(5, r.no_map_view), bind_view(6, r.no_map_view),
-                                                 bind_view(7, r.no_map_view), bind_sampler(8, r.planet_sampler)});
+  return create_bind_group(r.device, "body bg", r.body_layout,
+                           {bind_buffer(0, r.globals_buffer), bind_buffer(1, r.bodies_buffer),
+                            bind_view(2, r.galaxy_cube->cube_view), bind_sampler(3, r.linear_clamp),
+                            bind_view(4, *maps[0]), bind_view(5, *maps[1]), bind_view(6, *maps[2]),
+                            bind_view(7, *maps[3]), bind_sampler(8, r.planet_sampler)});
+}
+
+void create_body_bind_group(Renderer& r) {
+  const TextureView* none = &r.no_map_view;
+  r.default_body_bind_group = make_body_bind_group(r, {none, none, none, none});
   drop_planet_map_bind_groups(r);
 }
 

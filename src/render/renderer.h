@@ -8,10 +8,12 @@
 // planet_maps.h (data-pack planet maps).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/channel.h"
 #include "base/result.h"
 #include "render/frame.h"
 #include "render/galaxy_cube.h"
@@ -19,7 +21,9 @@
 #include "render/gpu_records.h"
 #include "render/output.h"
 #include "render/pipelines.h"
+#include "render/planet_maps.h"
 #include "render/post.h"
+#include "render/texture_worker.h"
 #include "render/window.h"
 
 namespace orvessa::render {
@@ -101,7 +105,8 @@ struct Renderer {
   gpu::Buffer glyphs_buffer;     // "glyphs", GIn instances
   uint32_t glyphs_capacity = 0;
   gpu::Buffer hud_uniform;       // "hud uniform", one Hud
-  gpu::BindGroup text_bind_group;       // "text bg" with the font atlas (hud_setup.h)
+  gpu::Buffer font_atlas;        // "font atlas", storage: the baked font (hud_objects.h)
+  gpu::BindGroup text_bind_group;       // "text bg": "hud uniform" and "font atlas"
   Vec4f hud_atlas = {288.0f, 238.0f, 18.0f, 34.0f};
   gpu::Buffer stars_buffer;      // "stars", the uploaded StarIn list; empty when none
   uint32_t star_count = 0;
@@ -125,6 +130,13 @@ struct Renderer {
   uint32_t texture_quality = 1;
   uint64_t frames_presented = 0;
   float time = 0.0f;
+
+  // Planet maps (planet_maps.h), touched by the event-loop thread only; the
+  // loader threads hold clones of the sender.
+  std::map<uint32_t, MapEntry> planet_maps;  // by map slot
+  uint64_t map_generation = 0;               // raised whenever planet_maps is emptied
+  Sender<PlanetMapResult> map_sender;
+  Receiver<PlanetMapResult> map_receiver;
 
   FrameOutput output;  // last, so released first: see above
 
@@ -159,6 +171,11 @@ struct Renderer {
 
 // Rebuilds "sky bg" on the current cube view (the cube must exist).
 void create_sky_bind_group(Renderer& renderer);
+
+// A "body bg" on the current bodies buffer and cube view with these maps
+// (colour, water-and-lights, clouds, ring); the cube must exist.
+gpu::BindGroup make_body_bind_group(const Renderer& renderer,
+                                    const std::array<const gpu::TextureView*, MAP_ROLES>& maps);
 
 // Rebuilds the default "body bg" on the current bodies buffer and cube view,
 // with the "no map" texture in every map slot (the cube must exist); the

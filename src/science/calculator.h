@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "science/result_row.h"
+#include "sim/result_row.h"
 
 namespace orvessa {
 

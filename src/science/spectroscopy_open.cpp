@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "astro/planet_class.h"
+#include "astro/body.h"
 #include "science/atmosphere_model.h"
 
 namespace orvessa {
@@ -42,7 +42,7 @@ void open_spectroscopy_workspace(Sim& sim) {
     sim.workspace_body = sim.selection;
   }
   const bool in_solar_system = target->host == ObjectId::builtin(0);
-  ws.planet_class = std::string(planet_class_name(body->surface));
+  ws.planet_class = std::string(surface_kind_name(body->surface));
   ws.temperature_k = body->temperature_k;
   if (ws.body_name != body->name || ws.in_solar_system != in_solar_system) {
     ws.body_name = body->name;

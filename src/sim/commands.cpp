@@ -12,7 +12,6 @@
 
 #include "astro/exoplanet_system.h"
 #include "base/splitmix.h"
-#include "base/units.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "settings/settings_store.h"
@@ -165,8 +164,7 @@ void step_time_rate(Sim& sim, bool faster) {
 }
 
 void set_time_to_now(Sim& sim) {
-  const double unix = platform::unix_time_now();
-  sim.time = unix < 0.0 ? 0.0 : unix - J2000_UNIX_S;
+  sim.time = platform::j2000_time_now();
   sim.time_rate = 1.0;
   sim.paused = false;
   sim.status.show("Time set to now");

@@ -12,6 +12,7 @@
 #include "data/data_download.h"
 #include "data/data_pack.h"
 #include "data/dso.h"
+#include "data/download_status.h"
 #include "settings/settings_store.h"
 #include "sim/achievement_triggers.h"
 #include "sim/autopilot.h"
@@ -50,15 +51,31 @@ void check_for_updates(Sim& sim) {
   if (since >= UPDATE_CHECK_INTERVAL) start_update_check(sim.updater);
 }
 
+// The download that the offer started shows its failure where the offer was
+// announced: the status line, for as long.
+void watch_offered_download(Sim& sim) {
+  if (!sim.data_offer_watching) return;
+  const DownloadStatus status = download_status();
+  if (const auto* failed = std::get_if<DownloadStatus::Failed>(&status.state)) {
+    sim.status.show(failed->text, 8.0);
+    sim.data_offer_watching = false;
+  } else if (!std::holds_alternative<DownloadStatus::Downloading>(status.state)) {
+    sim.data_offer_watching = false;
+  }
+}
+
 void offer_data_download(Sim& sim) {
+  watch_offered_download(sim);
   if (sim.data_offer_done || sim.frame_counter <= DATA_OFFER_FRAME) return;
   sim.data_offer_done = true;
   if (const std::shared_ptr<const DataPack> pack = current_data_pack())
     if (trim(pack->version) == builtin_data_version() && pack->complete) return;
   // The text claims a running download, so it shows only when one started.
-  if (sim.settings.check_updates && start_data_download())
+  if (sim.settings.check_updates && start_data_download()) {
     sim.status.show("Downloading the real-universe data (stars, exoplanets, galaxies, planet maps) in the background...",
                     8.0);
+    sim.data_offer_watching = true;
+  }
 }
 
 }  // namespace
@@ -97,7 +114,7 @@ void apply_update_messages(Sim& sim) {
       u.status = fmt::format("You have the latest version ({}).", ORV_VERSION);
     } else if (const auto* available = std::get_if<UpdateMessage::Available>(&m.kind)) {
       u.busy = false;
-      u.status = fmt::format("Version {} is available.", bare_version(available->info));
+      u.status = fmt::format("Version {} is available.", available->info.version);
       u.available = available->info;
     } else if (const auto* progress = std::get_if<UpdateMessage::Progress>(&m.kind)) {
       u.status = fmt::format("Downloading... {:.0f}%", progress->fraction * 100.0f);
@@ -113,7 +130,7 @@ void apply_update_messages(Sim& sim) {
   }
   if (!last) return;
   if (const auto* available = std::get_if<UpdateMessage::Available>(&last->kind)) {
-    const std::string_view version = bare_version(available->info);
+    const std::string_view version = available->info.version;
     if (sim.settings.auto_install_updates) {
       start_update_download(u);
       sim.status.show(fmt::format("Installing update {}...", version));

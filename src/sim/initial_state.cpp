@@ -4,7 +4,6 @@
 
 #include "astro/builtin_stars.h"
 #include "base/splitmix.h"
-#include "base/units.h"
 #include "data/star_physics.h"
 #include "settings/settings_store.h"
 #include "sim/star_set.h"
@@ -27,7 +26,7 @@ uint64_t initial_random_state(double j2000_seconds) {
 
 Sim build_initial_sim(SimStart start) {
   Sim sim;
-  const double t = start.unix_time < 0.0 ? 0.0 : start.unix_time - J2000_UNIX_S;
+  const double t = start.time;
 
   const StarRecord sun = place_star(BUILTIN_STARS[0], 0);
   sim.system = instantiate_system_at(sun, t);

@@ -16,7 +16,7 @@ struct SimStart {
   Achievements achievements;
   Sender<StreamRequest> star_requests;  // to the "star-streamer" thread
   Receiver<StarBatch> star_batches;     // from it
-  double unix_time = 0.0;               // the wall clock, seconds since 1970 with the fraction
+  double time = 0.0;  // the wall clock, seconds since J2000 (0 for a clock before 1970, platform::j2000_time_now)
   std::chrono::steady_clock::time_point now;  // the monotonic clock, the updater's first "last check"
 };
 

@@ -174,15 +174,7 @@ void assemble_scene(Sim& sim, double dt) {
   sim.dso_uniform.cam = vec4(from_sun[0], from_sun[1], from_sun[2], sim.settings.deep_sky ? sim.settings.dso_brightness : 0.0);
   sim.dso_uniform.params = vec4(1.5, 0.0, 0.0, 0.0);  // minimum sprite size, pixels
 
-  if (sim.stars_changed) {
-    sim.star_instances.clear();
-    sim.star_instances.reserve(sim.resolved_stars->size());
-    for (const StarRecord& star : *sim.resolved_stars) {
-      const Vec3d p = vsub(star.position, sim.star_set_center);
-      sim.star_instances.push_back(
-          {vec4(p[0], p[1], p[2], star.visual_luminosity), {star.color[0], star.color[1], star.color[2], 0.0f}});
-    }
-  }
+  // The star instances come with each star set (see receive_star_batches).
 
   sim.body_draws.clear();
   sim.line_vertices.clear();

@@ -1,8 +1,8 @@
 #pragma once
 // Everything the renderer draws this frame, prepared in the simulation state:
 // the eye adaptation and sky gain, the request to refresh the sky cube, the
-// scene and deep-sky uniforms, the star instances (when the set changed), and
-// the body and orbit-line lists.
+// scene and deep-sky uniforms, and the body and orbit-line lists. The star
+// instances arrive with each star set, made on the streamer thread.
 #include "sim/sim.h"
 
 namespace orvessa {

@@ -11,7 +11,6 @@
 
 #include "astro/orbit.h"
 #include "astro/physical_constants.h"
-#include "astro/planet_class.h"
 #include "astro/solar_system.h"
 #include "astro/stellar_class.h"
 #include "base/format.h"
@@ -256,7 +255,7 @@ void add_body(ScienceSnapshot& s, const Sim& sim, const BodyTarget& target) {
   const bool sun_system = system.host == SUN_ID;
   const std::shared_ptr<const ExoplanetCatalogue> exoplanets = exoplanet_catalogue();
   const ExoPlanet* planet = catalogue_planet(exoplanets.get(), system.host, body);
-  s.classification = std::string(planet_class_name(body.surface));
+  s.classification = std::string(surface_kind_name(body.surface));
   s.provenance = body_provenance(sun_system, planet != nullptr);
   const BodyLabels label{sun_system};
 

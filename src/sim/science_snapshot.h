@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "science/result_row.h"
+#include "sim/result_row.h"
 
 namespace orvessa {
 

@@ -123,6 +123,7 @@ struct Sim {
   // Resolved stars and the star streamer.
   std::shared_ptr<const StarList> resolved_stars = std::make_shared<const StarList>();  // replaced whole
   StarIndex star_index;  // ObjectId -> position in resolved_stars
+  std::vector<Vec3d> star_positions;  // resolved_stars' positions, packed for the nearest-star scan
   std::optional<NearestStar> nearest_star;
   Sender<StreamRequest> star_requests;
   Receiver<StarBatch> star_batches;
@@ -151,7 +152,7 @@ struct Sim {
   render::DsoU dso_uniform{};
   std::vector<render::Body> body_draws;  // farthest first
   std::vector<render::LIn> line_vertices;
-  std::vector<render::StarIn> star_instances;     // handed on when stars_changed
+  std::vector<render::StarIn> star_instances;     // of resolved_stars, taken with them; handed on when stars_changed
   std::vector<render::Inst> deep_sky_instances;   // handed on when deep_sky_changed
   render::Mat4f ui_view_proj{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // for labels and picking
   std::array<double, 2> viewport{1280.0, 720.0};     // surface pixels, each at least 1
@@ -170,6 +171,7 @@ struct Sim {
   // Interface.
   StatusMessage status;
   UiDrawList ui_draw;
+  StarLabelCandidates star_label_candidates;  // kept by the interface pass
   UiInput ui_input;
   bool pointer_over_ui = false;  // set by the interface pass
   std::optional<std::string> search_text;  // absent: the search window is closed
@@ -204,6 +206,7 @@ struct Sim {
   // Updates and the data pack.
   Updater updater;
   bool data_offer_done = false;
+  bool data_offer_watching = false;  // the offered download runs; its failure goes to the status line
 };
 
 }  // namespace orvessa

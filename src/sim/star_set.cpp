@@ -9,6 +9,7 @@
 #include "astro/builtin_stars.h"
 #include "astro/object_identity.h"
 #include "astro/orbit.h"
+#include "astro/star_batch.h"
 #include "data/catalogue_state.h"
 #include "data/star_physics.h"
 #include "sim/camera_queries.h"
@@ -19,6 +20,8 @@ namespace orvessa {
 void reset_star_set(Sim& sim) {
   sim.resolved_stars = std::make_shared<const StarList>();
   sim.star_index = StarIndex();
+  sim.star_positions = {};
+  sim.star_instances = {};
   sim.nearest_star.reset();
   sim.request_in_flight = false;
   ++sim.star_generation;
@@ -34,7 +37,11 @@ void receive_star_batches(Sim& sim) {
     StarBatch& batch = *polled.value;
     if (batch.generation != sim.star_generation) continue;  // answers a request from before a reset
     sim.request_in_flight = false;
-    sim.star_index = build_star_index(batch.stars);
+    // The streamer prepares its batches; one made otherwise is prepared here.
+    if (!batch.prepared) prepare_star_batch(batch);
+    sim.star_index = std::move(batch.index);
+    sim.star_positions = std::move(batch.positions);
+    sim.star_instances = std::move(batch.instances);
     sim.resolved_stars = std::make_shared<const StarList>(std::move(batch.stars));
     sim.star_set_center = batch.center;
     if (std::fabs(batch.radius - sim.star_set_radius) > 0.1 * sim.star_set_radius || sim.sky_camera_radius == 0.0)
@@ -60,20 +67,42 @@ void request_stars(Sim& sim) {
   if (sim.star_requests.send(request)) sim.request_in_flight = true;
 }
 
-void update_nearest_star(Sim& sim) {
-  const StarList& stars = *sim.resolved_stars;
-  if (stars.empty() || (sim.frame_counter % 8 != 0 && sim.nearest_star)) return;
-  const Vec3d camera = camera_position_ly(sim);
+namespace {
+
+// Visits the whole set; the first of two equally near stars wins.
+template <class Position>
+NearestStar nearest_of(const Vec3d& camera, size_t count, Position position) {
   size_t best = 0;
   double best_sq = std::numeric_limits<double>::infinity();
-  for (size_t i = 0; i < stars.size(); ++i) {
-    const double d = vlength_sq(vsub(stars[i].position, camera));
+  for (size_t i = 0; i < count; ++i) {
+    const double d = vlength_sq(vsub(position(i), camera));
     if (d < best_sq) {  // strictly nearer: the earlier of two equals wins
       best_sq = d;
       best = i;
     }
   }
-  sim.nearest_star = NearestStar{best, std::sqrt(best_sq)};
+  return {best, std::sqrt(best_sq)};
+}
+
+void measure_nearest_star(Sim& sim) {
+  const StarList& stars = *sim.resolved_stars;
+  if (stars.empty()) return;
+  const Vec3d camera = camera_position_ly(sim);
+  // The packed positions are a fifth of the records' bytes; a set put in
+  // place without them (only tests do) is read from its records.
+  if (sim.star_positions.size() == stars.size()) {
+    const std::vector<Vec3d>& packed = sim.star_positions;
+    sim.nearest_star = nearest_of(camera, stars.size(), [&packed](size_t i) { return packed[i]; });
+  } else {
+    sim.nearest_star = nearest_of(camera, stars.size(), [&stars](size_t i) { return stars[i].position; });
+  }
+}
+
+}  // namespace
+
+void update_nearest_star(Sim& sim) {
+  if (sim.frame_counter % 8 != 0 && sim.nearest_star) return;
+  measure_nearest_star(sim);
 }
 
 namespace {
@@ -98,6 +127,9 @@ void leave_or_enter_system(Sim& sim) {
       sim.system.reset();
       clear_body_targets(sim);
       sim.status.show(fmt::format("Left the {} system", name));
+      // The stored distance may be several frames old: at speed it can still
+      // say the star just left is within entering distance.
+      measure_nearest_star(sim);
     }
   }
   if (!sim.system && sim.nearest_star && sim.nearest_star->distance_ly < SYSTEM_ENTER_LY &&

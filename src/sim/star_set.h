@@ -22,7 +22,8 @@ inline constexpr double STAR_SET_REQUEST_FRACTION = 0.2;
 // forgets the request in flight (its batch will be dropped).
 void reset_star_set(Sim& sim);
 
-// Takes every waiting batch of the current generation; each replaces the set.
+// Takes every waiting batch of the current generation; each replaces the set,
+// with the index, packed positions and star instances that came with it.
 void receive_star_batches(Sim& sim);
 // Sends a request for the camera's position when none is in flight and the
 // set is empty or the camera has left its inner fifth.
@@ -30,7 +31,9 @@ void request_stars(Sim& sim);
 // Rescans the whole set every 8th frame, and whenever the nearest star is unknown.
 void update_nearest_star(Sim& sim);
 // Leaves the active system beyond 0.8 ly (unless the autopilot flies to one
-// of its bodies), then enters the nearest star's system below 0.5 ly.
+// of its bodies), then enters the nearest star's system below 0.5 ly. A
+// system just left has the nearest star measured afresh first, so one
+// departure never enters the same system again.
 void leave_or_enter_system(Sim& sim);
 // Places the active system's bodies at the simulation time.
 void update_body_positions(Sim& sim);

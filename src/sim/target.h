@@ -1,6 +1,7 @@
 #pragma once
 // Anything the user can select, follow or fly to. A slot that may be empty
 // holds a std::optional<Target>.
+#include <cstddef>
 #include <cstdint>
 #include <variant>
 
@@ -27,5 +28,16 @@ struct DeepSkyTarget {
 };
 
 using Target = std::variant<BodyTarget, StarTarget, DeepSkyTarget>;
+
+// Agrees with Target equality: only the fields that equality compares enter.
+struct TargetHash {
+  size_t operator()(const Target& t) const {
+    const size_t kind = t.index() * 0x9e3779b97f4a7c15ULL;
+    if (const auto* body = std::get_if<BodyTarget>(&t))
+      return kind ^ (ObjectIdHash{}(body->host) + 0x632be59bd9b4e019ULL * (body->index + 1));
+    if (const auto* star = std::get_if<StarTarget>(&t)) return kind ^ ObjectIdHash{}(star->star);
+    return kind ^ (std::get<DeepSkyTarget>(t).index * 0xbf58476d1ce4e5b9ULL);
+  }
+};
 
 }  // namespace orvessa

@@ -26,11 +26,11 @@ const StarSystem* system_of(const Sim& sim, const ObjectId& host) {
   return sim.system && sim.system->host == host ? &*sim.system : nullptr;
 }
 
+}  // namespace
+
 std::string distance_text(const Sim& sim, double metres) {
   return sim.settings.imperial ? format_distance_imperial(metres) : format_distance(metres);
 }
-
-}  // namespace
 
 std::optional<TargetPosition> target_position(const Sim& sim, const Target& target) {
   if (const auto* star = std::get_if<StarTarget>(&target)) {

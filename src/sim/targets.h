@@ -21,6 +21,10 @@ std::optional<TargetPosition> target_position(const Sim& sim, const Target& targ
 // The display name; "?" when the target does not resolve.
 std::string target_name(const Sim& sim, const Target& target);
 
+// A length as the settings want it shown: metric, or with `imperial` feet
+// and miles below a hundredth of an astronomical unit.
+std::string distance_text(const Sim& sim, double metres);
+
 // Where the camera is: near a body of the active system, in it, between the
 // stars or beyond the galaxy.
 std::string location_name(const Sim& sim);

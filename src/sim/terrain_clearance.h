@@ -4,8 +4,9 @@
 
 namespace orvessa {
 
-// Pushes the camera out of any body it has entered. Not built yet: the camera
-// is not held above surfaces in this build.
+// Pushes the camera out of every body of the active system whose surface it
+// has gone below (the pushes of overlapping bodies add up) and removes the
+// part of its velocity that points into the surface.
 void apply_terrain_clearance(Sim& sim);
 
 }  // namespace orvessa

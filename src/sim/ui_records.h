@@ -5,6 +5,7 @@
 // of the interface that the simulation calls.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,29 @@ struct UiInput {
   bool held = false;     // the left button is down
 };
 
-// One action of the interface, applied by the frame update in the order returned.
+// One action of the interface, applied by the frame update in the order
+// returned. The code stays a plain number: a code not listed does nothing.
 struct UiAction {
+  enum Code : uint32_t {
+    CloseMenu = 0,
+    SettingChanged = 1,  // a menu row changed the settings record
+    ResetSettings = 2,
+    CheckForUpdates = 3,
+    InstallUpdate = 4,
+    AddBookmark = 5,
+    GoToBookmark = 6,    // arg: bookmark index
+    DeleteBookmark = 7,  // arg: bookmark index
+    TakeScreenshot = 8,
+    NewUniverseSeed = 9,
+    SaveAndQuit = 10,
+    DownloadData = 15,
+    StartTour = 17,  // arg: tour index
+    StopTour = 18,
+  };
   uint32_t code = 0;
   uint64_t arg = 0;  // an index where the action names a bookmark or a tour
+
+  bool operator==(const UiAction&) const = default;
 };
 
 inline constexpr size_t UI_DRAW_RESERVE = 2048;
@@ -37,6 +57,15 @@ struct UiDrawList {
   std::vector<render::GIn> instances;
   float scale = 1.0f;  // window scale factor x the setting hud_scale
   float opacity = 1.0f;
+};
+
+// The resolved stars that may carry a label at all: built-in stars and
+// catalogue stars whose code byte allows one. Found once for each star list
+// and catalogue, so that a frame looks at these few instead of every star.
+struct StarLabelCandidates {
+  std::weak_ptr<const void> stars;      // the list they were found in
+  std::weak_ptr<const void> catalogue;  // the catalogue whose code bytes were read; empty for none
+  std::vector<uint32_t> indices;        // into the list, in its order
 };
 
 // One row of the search window.

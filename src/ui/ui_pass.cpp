@@ -1,31 +1,68 @@
 #include "ui/ui_pass.h"
 
-#include "base/log.h"
+#include <cmath>
+
 #include "science/spectroscopy_open.h"
 #include "science/workbench_refresh.h"
+#include "science/workbench_window.h"
+#include "science/workspace_window.h"
+#include "ui/bottom_bar.h"
+#include "ui/draw_list.h"
+#include "ui/esc_menu.h"
+#include "ui/hud_overlay.h"
+#include "ui/scene_labels.h"
 #include "ui/search.h"
+#include "ui/search_window.h"
 
 namespace orvessa {
 
+float widget_scale(float s_raw, float W, float H) {
+  return std::fmax(0.1f, std::fmin(std::fmin(s_raw, W / 800.0f), H / 500.0f));
+}
+
 std::vector<UiAction> draw_ui(Sim& sim) {
-  sim.ui_draw.instances.clear();
-  sim.pointer_over_ui = false;
-  // Until the HUD draws the status line, the log shows each message once:
-  // when its text changes, or when it is shown again (its time left, which
-  // every frame counts down, did not fall).
-  // Main thread only, like the rest of the pass.
-  static std::string last_text;
-  static double last_seconds = 0.0;
-  if (sim.status.text) {
-    if (*sim.status.text != last_text || sim.status.seconds_left >= last_seconds)
-      log::info("orvessa::sim", "{}", *sim.status.text);
-    last_text = *sim.status.text;
-    last_seconds = sim.status.seconds_left;
-  } else {
-    last_text.clear();
-    last_seconds = 0.0;
+  UiDrawList& list = sim.ui_draw;
+  list.instances.clear();  // keeps its storage
+  list.opacity = 1.0f;
+  // Exported video frames show the scene alone.
+  if (sim.playback.mode == PlaybackMode::SavingVideo) return {};
+
+  const float s_raw = list.scale;
+  const auto W = static_cast<float>(sim.viewport[0]), H = static_cast<float>(sim.viewport[1]);
+  draw_scene_labels(sim, sim.star_label_candidates, list, W, H, s_raw);
+  if (sim.hud_shown) {
+    list.opacity = static_cast<float>(sim.settings.hud_opacity);
+    draw_hud_overlay(sim, list, W, H, s_raw);
+    list.opacity = 1.0f;
   }
-  return {};
+
+  const UiInput input = sim.ui_input;
+  const float s = widget_scale(s_raw, W, H);
+  UiContext ctx{list, input, std::nullopt, s};
+  list.scale = s;
+  // Each condition is read when its layer comes, so a button that opens a
+  // window hides the layers it covers and shows the window in the same pass.
+  if (!sim.menu_open && !sim.workbench_open && !sim.workspace_open) draw_bottom_bar_right(sim, ctx, W, H);
+  if (!sim.menu_open && !sim.workbench_open && !sim.workspace_open && !sim.search_text)
+    draw_bottom_bar_left(sim, ctx, W, H);
+  if (sim.search_text) draw_search_window(sim, ctx, W, H);
+  if (sim.workbench_open) {
+    poll_science_export(sim);
+    draw_workbench_window(sim, ctx, W, H);
+  }
+  if (sim.workspace_open) {
+    if (update_spectroscopy_workspace(sim.spectroscopy, ctx, W, H)) sim.workspace_open = false;
+    ctx.click_consumed = true;  // the workspace is modal
+  }
+  std::vector<UiAction> actions;
+  if (sim.menu_open) {
+    actions = draw_esc_menu(sim, ctx, W, H);
+    ctx.click_consumed = true;  // the menu is modal
+  }
+  sim.pointer_over_ui = ctx.pointer_over_ui || ctx.click_consumed;
+  list.scale = s_raw;
+  run_workbench_requests(sim);
+  return actions;
 }
 
 UiLayer ui_layer() {

@@ -1,7 +1,8 @@
 #pragma once
-// The interface pass of each frame: the HUD, the help overlay, the panels and
-// the Esc menu drawn into the simulation's draw list, and the actions the user
-// triggered.
+// The interface pass of each frame: scene labels and the selection marker,
+// the HUD, the bottom bar, the search window, the science panels and the Esc
+// menu, drawn into the simulation's draw list in that order (later layers on
+// top), and the actions the user triggered.
 #include <vector>
 
 #include "sim/frame_update.h"
@@ -9,12 +10,17 @@
 
 namespace orvessa {
 
-// Reads `ui_input`, fills `ui_draw` (whose scale the frame update has set),
-// sets `pointer_over_ui` and returns this frame's actions in the order they
-// were triggered. Not built yet: the draw list stays empty, no action comes
-// back and the pointer is never over a panel; a newly shown status message
-// is written to the log (info, orvessa::sim) so that it can be seen.
+// Reads `ui_input`, rebuilds `ui_draw` (whose scale the frame update has set
+// to the HUD scale x the window's scale factor, and which holds that scale
+// again afterwards), acts on the bottom bar's buttons at once, sets
+// `pointer_over_ui` and returns the Esc menu's actions in the order they were
+// triggered. While a recorded flight is saved as video frames nothing is
+// drawn and nothing acts.
 std::vector<UiAction> draw_ui(Sim& sim);
+
+// The widgets' scale: the UI scale, smaller in a window below 800 x 500, and
+// never below 0.1. A NaN operand is ignored.
+float widget_scale(float s_raw, float W, float H);
 
 // The interface's entry points for the frame update.
 UiLayer ui_layer();

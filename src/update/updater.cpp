@@ -1,5 +1,11 @@
 #include "update/updater.h"
 
+#include <fmt/format.h>
+
+#include "platform/process.h"
+#include "update/installer_download.h"
+#include "update/release_feed.h"
+
 namespace orvessa {
 
 Updater Updater::create(std::chrono::steady_clock::time_point now) {
@@ -11,11 +17,21 @@ Updater Updater::create(std::chrono::steady_clock::time_point now) {
   return updater;
 }
 
-// The feed check and the download need the HTTPS agent, which this build does
-// not have yet; until then no thread is started and the state stays as it is,
-// so nothing claims to be busy.
-void start_update_check(Updater& /*updater*/) {}
-void start_update_download(Updater& /*updater*/) {}
+void start_update_check(Updater& updater) {
+  if (updater.busy) return;
+  updater.last_check = std::chrono::steady_clock::now();
+  updater.busy = true;
+  updater.status = "Checking for updates...";
+  platform::spawn_worker_thread([sender = updater.sender] { check_for_update(sender); });
+}
+
+void start_update_download(Updater& updater) {
+  if (!updater.available || updater.busy) return;
+  updater.busy = true;
+  updater.status = fmt::format("Downloading v{}...", updater.available->version);
+  platform::spawn_worker_thread(
+      [sender = updater.sender, release = *updater.available] { download_update(sender, release); });
+}
 
 platform::Path replaced_executable_path(const platform::Path& exe) {
   platform::Path old = exe;
@@ -23,10 +39,10 @@ platform::Path replaced_executable_path(const platform::Path& exe) {
   return old;
 }
 
-std::string_view bare_version(const UpdateInfo& info) {
-  std::string_view v = info.version;
-  if (!v.empty() && v.front() == 'v') v.remove_prefix(1);
-  return v;
+platform::Path update_download_path(const platform::Path& exe) {
+  platform::Path download = exe;
+  download += ".download";
+  return download;
 }
 
 }  // namespace orvessa

@@ -3,9 +3,9 @@
 // threads report, the text the Esc menu shows, the release on offer and the
 // flags that keep one check or download running at a time.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "base/channel.h"
@@ -13,9 +13,13 @@
 
 namespace orvessa {
 
-// A release that the feed offers.
+// A release that the feed offers; copies are deep.
 struct UpdateInfo {
-  std::string version;  // as the feed writes it, possibly with a leading "v"
+  std::string version;  // the feed's "version" without its leading "v" and "V" characters
+  std::string url;      // the installer for this platform; always begins with "https://"
+  std::string sha256;   // lower-cased as the feed gave it; the download refuses a malformed one
+  std::string notes;    // at most 2000 characters
+  uint64_t published = 0;  // the feed's "published", 0 when absent
 };
 
 struct UpdateMessage {
@@ -24,7 +28,7 @@ struct UpdateMessage {
     UpdateInfo info;
   };
   struct Progress {
-    float fraction = 0.0f;  // 0..1
+    float fraction = 0.0f;  // bytes received / Content-Length
   };
   struct Installed {};
   struct Failed {
@@ -51,19 +55,17 @@ struct Updater {
 // The periodic re-check comes this long after the last check started.
 inline constexpr std::chrono::seconds UPDATE_CHECK_INTERVAL{14400};
 
-// Starts the release-feed check in the background unless one is running.
-// Not built yet: this build has no HTTPS agent, so it starts nothing.
+// Starts the release-feed check on a worker thread unless a worker runs.
 void start_update_check(Updater& updater);
 
-// Starts downloading the available release unless there is none or one is
-// running. Not built yet: it starts nothing.
+// Starts downloading and installing the available release on a worker thread,
+// unless there is none or a worker runs.
 void start_update_download(Updater& updater);
 
 // Where a finished self-update leaves the replaced executable: the file
 // beside it named "<exe>.old". The next start-up removes it.
 platform::Path replaced_executable_path(const platform::Path& exe);
-
-// The version text without its leading "v".
-std::string_view bare_version(const UpdateInfo& info);
+// Where the installer is downloaded to: "<exe>.download".
+platform::Path update_download_path(const platform::Path& exe);
 
 }  // namespace orvessa

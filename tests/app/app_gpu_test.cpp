@@ -15,6 +15,7 @@
 #include "render/gpu_test_support.h"
 #include "settings/settings_store.h"
 #include "sim/targets.h"
+#include "ui/ui_pass.h"
 
 namespace orvessa::app {
 namespace {
@@ -64,6 +65,35 @@ struct ReadyApp : AppFixture {
 
 double angle_between(const Vec3d& a, const Vec3d& b) {
   return std::acos(std::clamp(vdot(a, b) / (vlength(a) * vlength(b)), -1.0, 1.0));
+}
+
+TEST(AppFrames, AClickOnABottomBarButtonRunsItAndPicksNothing) {
+  AppServices services = offscreen_services();
+  services.ui = ui_layer();
+  ReadyApp f(std::nullopt, cheap_settings(), std::move(services));
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  const std::optional<Target> earth = f.app.sim.selection;
+  ASSERT_TRUE(earth);
+  // The pointer arrives on ">" (x 634..666, y 858..886 at 1600 x 900) and
+  // clicks before a frame has seen it there.
+  f.move_to(650, 872);
+  f.button(MouseButton::Left, true);
+  f.button(MouseButton::Left, false);
+  f.frame();
+  EXPECT_TRUE(f.app.sim.pointer_over_ui);
+  const Target mars = BodyTarget{ObjectId::builtin(0), 4};
+  EXPECT_EQ(f.app.sim.autopilot.target, mars) << "the body after Earth";
+  EXPECT_EQ(f.app.sim.selection, mars) << "kept: no pick under the button";
+  // Away from the interface a click is a pick again: Earth still fills the
+  // middle of the view.
+  f.move_to(800, 450);
+  f.frame();
+  f.button(MouseButton::Left, true);
+  f.button(MouseButton::Left, false);
+  f.frame();
+  EXPECT_FALSE(f.app.sim.pointer_over_ui);
+  EXPECT_EQ(f.app.sim.selection, earth);
 }
 
 TEST(AppFrames, SyntheticInputFliesTheCamera) {

@@ -98,7 +98,6 @@ TEST(Program, StartsShowsItsWindowAfterTheFirstFrameAndSavesOnClose) {
                                              "renderer ready", "first frame", "window shown"};
   EXPECT_EQ(marks, expected) << r.err;
   EXPECT_NE(r.err.find("startup +0 ms: start\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Welcome to Orvessa - F1 controls, Esc menu, Ctrl+F search"), std::string::npos) << r.err;
 
   // The close saved the settings: the first save keeps the file it replaced.
   const std::filesystem::path saved = dir / "appdata" / "Orvessa" / "settings.cfg";

@@ -1,7 +1,8 @@
 // The pieces of a frame that need no GPU: the frame time, the flight input
 // from held keys and drags, the frame record, the frame-rate pause, the
-// screenshot's file name, the workers' clipboard requests, the render test's
-// judgement and report, and the settings the program starts with.
+// screenshot's file name and announcements, the workers' clipboard requests,
+// the render test's judgement and report, and the settings the program starts
+// with.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -168,6 +169,24 @@ TEST(Redraw, ScreenshotFileName) {
   test::ScopedEnv profile("USERPROFILE", dir.path().string());
   EXPECT_EQ(screenshot_file(1700000000.75), dir / "Pictures" / "Orvessa" / "orvessa-1700000000.png");
   EXPECT_EQ(screenshot_file(-3.0).filename(), "orvessa-0.png");
+}
+
+TEST(Redraw, OnlyF12ScreenshotsAreAnnounced) {
+  AppFixture f;
+  App& app = f.app;
+  app.sim.status.text.reset();
+  app.screenshot_sender.send({"/v/frame_00001.png", true, "Not a directory"});
+  app.screenshot_sender.send({"/v/frame_00002.png", true, std::nullopt});
+  take_screenshot_replies(app);
+  EXPECT_FALSE(app.sim.status.text) << "a video frame posts nothing, written or not";
+  app.screenshot_sender.send({"/s/orvessa-1.png", false, "No space left on device"});
+  take_screenshot_replies(app);
+  EXPECT_EQ(app.sim.status.text, "Screenshot failed: No space left on device");
+  app.screenshot_sender.send({"/s/orvessa-2.png", false, std::nullopt});
+  app.screenshot_sender.send({"/v/frame_00003.png", true, "Not a directory"});
+  take_screenshot_replies(app);
+  EXPECT_EQ(app.sim.status.text, "Screenshot saved: /s/orvessa-2.png");
+  EXPECT_EQ(app.sim.status.seconds_left, 5.0);
 }
 
 TEST(RenderTest, BlankImages) {

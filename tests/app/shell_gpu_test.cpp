@@ -1,11 +1,13 @@
 // The SDL shell's own loop around a real hidden X11 window: the first resume
 // opens the window and the renderer, frames run while the window is hidden,
 // the window is shown, a screenshot taken from the window's surface is
-// written and announced, and the menu's quit ends the loop.
+// written and announced, and the menu's quit ends the loop. Every pass of the
+// loop draws one frame, hidden, shown and in the render test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "app/run.h"
 #include "app/sdl_shell.h"
 #include "render/gpu_test_support.h"
 #include "sim/sim_fixture.h"
@@ -51,6 +53,38 @@ TEST(SdlShellLoop, DrawsTheWindowSavesAScreenshotAndQuits) {
   EXPECT_GT(std::filesystem::file_size(shot), 1600u * 900u * 3u) << "the whole window, 1600 x 900";
   app.renderer.reset();  // before SDL ends with the shell
 }
+
+// Passes of the loop one at a time: each draws exactly one frame. In the
+// render test the window stays hidden throughout; otherwise it is shown after
+// its first frame and frames then come from redraw requests.
+void expect_one_frame_per_pass(bool render_test) {
+  ORV_NEED(test::x_display(), "An X server");
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  test::TempDir dir;
+  test::ScopedEnv profile("USERPROFILE", dir.path().string());
+  Settings settings = test::SimFixture::quiet_settings();
+  adjust_start_settings(settings, true);  // cheap graphics in both modes
+  test::SimFixture sim(settings);
+  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
+  ASSERT_TRUE(shell.ok()) << shell.error();
+  std::optional<platform::Path> report;
+  if (render_test) report = dir / "report.json";
+  App app(std::move(sim.sim), report, AppServices{});
+  dispatch_app_event(app, **shell, Resumed{});
+  ORV_NEED(app.renderer ? Status() : Status(fail(app.error.value_or("no renderer"))), "A renderer for the window");
+  for (int pass = 0; pass < 40 && !(*shell)->exit_requested(); ++pass) {
+    const uint64_t before = app.sim.frame_counter;
+    const bool shown = app.window_shown;
+    (*shell)->pass(app);
+    if ((*shell)->exit_requested()) break;  // the render test may end within a pass
+    EXPECT_EQ(app.sim.frame_counter - before, 1u) << "pass " << pass << (shown ? ", shown" : ", hidden");
+  }
+  EXPECT_EQ(app.window_shown, !render_test);
+  app.renderer.reset();  // before SDL ends with the shell
+}
+
+TEST(SdlShellLoop, EveryPassDrawsOneFrame) { expect_one_frame_per_pass(false); }
+TEST(SdlShellLoop, EveryPassOfTheRenderTestDrawsOneFrame) { expect_one_frame_per_pass(true); }
 
 }  // namespace
 }  // namespace orvessa::app

@@ -77,6 +77,15 @@ TEST(ProceduralStarName, MatchesTheWorkedNames) {
   for (const Case& c : cases) {
     EXPECT_EQ(procedural_star_name(c.id, c.kind, c.seed), c.expected);
   }
+  // One namer through the same stars, several in a row from one cell: the
+  // cell's part of the name is made once and must follow layer, kind and
+  // cell changes.
+  for (uint64_t seed : {0, 42}) {
+    ProceduralNamer namer(seed);
+    for (const Case& c : cases) {
+      EXPECT_EQ(namer.name(c.id, c.kind).view(), procedural_star_name(c.id, c.kind, seed));
+    }
+  }
 }
 
 TEST(ObjectDisplayName, NamesEachKindFromItsSource) {

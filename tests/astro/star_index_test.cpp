@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "astro/star_record.h"
+
 namespace orvessa {
 namespace {
 

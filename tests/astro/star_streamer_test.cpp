@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -16,6 +17,8 @@
 #include "data/catalogue_state.h"
 #include "data/star_physics.h"
 #include "platform/process.h"
+#include "platform/worker_pool.h"
+#include "support/system_faults.h"
 
 namespace orvessa {
 namespace {
@@ -78,6 +81,20 @@ auto procedural_key(const StarRecord& s) {
 // Checks a batch against the rules of its four parts and their order.
 void expect_well_formed(const StarBatch& batch, const StarCatalogue* catalogue) {
   const auto& stars = batch.stars;
+  // The batch comes prepared for the main thread: every star is found where
+  // it is, and has its packed position and its instance relative to the centre.
+  ASSERT_TRUE(batch.prepared);
+  ASSERT_EQ(batch.index.size(), stars.size());
+  ASSERT_EQ(batch.positions.size(), stars.size());
+  ASSERT_EQ(batch.instances.size(), stars.size());
+  for (size_t k = 0; k < stars.size(); ++k) {
+    ASSERT_EQ(batch.index.find(stars, stars[k].id), k);
+    ASSERT_EQ(batch.positions[k], stars[k].position);
+    const render::StarIn& in = batch.instances[k];
+    for (int a = 0; a < 3; ++a) ASSERT_EQ(in.pos_lum[a], static_cast<float>(stars[k].position[a] - batch.center[a]));
+    ASSERT_EQ(in.pos_lum[3], static_cast<float>(stars[k].visual_luminosity));
+    ASSERT_EQ(in.color, (render::Vec4f{stars[k].color[0], stars[k].color[1], stars[k].color[2], 0.0f}));
+  }
   size_t i = 0;
 
   // Built-in stars in row order; with a catalogue only the Sun, the black
@@ -170,10 +187,22 @@ TEST(StarBatch, IsTheSameForTheSameRequestWhateverElseHappened) {
   test::UniverseGuard guard;
   const StreamRequest request = request_at({120.5, 40, 25800}, 5, 20000, 9);
   set_universe_seed(99);  // the process-wide seed plays no part: the request's does
-  const StarBatch one_thread = build_star_batch(request, stats(), nullptr, 1);
+  const StarBatch one_thread = build_star_batch(request, stats(), nullptr);
   set_universe_seed(5);
-  const StarBatch many_threads = build_star_batch(request, stats(), nullptr, 7);
+  platform::WorkerPool seven("test-cells", 7);
+  ASSERT_EQ(seven.threads(), 8u);
+  const StarBatch many_threads = build_star_batch(request, stats(), nullptr, &seven);
   EXPECT_TRUE(same_batch(one_thread, many_threads));
+  // The same pool serves the next batch the same way.
+  EXPECT_TRUE(same_batch(one_thread, build_star_batch(request, stats(), nullptr, &seven)));
+  // A pool whose threads the system refused works on the calling thread.
+  std::optional<platform::WorkerPool> refused;
+  {
+    test::RefusedThreads no_threads;
+    refused.emplace("test-cells", 3);
+  }
+  EXPECT_EQ(refused->threads(), 1u);
+  EXPECT_TRUE(same_batch(one_thread, build_star_batch(request, stats(), nullptr, &*refused)));
   EXPECT_EQ(one_thread.generation, 9u);
   expect_well_formed(one_thread, nullptr);
 

@@ -151,10 +151,12 @@ TEST(DataPack, TextureEntries) {
 }
 
 TEST(DataPack, SafePaths) {
-  for (const char* ok : {"stars.bin", "maps/earth.ktx", "a/b/c.d", ".hidden", "a.b.c"}) {
+  // Two dots are a climb only as a whole part.
+  for (const char* ok : {"stars.bin", "maps/earth.ktx", "a/b/c.d", ".hidden", "a.b.c", "f..b.bin", "x..y",
+                         "maps/..earth.ktx", "a../b", "..a/b..", "..."}) {
     EXPECT_TRUE(is_safe_pack_path(ok)) << ok;
   }
-  for (std::string bad : std::initializer_list<std::string>{"", "/etc/passwd", "..", "../x", "a/../b", "a/..", "x..y", "a//b", "a/", "a\\b", "C:x",
+  for (std::string bad : std::initializer_list<std::string>{"", "/etc/passwd", "..", "../x", "a/../b", "a/..", "a//b", "a/", "/", "a\\b", "C:x",
                           "c:/x", std::string("a\0b", 3)}) {
     EXPECT_FALSE(is_safe_pack_path(bad)) << bad;
   }

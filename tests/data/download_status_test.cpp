@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "data/catalogue_state.h"
 #include "data/data_pack.h"
 #include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
+#include "support/system_faults.h"
 
 namespace orvessa {
 namespace {
@@ -93,6 +97,27 @@ TEST(DataStatusLine, ThousandsGroups) {
   EXPECT_EQ(group_thousands(1000), "1,000");
   EXPECT_EQ(group_thousands(1234567), "1,234,567");
   EXPECT_EQ(group_thousands(18446744073709551615ull), "18,446,744,073,709,551,615");
+}
+
+// A copy that cannot be made (out of memory) breaks the slot: the read
+// gives Idle instead of throwing, and so do later reads; writes are dropped.
+// Run in a child process whose address space is then capped.
+TEST(DownloadStatusDeathTest, ACopyThatFailsBreaksTheSlotAndReadsAsIdle) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation instead of throwing";
+#else
+  EXPECT_EXIT(
+      {
+        using S = DownloadStatus;
+        set_download_status({S::Failed{std::string(size_t{256} << 20, 'x')}});
+        test::ScopedAddressSpaceLimit cap(size_t{64} << 20);
+        const bool idle = std::holds_alternative<S::Idle>(download_status().state);
+        set_download_status({S::Failed{"y"}});
+        const bool still_idle = std::holds_alternative<S::Idle>(download_status().state);
+        std::_Exit(idle && still_idle ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

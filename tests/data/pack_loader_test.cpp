@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -11,7 +12,9 @@
 #include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
+#include "platform/process.h"
 #include "support/pack_builder.h"
+#include "support/system_faults.h"
 #include "support/test_support.h"
 
 namespace orvessa {
@@ -142,6 +145,31 @@ TEST(PackLoading, PublishesThePackAtOnceAndTheCatalogues) {
                          }));
 }
 
+TEST(PackLoading, ALoaderThreadThatCannotStartLoadsNothingAndTheNextChoiceTriesAgain) {
+  Candidates c;
+  test::write_pack(c.installed, test::small_pack());
+  const uint32_t generation = CATALOGUE_GENERATION.load();
+  const auto stars = star_catalogue();
+  {
+    LogCapture logs;
+    test::RefusedThreads refused;
+    init_data_pack();
+    ASSERT_TRUE(current_data_pack());
+    EXPECT_EQ(current_data_pack()->folder, c.installed) << "the chosen pack stays published";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(CATALOGUE_GENERATION.load(), generation);
+    EXPECT_EQ(star_catalogue(), stars);
+    EXPECT_EQ(logs.take(), (std::vector<std::string>{
+                               "info orvessa::data Data pack 2026.10.1 at " + c.installed.string(),
+                               "warn orvessa::data could not start the data-loader thread: Resource temporarily "
+                               "unavailable - no catalogue is loaded",
+                           }));
+  }
+  init_data_pack();
+  ASSERT_TRUE(wait_for_generation(generation, 1)) << "no loader counts as running any more";
+  EXPECT_EQ(star_catalogue()->star_count(), 3u);
+}
+
 TEST(PackLoading, FailedCataloguesKeepTheirSlotsAndTheGenerationStillRises) {
   TempDir dir;
   test::write_pack(dir.path(), test::small_pack());
@@ -217,6 +245,28 @@ TEST(PackLoading, OneLoaderAtATimeAndTheLastPackWins) {
   EXPECT_EQ(loaded.front(), "info orvessa::data 1000000");
   EXPECT_EQ(loaded.back(), "info orvessa::data 4");
   EXPECT_EQ(CATALOGUE_GENERATION.load() - generation, loaded.size());
+}
+
+// Loaders are detached and never joined, so one may still be reading its
+// tables (the luminosity table, the executable's path) while the process
+// ends: those tables are never destroyed. A destroyed one shows as a read of
+// freed memory under the address sanitizer.
+TEST(PackLoadingDeathTest, ALoaderStillRunningWhileTheProcessEndsFindsItsTables) {
+  TempDir dir;
+  test::write_pack(dir.path(), test::small_pack());
+  const platform::Path folder = dir.path();
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(platform::try_spawn_named_thread("data-loader", [folder] {
+                      for (;;) {
+                        (void)load_star_catalogue(folder);
+                        (void)data_pack_candidates();
+                      }
+                    }).ok());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::exit(0);  // runs the destructors of static objects while the loader reads
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,7 +1,16 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/splitmix.h"
 
 #include "support/test_support.h"
 
@@ -70,6 +79,68 @@ TEST(AtomicWrite, AFailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
   EXPECT_EQ(e.value(), EFBIG);
   EXPECT_EQ(read_text(target), "old");
   EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// A process id that certainly ran and has ended.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+std::string temporary_of(const std::string& target, long pid, const std::string& n) {
+  return target + ".tmp-" + std::to_string(pid) + "-" + n;
+}
+
+TEST(AtomicWrite, RemovesOnlyTheStaleTemporaryFilesOfItsOwnTarget) {
+  TempDir dir;
+  const Path target = dir / "settings.cfg";
+  const long gone = ended_process(), running = ::getppid(), self = ::getpid();
+  const std::vector<std::string> stale = {temporary_of("settings.cfg", gone, "0"),
+                                          temporary_of("settings.cfg", gone, "241")};
+  const std::vector<std::string> kept = {
+      temporary_of("settings.cfg", running, "3"),       // its writer may still finish
+      temporary_of("settings.cfg", self, "99999"),      // this process's own
+      temporary_of("achievements.txt", gone, "1"),      // another target's
+      temporary_of("settings.cfg.backup", gone, "1"),   // another target's, sharing the prefix
+      temporary_of("settings.cfg", gone, "1") + ".x",   // not a temporary name
+      temporary_of("settings.cfg", gone, "x"),
+      "settings.cfg.tmp-" + std::to_string(gone),
+      "settings.cfg.tmp--1",
+      "settings.cfg.tmp-0-1",
+  };
+  for (const auto& name : stale) write_text(dir / name, "half");
+  for (const auto& name : kept) write_text(dir / name, "keep");
+  ASSERT_FALSE(write_file_atomic(target, std::string_view("saved")));
+  EXPECT_EQ(read_text(target), "saved");
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(read_text(dir / name), "keep") << name;
+}
+
+// Saves killed at random moments never damage the target, and the next save
+// clears what they left behind.
+TEST(AtomicWrite, SavesKilledHalfWayLeaveNothingAfterTheNextSave) {
+  TempDir dir;
+  const Path target = dir / "settings.cfg";
+  const std::string content(256 * 1024, 'a');
+  ASSERT_FALSE(write_file_atomic(target, std::string_view(content)));
+  uint64_t seed = 20261001;
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (;;) (void)write_file_atomic(target, std::string_view(content));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(splitmix_next(seed) % 20000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(read_text(target), content) << "round " << round;
+  }
+  ASSERT_FALSE(write_file_atomic(target, std::string_view("after")));
+  EXPECT_EQ(read_text(target), "after");
+  EXPECT_EQ(entries(dir.path()), 1u) << "temporary files of killed saves remain";
 }
 
 TEST(AtomicWrite, CreateNewRefusesAnExistingFile) {

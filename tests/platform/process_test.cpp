@@ -8,6 +8,7 @@
 
 #include "base/channel.h"
 #include "base/log.h"
+#include "support/system_faults.h"
 
 namespace orvessa::platform {
 namespace {
@@ -18,6 +19,25 @@ TEST(Process, UnixSecondsFromTheClockReading) {
   EXPECT_EQ(unix_seconds_from_nanos(1500000000), 1.5);
   EXPECT_EQ(unix_seconds_from_nanos(-1), 0.0);  // before 1970
   EXPECT_GT(unix_time_now(), 1.7e9);
+}
+
+TEST(Process, WallClockAroundTheEpochAndJ2000) {
+  struct Row {
+    timespec clock;
+    double unix, j2000;
+  };
+  const Row rows[] = {
+      {{-5, 250000000}, 0.0, 0.0},  // before 1970: the epoch, and J2000 itself
+      {{-1, 999999999}, 0.0, 0.0},
+      {{0, 0}, 0.0, -946728000.0},  // the epoch is not before it
+      {{946728001, 500000000}, 946728001.5, 1.5},
+  };
+  for (const Row& row : rows) {
+    test::WallClockAt clock(row.clock);
+    EXPECT_EQ(unix_time_now(), row.unix) << row.clock.tv_sec;
+    EXPECT_EQ(j2000_time_now(), row.j2000) << row.clock.tv_sec;
+  }
+  EXPECT_NEAR(j2000_time_now(), unix_time_now() - 946728000.0, 1.0) << "the real clock again";
 }
 
 TEST(Process, WorkerThreadsRunDetachedWithTheirName) {

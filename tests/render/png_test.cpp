@@ -203,8 +203,9 @@ TEST(Png, WriterThreadReportsOnlyOnceTheFileIsWritten) {
   test::TempDir dir;
   auto [tx, rx] = make_channel<std::pair<std::string, size_t>>();
   const auto path = dir / "shots" / "frame_00001.png";
-  auto report = [tx, path](const Status& outcome) {
-    tx.send({outcome.ok() ? "ok" : outcome.error(), test::read_text(path).size()});
+  // Named in an init-capture: clang 14 cannot capture a structured binding.
+  auto report = [sender = tx, path](const Status& outcome) {
+    sender.send({outcome.ok() ? "ok" : outcome.error(), test::read_text(path).size()});
   };
   start_png_writer(dir / "shots", random_pixels(5, 5, 9), path, 5, 5, report);
   std::optional<std::pair<std::string, size_t>> done = rx.recv();

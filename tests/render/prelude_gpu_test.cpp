@@ -49,34 +49,12 @@ Vec3f step(const Vec3f& p, float scale, Vec3f shift) {
   return {p[0] * scale + shift[0], p[1] * scale + shift[1], p[2] * scale + shift[2]};
 }
 
-float fbm_ref(Vec3f p, int octaves) {
-  float a = 0.5f, s = 0.0f;
-  for (int o = 0; o < octaves; ++o, a *= 0.5f) {
-    s += a * gradient_noise3(p);
-    p = step(p, 2.03f, {17.1f, -3.7f, 9.2f});
-  }
-  return s;
-}
-
 float vfbm_ref(Vec3f p, int octaves) {
   float a = 0.5f, s = 0.0f, n = 0.0f;
   for (int o = 0; o < octaves; ++o, a *= 0.5f) {
     s += a * vnoise_ref(p);
     n += a;
     p = step(p, 2.07f, {5.3f, 1.7f, -8.1f});
-  }
-  return s / n;
-}
-
-float ridged_ref(Vec3f p, int octaves) {
-  float a = 0.5f, s = 0.0f, w = 1.0f, n = 0.0f;
-  for (int o = 0; o < octaves; ++o, a *= 0.5f) {
-    const float k = 1.0f - std::fabs(gradient_noise3(p));
-    const float r = k * k;
-    s += a * r * w;
-    n += a;
-    w = std::clamp(1.6f * r, 0.0f, 1.0f);
-    p = step(p, 2.11f, {-7.3f, 4.1f, 2.9f});
   }
   return s / n;
 }
@@ -177,7 +155,7 @@ TEST_F(Prelude, NoiseAgreesWithTheCpuWithinFloatRounding) {
   float worst_octaves = 0.0f;
   for (size_t i = 0; i < small.size(); ++i) {
     const Vec3f p = {small[i][0], small[i][1], small[i][2]};
-    const float want[4] = {fbm_ref(p, 4), vfbm_ref(p, 3), ridged_ref(p, 5), ridged_ref(p, 1)};
+    const float want[4] = {fbm_noise3(p, 4), vfbm_ref(p, 3), ridged_noise3(p, 5), ridged_noise3(p, 1)};
     for (int k = 0; k < 4; ++k) {
       EXPECT_NEAR((*got)[i][k], want[k], 2e-5f) << "function " << k << " at " << p[0] << "," << p[1] << "," << p[2];
       worst_octaves = std::max(worst_octaves, std::fabs((*got)[i][k] - want[k]));

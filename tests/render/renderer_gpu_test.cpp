@@ -3,11 +3,8 @@
 // the frame state carried between frames, frames whose image is withheld, the
 // galaxy cube refresh, and a lost device.
 //
-// To hold the post chain against its formulas, a test pipeline takes the
-// "stars" slot (the stars' layout, vertex format and additive blending) and
-// paints known HDR colours into "hdr": each "star" fills the rectangle of its
-// pos_lum (clip-space x0, y0, x1, y1) with its colour. The galaxy cube's
-// refresh is stopped while it paints, so the sky adds nothing to them.
+// To hold the post chain against its formulas, a test pipeline paints known
+// HDR colours into "hdr" (render/painter.h).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,6 +21,7 @@
 #include "render/gpu/readback.h"
 #include "render/gpu/shader.h"
 #include "render/gpu_test_support.h"
+#include "render/painter.h"
 #include "render/renderer.h"
 #include "render/scene_camera.h"
 #include "render/sky_test_support.h"
@@ -40,38 +38,8 @@ Result<Renderer> offscreen(uint32_t width, uint32_t height,
   return Renderer::create_offscreen({width, height, format});
 }
 
-constexpr const char* PAINTER_WGSL = R"(
-struct VOut {
-  @builtin(position) pos: vec4<f32>,
-  @location(0) @interpolate(flat) color: vec4<f32>,
-};
-
-@vertex
-fn vs_main(@builtin(vertex_index) vi: u32, @location(0) rect: vec4<f32>, @location(1) color: vec4<f32>) -> VOut {
-  var corners = array<vec2<f32>, 6>(vec2<f32>(0.0, 0.0), vec2<f32>(1.0, 0.0), vec2<f32>(1.0, 1.0),
-                                    vec2<f32>(0.0, 0.0), vec2<f32>(1.0, 1.0), vec2<f32>(0.0, 1.0));
-  var out: VOut;
-  out.pos = vec4<f32>(mix(rect.xy, rect.zw, corners[vi]), 0.0, 1.0);
-  out.color = color;
-  return out;
-}
-
-@fragment
-fn fs_main(v: VOut) -> @location(0) vec4<f32> {
-  return vec4<f32>(v.color.rgb, 0.0);
-}
-)";
-
-void install_painter(Renderer& r) {
-  Result<Shader> shader = create_shader_module(r.instance, r.device, "painter", PAINTER_WGSL);
-  ASSERT_TRUE(shader.ok()) << shader.error();
-  ASSERT_FALSE(shader->has_errors());
-  r.pipelines.stars = create_render_pipeline(r.device, r.pipeline_layouts.globals, shader->module,
-                                             pipeline_row(PipelineId::Stars), r.surface_config.format);
-  r.faces_done = CUBE_FACES;  // the cube stays black
-}
-
-StarIn paint(float x0, float y0, float x1, float y1, Rgb c) { return StarIn{{x0, y0, x1, y1}, {c[0], c[1], c[2], 0}}; }
+using test::install_painter;
+using test::paint;
 
 // ---- The CPU formulas ---------------------------------------------------------
 

@@ -1,9 +1,11 @@
 // The renderer's choices that need no GPU: back ends and their names, device
 // limits, surface format and present mode, what a failed acquisition does,
-// post-processing sizes, the galaxy cube's bands, list growth and body runs.
+// post-processing sizes, the galaxy cube's bands, list growth and body runs,
+// and which planet map a body asks for at which size.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "render/frame_passes.h"
 #include "render/galaxy_cube.h"
 #include "render/output.h"
+#include "render/planet_maps.h"
 #include "render/pipelines.h"
 #include "render/post.h"
 
@@ -212,6 +215,34 @@ TEST(RendererRules, ListsGrowToPowersOfTwoAndBodiesDrawInRuns) {
     EXPECT_EQ((std::array{runs[i].index, runs[i].first, runs[i].count}), expected[i]) << "run " << i;
   }
   EXPECT_TRUE(body_runs({}).empty());
+}
+
+TEST(RendererRules, PlanetMapSlotsAndSizes) {
+  // 2048, 4096 or 8192 texels by texture_quality, never past the device.
+  const std::array<std::array<uint32_t, 3>, 7> caps = {
+      {{0, 16384, 2048}, {1, 16384, 4096}, {2, 16384, 8192}, {7, 16384, 8192}, {2, 4096, 4096}, {0, 1024, 1024},
+       {UINT32_MAX, 16384, 8192}}};
+  for (const auto& c : caps) EXPECT_EQ(map_size_cap(c[0], c[1]), c[2]) << "quality " << c[0] << ", device " << c[1];
+
+  // extra.w is the slot + 1, rounded half away from zero; kinds 0 (stars)
+  // and 10 (black holes) never ask for a map.
+  const float nan = std::nanf("");
+  struct Case {
+    float kind, w;
+    std::optional<uint32_t> slot;
+  };
+  const Case cases[] = {
+      {8, 3, 2},      {1, 1, 0},          {9, 1.5f, 1},       {3, 0.5f, 0},      {3, 0.49f, std::nullopt},
+      {3, 0, std::nullopt}, {3, -2, std::nullopt}, {3, nan, std::nullopt}, {0, 3, std::nullopt},
+      {10, 3, std::nullopt}, {0.5f, 1, 0},   {9.5f, 1, 0},       {9.6f, 1, std::nullopt}, {nan, 1, std::nullopt},
+      {3, 4.3e9f, std::nullopt},  // no index slot + 1 fits 32 bits
+  };
+  for (const Case& c : cases) {
+    Body body{};
+    body.info[1] = c.kind;
+    body.extra[3] = c.w;
+    EXPECT_EQ(body_map_slot(body), c.slot) << "kind " << c.kind << ", extra.w " << c.w;
+  }
 }
 
 TEST(RendererRules, PostShaderIsCompiledWithoutThePrelude) {

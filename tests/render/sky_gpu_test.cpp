@@ -1,10 +1,12 @@
 // The sky set-up and the sky and deep-sky passes on the software Vulkan
 // driver: the modules compile without a message and the pipelines without an
-// error; the sky pass shows the galaxy cube the right way round; deep-sky
-// sprites show where their objects are and follow their culling rules.
+// error; the sky pass shows the galaxy cube the right way round on every
+// face; deep-sky sprites show where their objects are, also far off the axis
+// of the view, and follow their culling rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,35 @@ RenderFrame looking(test::V3 forward, test::V3 up, float fov_degrees) {
 
 uint32_t sum_of(const std::array<uint8_t, 3>& c) { return c[0] + c[1] + c[2]; }
 
+// The brightest pixel's value (the sum of its channels) and the centroid of
+// the image's bright core, in pixels from the top-left corner: the pixels
+// above half the brightest, each weighted by how far it stands above that.
+struct Core {
+  uint32_t peak = 0;
+  double x = 0;
+  double y = 0;
+};
+Core bright_core(const Screenshot& s) {
+  Core core;
+  for (uint32_t y = 0; y < s.height; ++y)
+    for (uint32_t x = 0; x < s.width; ++x) core.peak = std::max(core.peak, sum_of(test::rgb_at(s, x, y)));
+  double sx = 0, sy = 0, sw = 0;
+  for (uint32_t y = 0; y < s.height; ++y) {
+    for (uint32_t x = 0; x < s.width; ++x) {
+      const double w = static_cast<double>(sum_of(test::rgb_at(s, x, y))) - core.peak / 2.0;
+      if (w <= 0) continue;
+      sx += w * (x + 0.5);
+      sy += w * (y + 0.5);
+      sw += w;
+    }
+  }
+  if (sw > 0) {
+    core.x = sx / sw;
+    core.y = sy / sw;
+  }
+  return core;
+}
+
 // The cube drawn from the Sun (a whole refresh at edge 64), then the sky seen
 // through it: towards the galactic centre the Milky Way is a bright band along
 // the middle of the image, brighter than towards the pole; the sky gain
@@ -110,6 +141,42 @@ TEST_F(SkyPass, ShowsTheGalaxyCubeTheRightWayRound) {
   dark.globals.params[2] = 0.0f;
   const Screenshot black = test::still_frame(r, dark);
   EXPECT_EQ(test::brightest(black, 0, 0, WIDTH - 1, HEIGHT - 1), 0) << "sky gain 0";
+}
+
+// The galaxy seen from far away is a bright blob toward its centre. For one
+// direction on each face, off the face's centre along both of its axes, the
+// camera is put far out on the other side of the galaxy, the cube refreshed
+// from there, and the sky looked at along that direction: the blob must sit
+// in the middle of the view. A face drawn mirrored, upside down or into
+// another face's layer puts it elsewhere.
+TEST_F(SkyPass, EveryFaceShowsAnOffCentreDirectionWhereItIs) {
+  Renderer& r = renderer();
+  // Layers +X, -X, +Y, -Y, +Z, -Z; each direction's largest part is its face's axis.
+  const std::array<test::V3, CUBE_FACES> directions = {{{1.0f, 0.3f, 0.45f},
+                                                        {-1.0f, -0.45f, 0.3f},
+                                                        {0.45f, 1.0f, 0.3f},
+                                                        {-0.3f, -1.0f, 0.45f},
+                                                        {0.3f, -0.45f, 1.0f},
+                                                        {-0.45f, 0.3f, -1.0f}}};
+  constexpr float DISTANCE = 120000.0f;  // light-years from the galactic centre
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+    const test::V3 d = test::unit3(directions[face]);
+    const test::V3 up = std::fabs(d[1]) > 0.9f ? test::V3{0, 0, -1} : test::V3{0, 1, 0};
+    RenderFrame f = looking(d, up, 40.0f);
+    f.sky_camera = {-d[0] * DISTANCE, -d[1] * DISTANCE, -d[2] * DISTANCE, 1.0f};
+    f.milky_way_brightness = 1e-4f;
+    f.cube_res = 64;
+    f.sky_restart = true;
+    r.render_frame(f);
+    f.sky_restart = false;
+    for (int i = 0; i < 5; ++i) r.render_frame(f);
+    ASSERT_EQ(r.faces_done, CUBE_FACES);
+
+    const Core core = bright_core(test::still_frame(r, f));
+    EXPECT_GT(core.peak, 150u) << "face " << face << ": the galaxy is in view";
+    EXPECT_NEAR(core.x, WIDTH / 2.0, 1.5) << "face " << face << " core at " << core.x << ", " << core.y;
+    EXPECT_NEAR(core.y, HEIGHT / 2.0, 1.5) << "face " << face << " core at " << core.x << ", " << core.y;
+  }
 }
 
 // One deep-sky object `distance` light-years along `dir`, `radius` light-years
@@ -200,6 +267,47 @@ TEST_F(DeepSky, ACameraInsideAnObjectSeesItAllAroundFadingAtTheCentre) {
   EXPECT_EQ(test::brightest(outside, 0, 0, 2, 2), 0);
   // At the centre its brightness has fallen to nothing.
   EXPECT_EQ(whole(at_distance(0.0f)), 0);
+}
+
+// A large sprite far off the axis: its quad is seen at a slant, so every
+// fragment must rebuild its view ray from where it really is on the screen.
+// The bright core of an elliptical galaxy (round: axis ratio 1) must sit
+// where the object's centre projects, worked out here from the field of view
+// alone.
+TEST(DeepSkyPlacement, ALargeSpriteFarOffAxisIsCentredOnItsObject) {
+  constexpr uint32_t W = 640, H = 360;
+  constexpr float FOV_DEG = 70.0f;
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  Result<Renderer> made = Renderer::create_offscreen({W, H, WGPUTextureFormat::RGBA8UnormSrgb});
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+
+  // 30 degrees off the axis, toward the lower left (30 degrees below the
+  // horizontal on the screen); the sprite's half-angle is 0.3 rad.
+  const float off = 30.0f * PI_F / 180.0f, tilt = 30.0f * PI_F / 180.0f;
+  const test::V3 dir = {-std::sin(off) * std::cos(tilt), -std::sin(off) * std::sin(tilt), -std::cos(off)};
+  const float distance = 1.0e5f;
+  const float radius = distance * std::tan(0.3f) / 1.75f;
+  const std::vector<Inst> galaxy = {object_at(dir, distance, radius, 1.0f, 0.5f)};
+
+  RenderFrame f;
+  f.globals = test::camera_globals({0, 0, -1}, {0, 1, 0}, FOV_DEG * PI_F / 180.0f, W, H);
+  f.tonemapper = 2;
+  f.dso = DsoU{{0.0f, 0.0f, 0.0f, 1.0f}, {1.5f, 0.0f, 0.0f, 0.0f}};
+  f.deep_sky = std::span<const Inst>(galaxy);
+  const Screenshot shot = test::still_frame(r, f);
+  ASSERT_EQ(shot.width, W);
+
+  // Where the centre projects: the tangent-plane offset over the tangent of
+  // half the vertical field, in half-heights; y grows downwards.
+  const double t = std::tan(FOV_DEG / 2.0 * std::numbers::pi / 180.0);
+  const double want_x = W / 2.0 + dir[0] / -dir[2] / t * (H / 2.0);
+  const double want_y = H / 2.0 - dir[1] / -dir[2] / t * (H / 2.0);
+
+  const Core core = bright_core(shot);
+  ASSERT_GT(core.peak, 150u) << "the galaxy's core is drawn";
+  EXPECT_NEAR(core.x, want_x, 0.5) << "core at " << core.x << ", " << core.y;
+  EXPECT_NEAR(core.y, want_y, 0.5) << "core at " << core.x << ", " << core.y;
 }
 
 }  // namespace

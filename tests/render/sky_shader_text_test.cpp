@@ -14,26 +14,14 @@
 #include "astro/noise_constants.h"
 #include "render/pipelines.h"
 #include "render/shader_sources.h"
+#include "render/shader_text_support.h"
 
 namespace orvessa::render {
 namespace {
 
-std::string own_source(std::string_view name) {
-  for (const ShaderSource& s : shader_sources()) {
-    if (s.name == name) return std::string(s.text);
-  }
-  return {};
-}
-
-// The value of `const NAME: f32 = VALUE;` in `text`; NaN when there is none.
-double wgsl_const(const std::string& text, const std::string& name) {
-  const std::string head = "const " + name + ": f32 = ";
-  const size_t at = text.find(head);
-  if (at == std::string::npos) return std::nan("");
-  return std::stod(text.substr(at + head.size(), text.find(';', at) - at - head.size()));
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using test::contains;
+using test::own_source;
+using test::wgsl_const;
 
 TEST(SkyShaderText, ScenesModulesArePreludeLineFeedOwnSource) {
   const std::string prelude = own_source("prelude");

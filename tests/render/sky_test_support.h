@@ -13,7 +13,9 @@
 // (floats travel as their bits: bitcast<f32>(x.y), bitcast<u32>(value)).
 // Each input is one fragment of a small offscreen draw; the fragment stores
 // its answer in a storage buffer. A uniform of up to 256 bytes is bound at
-// group 0 binding 0 for functions that read the module's uniform (g, face).
+// group 0 binding 0 for functions that read the module's uniform (g, face),
+// and a texture may be bound at binding 7 for the caller's WGSL to declare
+// (`@group(0) @binding(7) var probe_tex: texture_2d<f32>;`) and load from.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -65,11 +67,42 @@ fn probe_fs(@builtin(position) pos: vec4<f32>) -> @location(0) vec4<f32> {
 }
 )";
 
+// A pipeline of a test shader: entry points `{label}_vs` and `{label}_fs`,
+// triangles without culling, one colour target of `format` without blending.
+inline render::gpu::RenderPipeline create_test_pipeline(const render::Renderer& r,
+                                                        const render::gpu::PipelineLayout& layout,
+                                                        const render::gpu::ShaderModule& module,
+                                                        const std::string& label,
+                                                        render::gpu::WGPUTextureFormat format) {
+  using namespace render::gpu;
+  const std::string vs = label + "_vs", fs = label + "_fs";
+  WGPUColorTargetState target;
+  target.format = format;
+  target.writeMask = WGPUColorWriteMask_All;
+  WGPUFragmentState fragment;
+  fragment.module = module.get();
+  fragment.entryPoint = to_wgpu(fs);
+  fragment.targetCount = 1;
+  fragment.targets = &target;
+  WGPURenderPipelineDescriptor descriptor;
+  descriptor.label = to_wgpu(label);
+  descriptor.layout = layout.get();
+  descriptor.vertex.module = module.get();
+  descriptor.vertex.entryPoint = to_wgpu(vs);
+  descriptor.primitive.topology = WGPUPrimitiveTopology::TriangleList;
+  descriptor.primitive.frontFace = WGPUFrontFace::CCW;
+  descriptor.primitive.cullMode = WGPUCullMode::None;
+  descriptor.fragment = &fragment;
+  return RenderPipeline(procs().device_create_render_pipeline(r.device.get(), &descriptor));
+}
+
 // Compiles `wgsl` with the harness, runs probe() on every input and returns
 // its answers in input order. `uniform` (at most 256 bytes) is the contents of
-// binding 0. Fails with the compiler's messages when the WGSL does not compile.
+// binding 0; `bound_texture`, when given, is bound at binding 7. Fails with the
+// compiler's messages when the WGSL does not compile.
 inline Result<std::vector<Words>> run_probe(const render::Renderer& r, const std::string& wgsl,
-                                            std::span<const Words> inputs, std::span<const uint8_t> uniform = {}) {
+                                            std::span<const Words> inputs, std::span<const uint8_t> uniform = {},
+                                            const render::gpu::TextureView* bound_texture = nullptr) {
   using namespace render::gpu;
   const Procs& p = procs();
   std::string harness = PROBE_HARNESS;
@@ -95,31 +128,23 @@ inline Result<std::vector<Words>> run_probe(const render::Renderer& r, const std
                                                            std::span<const uint8_t>(uniform_bytes));
 
   constexpr WGPUShaderStage F = WGPUShaderStage_Fragment;
-  const BindGroupLayout layout = create_bind_group_layout(
-      r.device, "probe bgl", {{0, BindingKind::Uniform, F}, {8, BindingKind::ReadOnlyStorage, F}, {9, BindingKind::Storage, F}});
+  const BindGroupLayout layout =
+      bound_texture ? create_bind_group_layout(r.device, "probe bgl",
+                                         {{0, BindingKind::Uniform, F}, {7, BindingKind::Texture2D, F},
+                                          {8, BindingKind::ReadOnlyStorage, F}, {9, BindingKind::Storage, F}})
+              : create_bind_group_layout(r.device, "probe bgl",
+                                         {{0, BindingKind::Uniform, F}, {8, BindingKind::ReadOnlyStorage, F},
+                                          {9, BindingKind::Storage, F}});
   const PipelineLayout pipeline_layout = create_pipeline_layout(r.device, "probe layout", layout);
-  const BindGroup group = create_bind_group(r.device, "probe bg", layout,
-                                            {bind_buffer(0, uniform_buffer), bind_buffer(8, input),
-                                             bind_buffer(9, output)});
+  const BindGroup group =
+      bound_texture ? create_bind_group(r.device, "probe bg", layout,
+                                  {bind_buffer(0, uniform_buffer), bind_view(7, *bound_texture), bind_buffer(8, input),
+                                   bind_buffer(9, output)})
+              : create_bind_group(r.device, "probe bg", layout,
+                                  {bind_buffer(0, uniform_buffer), bind_buffer(8, input), bind_buffer(9, output)});
 
-  WGPUColorTargetState target;
-  target.format = WGPUTextureFormat::RGBA8Unorm;
-  target.writeMask = WGPUColorWriteMask_All;
-  WGPUFragmentState fragment;
-  fragment.module = shader->module.get();
-  fragment.entryPoint = to_wgpu("probe_fs");
-  fragment.targetCount = 1;
-  fragment.targets = &target;
-  WGPURenderPipelineDescriptor descriptor;
-  descriptor.label = to_wgpu("probe");
-  descriptor.layout = pipeline_layout.get();
-  descriptor.vertex.module = shader->module.get();
-  descriptor.vertex.entryPoint = to_wgpu("probe_vs");
-  descriptor.primitive.topology = WGPUPrimitiveTopology::TriangleList;
-  descriptor.primitive.frontFace = WGPUFrontFace::CCW;
-  descriptor.primitive.cullMode = WGPUCullMode::None;
-  descriptor.fragment = &fragment;
-  const RenderPipeline pipeline(p.device_create_render_pipeline(r.device.get(), &descriptor));
+  const RenderPipeline pipeline = create_test_pipeline(r, pipeline_layout, shader->module, "probe",
+                                                      WGPUTextureFormat::RGBA8Unorm);
 
   WGPUTextureDescriptor td;
   td.label = to_wgpu("probe target");

@@ -234,19 +234,38 @@ TEST(SpectrumPaste, ReadsTheClipboardThroughTheMainThread) {
   EXPECT_EQ(ws.imported->source, "Lab (imported from Keck/NIRSPEC)");
 }
 
-TEST(SpectrumPaste, AClipboardWithoutTextKeepsTheShownSpectrum) {
+TEST(SpectrumPaste, AFailedPasteKeepsBothSpectraTheZoomAndTheTab) {
   ClipboardBridge bridge;
-  FakeClipboard clipboard;  // holds no text (an image, say)
+  FakeClipboard clipboard;
+  clipboard.text = GOOD_CSV;
   SpectroscopyWorkspace ws = earth_workspace();
-  ws.tab = WORKSPACE_TAB_SPECTRUM;
   start_spectrum_paste(ws, bridge.client());
   finish_job(ws, &bridge, &clipboard);
-  EXPECT_EQ(ws.status, "No clipboard text: the clipboard holds no text");
-  EXPECT_TRUE(ws.status_is_error);
-  EXPECT_TRUE(ws.synthetic);
-  EXPECT_FALSE(ws.imported);
-  EXPECT_FALSE(ws.show_imported);
-  EXPECT_EQ(ws.tab, WORKSPACE_TAB_SPECTRUM);
+  ASSERT_TRUE(ws.imported);
+  ws.view = std::array<double, 2>{1.0, 2.0};
+  ws.tab = WORKSPACE_TAB_COMPOSITION;
+
+  struct Case {
+    std::optional<std::string> clipboard;  // none: no text (an image, say)
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {std::nullopt, "No clipboard text: the clipboard holds no text"},
+      {"wavelength_um,transmission\n1,0.5\n2,0.6\n", "A spectrum needs a header and at least three samples"},
+      {"# target: Mars\n" + GOOD_CSV, "CSV target 'Mars' does not match selected body 'Earth'"},
+  };
+  for (const Case& c : cases) {
+    clipboard.text = c.clipboard;
+    start_spectrum_paste(ws, bridge.client());
+    finish_job(ws, &bridge, &clipboard);
+    EXPECT_EQ(ws.status, c.sentence);
+    EXPECT_TRUE(ws.status_is_error);
+    ASSERT_TRUE(ws.synthetic && ws.imported);
+    EXPECT_EQ(ws.imported->samples.size(), 3u);
+    EXPECT_TRUE(ws.show_imported);
+    EXPECT_EQ(ws.view, (std::array<double, 2>{1.0, 2.0}));
+    EXPECT_EQ(ws.tab, WORKSPACE_TAB_COMPOSITION);
+  }
 }
 
 TEST(SpectrumJobs, OnlyOneJobRunsAtATime) {

@@ -86,7 +86,7 @@ TEST(Bookmarks, AddedSavedAndReadBackAfterARestart) {
   start.settings = std::move(loaded.settings);
   start.settings.check_updates = false;
   start.bookmarks = std::move(loaded.bookmarks);
-  start.unix_time = test::START_UNIX_TIME + 1e6;
+  start.time = test::START_TIME + 1e6;
   start.now = std::chrono::steady_clock::now();
   const Sim restarted = build_initial_sim(std::move(start));
   EXPECT_EQ(restarted.bookmarks, f.sim.bookmarks);

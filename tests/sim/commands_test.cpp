@@ -11,6 +11,7 @@
 #include "sim/autopilot.h"
 #include "sim/targets.h"
 #include "sim_fixture.h"
+#include "support/system_faults.h"
 #include "support/test_support.h"
 
 namespace orvessa {
@@ -479,6 +480,17 @@ TEST(Commands, EveryCommandOfTheKeyMap) {
 }
 
 // The two Esc sequences that close one thing at a time.
+// A clock set before 1970 reads 0, which is J2000 itself, not 1970.
+TEST(Commands, NowWithAClockBefore1970IsJ2000) {
+  SimFixture f;
+  f.sim.time = 5e8;
+  {
+    test::WallClockAt before_1970({-86400, 0});
+    handle_command_key(f.sim, Command::Now, false, {});
+  }
+  EXPECT_EQ(f.sim.time, 0.0);
+}
+
 TEST(Commands, EscapeClosesOneThingAtATime) {
   SimFixture f;
   f.sim.search_text = "";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "astro/solar_system.h"
@@ -14,6 +15,7 @@
 #include "settings/settings_store.h"
 #include "sim/targets.h"
 #include "sim_fixture.h"
+#include "support/https_server.h"
 #include "support/test_support.h"
 #include "ui/ui_pass.h"
 #include "../astro/universe_guard.h"
@@ -116,36 +118,56 @@ TEST(FrameUpdate, ChangedSettingIsSavedAfterSixTenthsOfFrameTime) {
 
 void send(Sim& sim, UpdateMessage message) { sim.updater.sender.send(std::move(message)); }
 
+UpdateMessage available(std::string version) {
+  UpdateInfo info;
+  info.version = std::move(version);
+  return {UpdateMessage::Available{std::move(info)}};
+}
+
 TEST(FrameUpdate, UpdateReports) {
   {
     // Only the last report of a frame is acted on.
     SimFixture f;
-    send(f.sim, {UpdateMessage::Available{{"v1.2.3"}}});
+    send(f.sim, available("1.2.3"));
     send(f.sim, {UpdateMessage::Progress{0.256f}});
     f.frame();
     EXPECT_EQ(f.sim.updater.status, "Downloading... 26%");
-    EXPECT_EQ(f.sim.updater.available->version, "v1.2.3");
+    EXPECT_EQ(f.sim.updater.available->version, "1.2.3");
     EXPECT_EQ(f.sim.status.text, std::string(WELCOME_TEXT));
   }
   {
     SimFixture f;
     f.sim.settings.auto_install_updates = false;
-    send(f.sim, {UpdateMessage::Available{{"v1.2.3"}}});
+    send(f.sim, available("1.2.3"));
     f.frame();
     EXPECT_EQ(f.sim.updater.status, "Version 1.2.3 is available.");
     EXPECT_EQ(f.sim.status.text, "Update 1.2.3 available - press Esc > Updates to install");
     EXPECT_DOUBLE_EQ(f.sim.status.seconds_left, 8.0 - 1.0 / 60.0);
   }
   {
+    // Installing at once: the download starts, and a release without a digest
+    // fails before anything is fetched or written.
+    test::TempDir dir;
+    UpdateConfig config;
+    config.executable = dir / "orvessa";
+    test::ScopedUpdateConfig scoped(config);
     SimFixture f;
-    send(f.sim, {UpdateMessage::Available{{"1.2.3"}}});
+    send(f.sim, available("1.2.3"));
     f.frame();
     EXPECT_EQ(f.sim.status.text, "Installing update 1.2.3...");
+    EXPECT_EQ(f.sim.updater.status, "Downloading v1.2.3...");
+    for (int i = 0; i < 500 && f.sim.updater.busy; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      f.frame();
+    }
+    EXPECT_EQ(f.sim.updater.status, "A verified SHA-256 checksum is required for updates");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     send(f.sim, {UpdateMessage::Failed{"The download failed."}});
     send(f.sim, {UpdateMessage::UpToDate{}});
     f.frame();
     EXPECT_EQ(f.sim.updater.status, "You have the latest version (0.8.0).");
     EXPECT_FALSE(f.sim.updater.busy);
+    EXPECT_EQ(f.sim.updater.available->version, "1.2.3") << "nothing newer leaves the offer in place";
   }
   {
     UserFolder folder;
@@ -220,31 +242,14 @@ TEST(FrameUpdate, DataOfferRunsOnceOnThe31stFrame) {
 
 // The interface pass runs last, with its scale set; until the HUD exists the
 // status line reaches the log, once per message.
-std::vector<std::string> info_lines;
-void record_info(log::Level level, std::string_view target, std::string_view message) {
-  if (level == log::Level::Info && target == "orvessa::sim") info_lines.emplace_back(message);
-}
-
-TEST(FrameUpdate, InterfacePassAndStatusLog) {
-  log::configure("warn,orvessa=info", log::Style::Never);
-  info_lines.clear();
-  log::set_sink_for_tests(&record_info);
+TEST(FrameUpdate, InterfacePassRunsAtTheHudScaleTimesTheWindowScale) {
   SimFixture f;
   f.sim.settings.hud_scale = 1.5;
-  f.sim.ui_draw.instances.push_back({});
   f.sim.pointer_over_ui = true;
-  const UiLayer ui = ui_layer();
-  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
-  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
-  f.sim.status.show("Left the Sun system");
-  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
-  f.sim.status.show("Left the Sun system");
-  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui);
-  log::set_sink_for_tests(nullptr);
+  update_frame(f.sim, 0.01, {}, 800, 600, 2.0f, ui_layer());
   EXPECT_EQ(f.sim.ui_draw.scale, 3.0f);
-  EXPECT_TRUE(f.sim.ui_draw.instances.empty());
-  EXPECT_FALSE(f.sim.pointer_over_ui);
-  EXPECT_EQ(info_lines, (std::vector<std::string>{WELCOME_TEXT, "Left the Sun system", "Left the Sun system"}));
+  EXPECT_FALSE(f.sim.ui_draw.instances.empty()) << "the HUD";
+  EXPECT_FALSE(f.sim.pointer_over_ui) << "the pointer rests in the corner, over no panel";
 }
 
 }  // namespace

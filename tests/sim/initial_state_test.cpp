@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "base/splitmix.h"
+#include "platform/process.h"
 #include "settings/settings_store.h"
 #include "sim/camera_queries.h"
 #include "sim/targets.h"
 #include "sim_fixture.h"
+#include "support/system_faults.h"
 
 namespace orvessa {
 namespace {
@@ -72,7 +74,7 @@ TEST(InitialState, BookmarkTimeAndLoadWarning) {
   SimStart start;
   start.settings = settings;
   start.star_requests = std::move(tx);
-  start.unix_time = test::START_UNIX_TIME;
+  start.time = test::START_TIME;
   for (double t : {1.0e8, 2.0e8, 3.0e8}) start.bookmarks.push_back(Bookmark{"b", {}, {0, 0, 0, 1}, t});
   const Sim with_bookmarks = build_initial_sim(std::move(start));
   EXPECT_EQ(with_bookmarks.time, 3.0e8);
@@ -86,7 +88,11 @@ TEST(InitialState, BookmarkTimeAndLoadWarning) {
 TEST(InitialState, ClockBefore1970StartsAtJ2000) {
   SimStart start;
   start.settings = SimFixture::quiet_settings();
-  start.unix_time = -5.0;
+  {
+    // Read the way the start-up reads it, from a clock set to 1969.
+    test::WallClockAt before_1970({-5, 250000000});
+    start.time = platform::j2000_time_now();
+  }
   const Sim sim = build_initial_sim(std::move(start));
   EXPECT_EQ(sim.time, 0.0);
   EXPECT_EQ(sim.random_state, splitmix_object_state(0));

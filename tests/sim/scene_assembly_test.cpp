@@ -160,17 +160,23 @@ TEST(SceneAssembly, SceneUniform) {
   EXPECT_EQ(invert_matrix(render::Mat4f{}), render::Mat4f{});
 }
 
-TEST(SceneAssembly, StarInstancesOnlyWhenTheSetChanged) {
+// One instance per star in list order, relative to the set's centre, as
+// 32-bit floats: (1, 2, 103) - (0, 0, 100) = (1, 2, 3), luminosity 1.
+TEST(SceneAssembly, StarInstancesComeWithTheSet) {
   SimFixture f;
-  f.sim.star_set_center = {0.0, 0.0, 100.0};
-  f.sim.resolved_stars = std::make_shared<const StarList>(StarList{test::star_at({1.0, 2.0, 103.0})});
-  assemble_scene(f.sim, 0.01);
-  EXPECT_TRUE(f.sim.star_instances.empty());
-  f.sim.stars_changed = true;
-  assemble_scene(f.sim, 0.01);
-  ASSERT_EQ(f.sim.star_instances.size(), 1u);
+  f.frame();
+  f.sent();
+  StarBatch batch;
+  batch.center = {0.0, 0.0, 100.0};
+  batch.radius = 150.0;
+  batch.generation = f.sim.star_generation;
+  batch.stars = {test::star_at({1.0, 2.0, 103.0}), test::star_at({0.5, 0.0, 100.25}, 2)};
+  f.batches.send(std::move(batch));
+  f.frame();
+  ASSERT_EQ(f.sim.star_instances.size(), 2u);
   EXPECT_EQ(f.sim.star_instances[0].pos_lum, (render::Vec4f{1.0f, 2.0f, 3.0f, 1.0f}));
   EXPECT_EQ(f.sim.star_instances[0].color, (render::Vec4f{1.0f, 0.9f, 0.8f, 0.0f}));
+  EXPECT_EQ(f.sim.star_instances[1].pos_lum, (render::Vec4f{0.5f, 0.0f, 0.25f, 1.0f}));
 }
 
 }  // namespace

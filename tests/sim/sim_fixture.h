@@ -8,6 +8,7 @@
 #include "astro/body.h"
 #include "astro/builtin_stars.h"
 #include "astro/physical_constants.h"
+#include "base/units.h"
 #include "data/catalogue_state.h"
 #include "data/star_physics.h"
 #include "sim/frame_update.h"
@@ -16,8 +17,9 @@
 
 namespace orvessa::test {
 
-// 2026-03-05 00:00:00 UTC.
+// 2026-03-05 00:00:00 UTC, and the same instant in seconds since J2000.
 inline constexpr double START_UNIX_TIME = 1772668800.0;
+inline constexpr double START_TIME = START_UNIX_TIME - J2000_UNIX_S;
 
 struct SimFixture {
   Sim sim;
@@ -31,7 +33,7 @@ struct SimFixture {
     start.settings = std::move(settings);
     start.star_requests = std::move(request_tx);
     start.star_batches = std::move(batch_rx);
-    start.unix_time = START_UNIX_TIME;
+    start.time = START_TIME;
     start.now = std::chrono::steady_clock::now();
     sim = build_initial_sim(std::move(start));
     requests = std::move(request_rx);

@@ -11,6 +11,7 @@
 #include "astro/star_streamer.h"
 #include "sim/autopilot.h"
 #include "sim/camera_queries.h"
+#include "sim/commands.h"
 #include "sim/targets.h"
 #include "sim_fixture.h"
 #include "../astro/universe_guard.h"
@@ -199,6 +200,40 @@ TEST(StarSet, EnteringAndLeavingSystems) {
   EXPECT_EQ(f.sim.selection, (Target{StarTarget{star.id}}));
 }
 
+// Flying away at speed: the nearest-star distance kept between rescans is
+// several frames old by the time the camera crosses 0.8 ly, and must not
+// make the system just left look close enough to enter again. The nearest
+// star is rescanned every 8th frame, so the departure is flown from each of
+// the eight phases of that cycle.
+TEST(StarSet, LeavingAtSpeedLeavesOnceAndEntersNothing) {
+  test::UniverseGuard guard;
+  for (int phase = 0; phase < 8; ++phase) {
+    SCOPED_TRACE(fmt::format("J pressed {} frames after the set arrived", phase));
+    SimFixture f;
+    f.frame();
+    f.answer({test::the_sun(), star_at(vadd(SUN_POSITION_LY, {0.0, 0.0, 60.0}), 3)});
+    for (int i = 0; i <= phase; ++i) f.frame();
+    ASSERT_TRUE(f.sim.system);
+    ASSERT_EQ(f.sim.system->name, "Sun");
+    handle_command_key(f.sim, Command::RandomStar, false, {});
+    ASSERT_TRUE(f.sim.autopilot.target) << "the only star in reach is picked";
+
+    int left = 0, entered = 0, frames = 0;
+    // Frame by frame until the camera is well clear of the band around 0.8 ly.
+    while (frames < 60 * 60 && vlength(vsub(camera_position_ly(f.sim), SUN_POSITION_LY)) < 2.0) {
+      f.frame();
+      ++frames;
+      // A message shown during this frame still has its full time.
+      if (!f.sim.status.text || f.sim.status.seconds_left != STATUS_SECONDS_DEFAULT) continue;
+      if (*f.sim.status.text == "Left the Sun system") ++left;
+      if (f.sim.status.text->starts_with("Entered")) ++entered;
+    }
+    EXPECT_FALSE(f.sim.system) << "still in a system after " << frames << " frames";
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(entered, 0);
+  }
+}
+
 TEST(StarSet, LookupStar) {
   test::UniverseGuard guard;
   STAR_CATALOGUE.store(nullptr);
@@ -232,7 +267,7 @@ TEST(StarSet, RealStreamerFillsTheSetAroundTheSun) {
   start.settings = settings;
   start.star_requests = std::move(ends.requests);
   start.star_batches = std::move(ends.batches);
-  start.unix_time = test::START_UNIX_TIME;
+  start.time = test::START_TIME;
   Sim sim = build_initial_sim(std::move(start));
   for (int i = 0; i < 6000 && sim.resolved_stars->empty(); ++i) {
     update_frame(sim, 0.01, {}, 640, 360, 1.0f, {});

@@ -1,8 +1,12 @@
 #include "support/pack_builder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+
+#include "base/splitmix.h"
 
 namespace orvessa::test {
 namespace {
@@ -66,6 +70,22 @@ std::string encode_names(const std::vector<NameEntry>& entries) {
   return out;
 }
 
+std::string encode_texture(uint32_t format, uint32_t width, uint32_t height, const std::vector<std::string>& levels,
+                           int64_t mip_count) {
+  std::string out = "OVTX";
+  put<uint32_t>(out, 0);
+  put<uint32_t>(out, format);
+  put<uint32_t>(out, width);
+  put<uint32_t>(out, height);
+  put<uint32_t>(out, mip_count >= 0 ? static_cast<uint32_t>(mip_count) : static_cast<uint32_t>(levels.size()));
+  put<uint64_t>(out, 0);
+  for (const std::string& level : levels) {
+    put<uint32_t>(out, static_cast<uint32_t>(level.size()));
+    out += level;
+  }
+  return out;
+}
+
 PackContents small_pack() {
   PackContents p;
   p.stars = {
@@ -93,6 +113,10 @@ void write_pack(const std::filesystem::path& folder, const PackContents& content
   if (contents.write_names) add("names.bin", encode_names(contents.names));
   add("exoplanets.json", contents.exoplanets_json);
   add("dso.json", contents.dso_json);
+  for (const PackFile& f : contents.files) {
+    std::filesystem::create_directories((folder / f.path).parent_path());
+    add(f.path, f.bytes);
+  }
   std::string manifest = "{\"version\":\"" + contents.version + "\",\"files\":[";
   for (size_t i = 0; i < files.size(); ++i) {
     if (i) manifest += ',';
@@ -100,6 +124,22 @@ void write_pack(const std::filesystem::path& folder, const PackContents& content
   }
   manifest += "],\"textures\":" + contents.textures_json + "}";
   write_bytes(folder / "manifest.json", manifest);
+}
+
+StarRow sky_star(uint64_t& s) {
+  double g = -6;
+  for (int k = 0; k < 12; ++k) g += splitmix_unit(s);
+  const double abs_mag = std::clamp(4.0 + 2.5 * g, -8.0, 15.0);
+  const double app_mag = 12.0 + std::log10(1.0 - splitmix_unit(s)) / 0.6;
+  const double ly = std::min(3.2616 * std::pow(10.0, (app_mag - abs_mag + 5.0) / 5.0), 30000.0);
+  const double z = 2 * splitmix_unit(s) - 1, phi = 6.283185307179586 * splitmix_unit(s);
+  const double rho = std::sqrt(1 - z * z);
+  StarRow r;
+  r.x = static_cast<float>(ly * rho * std::cos(phi));
+  r.y = static_cast<float>(ly * z);
+  r.z = static_cast<float>(ly * rho * std::sin(phi));
+  r.magnitude = static_cast<int16_t>(std::lround(abs_mag * 1000));
+  return r;
 }
 
 PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed) {

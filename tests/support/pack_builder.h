@@ -1,7 +1,8 @@
 #pragma once
 // Builds data packs for tests and benchmarks: stars.bin, names.bin,
-// exoplanets.json, dso.json and a manifest.json that lists them with their
-// sizes. Every byte is generated here; nothing is copied from anywhere.
+// exoplanets.json, dso.json, OVTX planet maps and a manifest.json that lists
+// them with their sizes. Every byte is generated here; nothing is copied from
+// anywhere.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,18 @@ struct NameEntry {
 std::string encode_stars(const std::vector<StarRow>& rows, uint32_t record_size = 24, int64_t count = -1);
 std::string encode_names(const std::vector<NameEntry>& entries);
 
+// The bytes of an OVTX texture file: the header (format code, level-0 size,
+// `mip_count` or, when negative, the number of levels) and one length-prefixed
+// record per level.
+std::string encode_texture(uint32_t format, uint32_t width, uint32_t height, const std::vector<std::string>& levels,
+                           int64_t mip_count = -1);
+
+// A further file of a pack: its path inside the pack and its bytes.
+struct PackFile {
+  std::string path;
+  std::string bytes;
+};
+
 struct PackContents {
   std::string version = "2026.10.1";
   std::vector<StarRow> stars;
@@ -35,6 +48,7 @@ struct PackContents {
   std::string exoplanets_json;
   std::string dso_json;
   std::string textures_json = "{}";  // the manifest's "textures" object, as JSON text
+  std::vector<PackFile> files;       // planet maps and such, written and listed too
   bool write_names = true;
 };
 
@@ -43,6 +57,12 @@ PackContents small_pack();
 
 // Writes the pack's files and then a manifest.json listing each file written with its size.
 void write_pack(const std::filesystem::path& folder, const PackContents& contents);
+
+// One star of a magnitude-limited sky like a real catalogue's, for
+// benchmarks: absolute magnitude roughly normal about 4, apparent magnitude
+// with Euclidean counts up to 12 (at most 30,000 ly), direction uniform.
+// Advances `state`; temperature and Tycho numbers are left to the caller.
+StarRow sky_star(uint64_t& state);
 
 // A deterministic large catalogue for benchmarks: `stars` records and about
 // `names` names, one or two per named star.

@@ -1,0 +1,85 @@
+#include "platform/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace orvessa::platform {
+
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+// The file system can hold only one name per file here, or links across its
+// boundary are impossible: a copy does instead.
+bool links_refused(int error) {
+  return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == ENOSYS;
+}
+
+std::error_code copy_bytes(int in, int out) {
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) return {};
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return last_error();
+    break;  // not between these two: plain reads and writes from where it stopped
+  }
+  std::vector<uint8_t> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return last_error();
+    if (n == 0) return {};
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return last_error();
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+std::error_code copy_file_new(const Path& from, const Path& to, mode_t mode) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return last_error();
+  File reader(in);
+  // O_EXCL: a name that is already there (a link included) is never written through.
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (out < 0) return last_error();
+  File writer(out);
+  std::error_code e = copy_bytes(in, out);
+  if (!e) e = ::fchmod(out, mode) == 0 ? std::error_code{} : last_error();  // the umask may have taken bits
+  if (!e) e = writer.sync();
+  if (!e) e = writer.close();
+  if (e) {
+    writer.close();
+    ::unlink(to.c_str());
+  }
+  return e;
+}
+
+std::error_code link_or_copy(const Path& from, const Path& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return {};
+  if (!links_refused(errno)) return last_error();
+  struct stat st {};
+  if (::stat(from.c_str(), &st) != 0) return last_error();
+  return copy_file_new(from, to, st.st_mode & 07777);
+}
+
+std::error_code sync_folder(const Path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  File dir(fd);
+  return dir.sync();
+}
+
+}  // namespace orvessa::platform

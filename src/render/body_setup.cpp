@@ -1,0 +1,13 @@
+#include "render/body_setup.h"
+
+#include "render/renderer.h"
+
+namespace orvessa::render {
+
+void create_body_objects(Renderer& r) {
+  r.modules.body = compile_module(r.instance, r.device, "body");
+  r.pipelines.bodies = create_render_pipeline(r.device, r.pipeline_layouts.body, r.modules.body,
+                                              pipeline_row(PipelineId::Bodies), r.surface_config.format);
+}
+
+}  // namespace orvessa::render

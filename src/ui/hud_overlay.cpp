@@ -1,0 +1,132 @@
+// Sections: the texts of the status block; the overlay's parts in drawing order.
+#include "ui/hud_overlay.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/format.h"
+#include "data/download_status.h"
+#include "sim/camera_queries.h"
+#include "sim/object_info.h"
+#include "sim/targets.h"
+#include "ui/text_draw.h"
+
+namespace orvessa {
+
+namespace {
+
+constexpr Rgba TITLE = {0.45f, 0.78f, 1.0f, 1.0f};
+constexpr Rgba BRIGHT = {0.92f, 0.95f, 1.0f, 1.0f};  // time and speed
+constexpr Rgba DETAIL = {0.62f, 0.68f, 0.78f, 1.0f};
+constexpr Rgba KEY_HINT = {0.5f, 0.6f, 0.7f, 1.0f};
+constexpr Rgba AUTOPILOT = {1.0f, 0.78f, 0.35f, 1.0f};
+constexpr Rgba HINT_BAR = {0.55f, 0.62f, 0.72f, 0.9f};
+
+constexpr double LIGHT_SPEED = 299792458.0;     // m/s
+constexpr double LIGHT_YEAR = 9.4607304725808e15;  // m
+constexpr double MPH_PER_MPS = 2.236936;
+
+constexpr float MARGIN = 12.0f;
+constexpr float BANNER_SIZE = 16.0f;
+
+// The text of size z centred on the window's middle at height y.
+void draw_centred(UiDrawList& list, float W, float y, float z, const Rgba& colour, std::string_view text) {
+  draw_text(list, W / 2 - text_width(list, z, text) / 2, y, z, colour, text);
+}
+
+}  // namespace
+
+// ---- The texts of the status block ----------------------------------------------
+
+std::string rate_text(bool paused, double time_rate) {
+  if (paused) return "PAUSED";
+  if (std::fabs(time_rate - 1.0) < 1e-9) return "real time";
+  // The shortest digits that read back as the same number, never with an
+  // exponent (up to 309 digits before the point, 767 after).
+  char digits[1100];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, time_rate, std::chars_format::fixed);
+  return "x" + std::string(digits, r.ec == std::errc() ? r.ptr : digits);
+}
+
+std::string speed_text(double v, bool imperial) {
+  const double a = std::fabs(v);
+  if (imperial && a < 0.01 * LIGHT_SPEED) return fmt::format("{:.1f} mph", v * MPH_PER_MPS);
+  if (a < 1000.0) return fmt::format("{:.1f} m/s", v);
+  if (a < 0.01 * LIGHT_SPEED) return fmt::format("{:.1f} km/s", v / 1000.0);
+  if (a < 1000.0 * LIGHT_SPEED) return fmt::format("{:.3f} c", v / LIGHT_SPEED);
+  if (a < 1e7 * LIGHT_SPEED) return fmt::format("{:.2f} ly/s", v / LIGHT_YEAR);
+  return fmt::format("{:.2f} kly/s", v / LIGHT_YEAR / 1000.0);
+}
+
+std::vector<TextLine> status_lines(const Sim& sim) {
+  const Settings& settings = sim.settings;
+  const Vec3d ly = camera_position_ly(sim);
+  const std::string following =
+      sim.follow_target ? fmt::format("   following {}", target_name(sim, *sim.follow_target)) : std::string();
+  std::vector<TextLine> lines = {
+      {"ORVESSA", TITLE},
+      {fmt::format("{}   [{}]", format_utc(sim.time), rate_text(sim.paused, sim.time_rate)), BRIGHT},
+      {fmt::format("Speed {}   (cruise x{:.2f})", speed_text(sim.speed, settings.imperial), sim.cruise_factor), BRIGHT},
+      {location_name(sim), DETAIL},
+      {fmt::format("Galactic position  {:.0f}, {:.0f}, {:.0f} ly", ly[0], ly[1], ly[2]), DETAIL},
+      {fmt::format("Stars loaded {}   exposure {:+.1f} EV{}", sim.resolved_stars->size(), settings.exposure_bias,
+                   following),
+       DETAIL},
+  };
+  if (settings.show_fps)
+    lines.push_back({fmt::format("{:.0f} fps ({:.1f} ms)   {}", sim.fps, 1000.0 / std::max(sim.fps, 0.001), sim.gpu_name),
+                     DETAIL});
+  return lines;
+}
+
+// ---- The overlay -------------------------------------------------------------------
+
+void draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s) {
+  draw_text_block(list, MARGIN * s, MARGIN * s, status_lines(sim), false);
+
+  if (sim.selection) {
+    std::vector<TextLine> info = object_info_text(sim, *sim.selection);
+    if (!info.empty()) {
+      info.push_back({"G: go to   C: center   L: follow", KEY_HINT});
+      draw_text_block(list, W - MARGIN * s, MARGIN * s, info, true);
+    }
+  }
+
+  if (const std::optional<Target>& target = sim.autopilot.target) {
+    const double left = std::max(sim.autopilot.duration - sim.autopilot.elapsed, 0.0);
+    draw_centred(list, W, H - 118 * s, BANNER_SIZE, AUTOPILOT,
+                 fmt::format("AUTOPILOT -> {}  ({:.1f} s)", target_name(sim, *target), left));
+  }
+
+  if (sim.status.text) {
+    // Fades out over its last second.
+    const auto a = static_cast<float>(std::clamp(sim.status.seconds_left, 0.0, 1.0));
+    draw_centred(list, W, H - 92 * s, BANNER_SIZE, {0.9f, 0.95f, 1.0f, a}, *sim.status.text);
+  }
+
+  if (sim.resolved_stars->empty())
+    draw_centred(list, W, H / 2 + 40 * s, BANNER_SIZE, DETAIL, "Generating the galaxy...");
+
+  const DownloadStatus download = download_status();
+  if (const auto* d = std::get_if<DownloadStatus::Downloading>(&download.state)) {
+    const std::string text =
+        d->total > 0 ? fmt::format("Downloading real-universe data: {:.0f}% of {:.0f} MB",
+                                   100.0 * static_cast<double>(d->done) / static_cast<double>(d->total),
+                                   static_cast<double>(d->total) / 1e6)
+                     : std::string("Downloading real-universe data...");
+    draw_centred(list, W, 44 * s, 13.0f, DETAIL, text);
+  }
+
+  draw_text(list, MARGIN * s, H - 64 * s, 12.0f, HINT_BAR,
+            "Drag: look | Right drag: orbit | Middle drag: pan | Wheel: zoom | F1: help | F6: science");
+
+  if (sim.help_shown) {
+    const std::array<float, 2> size = text_block_size(list, CONTROLS_HELP_ROWS);
+    draw_text_block(list, (W - size[0]) / 2, (H - size[1]) / 2, CONTROLS_HELP_ROWS, false);
+  }
+}
+
+}  // namespace orvessa

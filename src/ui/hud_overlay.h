@@ -1,0 +1,32 @@
+#pragma once
+// The HUD over the flight view: the status block (top left), the selected
+// object's block (top right), the autopilot banner, the status message, the
+// notice while no stars are loaded, the data download's progress, the hint
+// bar and the F1 help panel. It only draws; it takes no pointer input.
+#include <array>
+#include <string>
+
+#include "sim/sim.h"
+#include "sim/text_line.h"
+
+namespace orvessa {
+
+// The help panel's rows; row 0 is its heading.
+extern const std::array<TextLine, 23> CONTROLS_HELP_ROWS;
+
+// "PAUSED", "real time" (within 1e-9 of rate 1), else "x" and the rate in its
+// shortest decimal form without an exponent ("x1000", "x0.5", "x-60").
+std::string rate_text(bool paused, double time_rate);
+
+// The camera speed (m/s) in m/s, km/s, c, ly/s or kly/s, or in mph below
+// 0.01 c with imperial units.
+std::string speed_text(double speed, bool imperial);
+
+// The lines of the status block: six, seven with the frame rate shown.
+std::vector<TextLine> status_lines(const Sim& sim);
+
+// Draws the overlay into `list`, whose scale is s and whose opacity the
+// caller has set to the HUD opacity. W, H: the viewport in pixels.
+void draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s);
+
+}  // namespace orvessa

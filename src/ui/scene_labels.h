@@ -1,0 +1,20 @@
+#pragma once
+// Names in the 3-D scene: the bodies of the active system, the bright named
+// stars nearby and the notable deep-sky objects, each beside its projected
+// position, and the ring with the name around the selection. Drawn first in
+// the pass, so all other UI lies on top.
+#include "sim/sim.h"
+
+namespace orvessa {
+
+// Body, star and deep-sky labels while the setting `labels` is on (deep-sky
+// ones also need `deep_sky`); the selection marker whenever something is
+// selected. W, H: the viewport in pixels; s: the UI scale, not capped by the
+// window size. `candidates` is brought up to date with the star list first.
+void draw_scene_labels(const Sim& sim, StarLabelCandidates& candidates, UiDrawList& list, float W, float H, float s);
+
+// The most labels of each kind in one frame.
+inline constexpr size_t MAX_STAR_LABELS = 81;
+inline constexpr size_t MAX_DEEP_SKY_LABELS = 41;
+
+}  // namespace orvessa

@@ -1,0 +1,169 @@
+#include "ui/text_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/text.h"
+#include "render/font_atlas.h"
+
+namespace orvessa {
+
+namespace {
+
+constexpr float CELL_ASPECT = static_cast<float>(render::FONT_CELL_WIDTH) / render::FONT_CELL_HEIGHT;  // 18 / 34
+constexpr float ADVANCE_OF_CELL = 0.92f;
+constexpr float BLOCK_TEXT_SIZE = 15.0f;
+constexpr float BLOCK_PITCH = 1.25f;  // of the text size
+constexpr float BLOCK_MARGIN = 8.0f;
+constexpr Rgba BLOCK_FILL = {0.02f, 0.03f, 0.06f, 0.55f};
+constexpr float SHADOW_ALPHA = 0.7f;
+
+// The byte length of the first n characters.
+size_t prefix_bytes(std::string_view text, size_t n) {
+  size_t i = 0;
+  char32_t c = 0;
+  for (size_t k = 0; k < n && i < text.size(); ++k) i += utf8_decode(text, i, c);
+  return i;
+}
+
+void emit_word_pieces(std::string_view word, size_t chars, size_t n, std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (size_t done = 0; done < chars; done += n) {
+    const size_t bytes = prefix_bytes(word.substr(at), n);
+    lines.emplace_back(word.substr(at, bytes));
+    at += bytes;
+  }
+}
+
+void wrap_paragraph(std::string_view para, size_t n, std::vector<std::string>& lines) {
+  std::string line;
+  size_t line_chars = 0;
+  size_t i = 0;
+  while (i < para.size()) {
+    char32_t c = 0;
+    size_t len = utf8_decode(para, i, c);
+    if (is_unicode_white_space(c)) {
+      i += len;
+      continue;
+    }
+    const size_t start = i;
+    size_t chars = 0;
+    while (i < para.size()) {
+      len = utf8_decode(para, i, c);
+      if (is_unicode_white_space(c)) break;
+      i += len;
+      ++chars;
+    }
+    const std::string_view word = para.substr(start, i - start);
+    if (!line.empty() && line_chars + chars + 1 > n) {
+      lines.push_back(std::move(line));
+      line.clear();
+      line_chars = 0;
+    }
+    if (chars > n) {
+      // The line is empty here: the rule above emitted it.
+      emit_word_pieces(word, chars, n, lines);
+      continue;
+    }
+    if (!line.empty()) {
+      line += ' ';
+      ++line_chars;
+    }
+    line.append(word);
+    line_chars += chars;
+  }
+  if (!line.empty() || para.empty()) lines.push_back(std::move(line));
+}
+
+}  // namespace
+
+size_t whole_steps(float length, float step) {
+  const double n = std::floor(static_cast<double>(length) / static_cast<double>(step));
+  if (!(n > 0.0)) return 0;
+  if (n >= 1e18) return static_cast<size_t>(1e18);
+  return static_cast<size_t>(n);
+}
+
+float glyph_advance(const UiDrawList& list, float z) { return z * list.scale * CELL_ASPECT * ADVANCE_OF_CELL; }
+
+float text_width(const UiDrawList& list, float z, std::string_view text) {
+  return static_cast<float>(utf8_char_count(text)) * glyph_advance(list, z);
+}
+
+void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, std::string_view text) {
+  const float h = z * list.scale;
+  const float w = CELL_ASPECT * h;
+  const float advance = ADVANCE_OF_CELL * w;
+  const float a = colour[3] * list.opacity;
+  const float shadow = SHADOW_ALPHA * a;
+  const float offset = list.scale;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    i += utf8_decode(text, i, c);
+    if (c != U' ') {
+      const float cell = static_cast<float>(render::font_cell(c));
+      list.instances.push_back(render::GIn{{x + offset, y + offset, w, h}, {cell, 0, 0, 0}, {0, 0, 0, shadow}});
+      list.instances.push_back(render::GIn{{x, y, w, h}, {cell, 0, 0, 0}, {colour[0], colour[1], colour[2], a}});
+    }
+    x += advance;
+  }
+}
+
+std::array<float, 2> text_block_size(const UiDrawList& list, std::span<const TextLine> lines) {
+  const float s = list.scale;
+  float tw = 0.0f;
+  for (const TextLine& line : lines) tw = std::max(tw, text_width(list, BLOCK_TEXT_SIZE, line.text));
+  return {tw + 2 * BLOCK_MARGIN * s, static_cast<float>(lines.size()) * BLOCK_PITCH * BLOCK_TEXT_SIZE * s + 2 * BLOCK_MARGIN * s};
+}
+
+void draw_text_block(UiDrawList& list, float x, float y, std::span<const TextLine> lines, bool right_align) {
+  const float s = list.scale;
+  const float pitch = BLOCK_PITCH * BLOCK_TEXT_SIZE * s;
+  const float margin = BLOCK_MARGIN * s;
+  const std::array<float, 2> size = text_block_size(list, lines);
+  if (right_align) x -= size[0];
+  push_rect(list, {x, y, size[0], size[1]}, BLOCK_FILL);
+  for (size_t i = 0; i < lines.size(); ++i)
+    draw_text(list, x + margin, y + margin + static_cast<float>(i) * pitch, BLOCK_TEXT_SIZE, lines[i].colour,
+              lines[i].text);
+}
+
+std::string truncate_chars(std::string_view text, size_t n) {
+  const size_t count = utf8_char_count(text);
+  if (count <= n) return std::string(text);
+  if (n < 4) return std::string(text.substr(0, prefix_bytes(text, n)));
+  return std::string(text.substr(0, prefix_bytes(text, n - 3))) + "...";
+}
+
+void draw_label_clipped(UiDrawList& list, float s, const UiRect& r, float z, const Rgba& colour,
+                        std::string_view text) {
+  if (!(r.w > 0.0f) || !(s * z <= r.h)) return;
+  const size_t n = whole_steps(r.w, glyph_advance(list, z));
+  draw_text(list, r.x, r.y + (r.h - s * z) / 2 - s, z, colour, truncate_chars(text, n));
+}
+
+std::vector<std::string> wrap_text(std::string_view text, size_t n) {
+  n = std::max<size_t>(n, 1);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    wrap_paragraph(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), n,
+                   lines);
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
+void draw_wrapped_text(UiDrawList& list, float s, const UiRect& r, float z, const Rgba& colour, std::string_view text,
+                       size_t first_line) {
+  const size_t n = std::max<size_t>(whole_steps(r.w, glyph_advance(list, z)), 1);
+  const std::vector<std::string> lines = wrap_text(text, n);
+  const float pitch = (z + 6.0f) * s;
+  const size_t visible = whole_steps(r.h, pitch);
+  for (size_t i = 0; i < visible && first_line < lines.size() && i < lines.size() - first_line; ++i)
+    draw_label_clipped(list, s, {r.x, r.y + static_cast<float>(i) * pitch, r.w, pitch}, z, colour,
+                       lines[first_line + i]);
+}
+
+}  // namespace orvessa

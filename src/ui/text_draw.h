@@ -1,0 +1,63 @@
+#pragma once
+// Text of the interface, drawn from the baked monospaced font: one shadow and
+// one glyph instance per visible character. Lines, measuring, the dark text
+// block of the HUD, cutting a text to a number of characters, fitting a label
+// into a rectangle and greedy word wrapping.
+//
+// A text of size z is drawn with cells z x scale pixels high and 18 / 34 of
+// that wide, advancing 0.92 of the width per character; the scale is the draw
+// list's. Widths count characters (Unicode scalar values), not bytes.
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/text_line.h"
+#include "ui/draw_list.h"
+
+namespace orvessa {
+
+// Pixels from one character to the next at size z.
+float glyph_advance(const UiDrawList& list, float z);
+
+// The width that callers centre and align with: characters x advance (without
+// the last cell's extra 0.08 cell width).
+float text_width(const UiDrawList& list, float z, std::string_view text);
+
+// The text with its top-left corner at (x, y). Spaces only advance; line
+// feeds are not interpreted (they draw the question mark, like every
+// character the font lacks).
+void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, std::string_view text);
+
+// The panel of draw_text_block for these lines: width and height in pixels.
+std::array<float, 2> text_block_size(const UiDrawList& list, std::span<const TextLine> lines);
+
+// The lines at size 15 on a dark panel whose top-left corner is (x, y), or
+// whose top-right corner is (x, y) when `right_align` is set.
+void draw_text_block(UiDrawList& list, float x, float y, std::span<const TextLine> lines, bool right_align);
+
+// At most n characters: the whole text when it fits, else its first n - 3
+// characters and "..." (just the first n characters when n is below 4).
+std::string truncate_chars(std::string_view text, size_t n);
+
+// The text cut to what fits the rectangle's width, vertically centred (one
+// scale unit high); nothing when the rectangle is lower than the text. `s` is
+// the caller's geometry scale.
+void draw_label_clipped(UiDrawList& list, float s, const UiRect& r, float z, const Rgba& colour, std::string_view text);
+
+// Greedy word wrap to lines of at most n characters (n 0 counts as 1): line
+// feeds end paragraphs, runs of white space collapse, longer words are cut.
+std::vector<std::string> wrap_text(std::string_view text, size_t n);
+
+// The text wrapped to the rectangle's width; the lines from `first_line` on
+// that fit its height, (z + 6) s apart.
+void draw_wrapped_text(UiDrawList& list, float s, const UiRect& r, float z, const Rgba& colour, std::string_view text,
+                       size_t first_line);
+
+// How many whole steps of `step` fit in `length`: 0 for anything not positive
+// or not a number, saturating for huge ratios.
+size_t whole_steps(float length, float step);
+
+}  // namespace orvessa

@@ -1,0 +1,321 @@
+#include "sim/body_draws.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "astro/orbit.h"
+#include "astro/universe_guard.h"
+#include "data/data_pack.h"
+#include "sim_fixture.h"
+#include "test_system.h"
+
+namespace orvessa {
+namespace {
+
+using test::put_system;
+using test::test_body;
+using test::test_root;
+
+constexpr double PI = std::numbers::pi;
+constexpr double AU = 1.495978707e11;
+
+// A state looking along -z with settings as the user has them by default.
+struct Scene : test::SimFixture {
+  Scene() {
+    sim.orientation = QUAT_IDENTITY;
+    sim.fov = 60.0 * PI / 180.0;
+    sim.render_size = {1280.0, 720.0};
+    sim.exposure = 0.002;
+    sim.exposure_bias = 0.0;
+    sim.sky_gain = 1.0;
+    sim.star_brightness = 1.0;
+    DATA_PACK.clear();
+  }
+  test::UniverseGuard guard;  // the data pack comes back when the test ends
+
+  const render::Body* record_of(float seed) {
+    for (const render::Body& b : sim.body_draws) {
+      if (b.info[2] == seed) return &b;
+    }
+    return nullptr;
+  }
+};
+
+BodyRecord seeded(BodyRecord b, float seed) {
+  b.appearance.seed = seed;
+  return b;
+}
+
+void expect_vec(const render::Vec4f& got, std::array<double, 4> want, double tolerance, const char* what) {
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], tolerance * std::max(1.0, std::fabs(want[k]))) << what << "[" << k << "]";
+}
+
+// Every field of a lit planet's record, worked out from its geometry: a
+// planet one AU from a Sun-like root, seen from 5 radii on the +z side.
+TEST(BodyDraws, RecordOfALitPlanetFromItsGeometry) {
+  Scene s;
+  BodyRecord planet = test_body("Planet", SurfaceKind::EarthLike, 6.4e6);
+  BodyAppearance& look = planet.appearance;
+  look.seed = 0.37f;
+  look.relief_m = 8000.0;
+  look.colours = {Rgb{0.1f, 0.2f, 0.3f}, Rgb{0.4f, 0.5f, 0.6f}, Rgb{0.7f, 0.8f, 0.9f}};
+  look.sea_level = 0.6f;
+  look.cloud_coverage = 0.5f;
+  look.cloud_colour = {0.9f, 0.95f, 1.0f};
+  look.city_lights = 0.8f;
+  look.ice_caps = 0.3f;
+  look.craters = 0.2f;
+  look.atmosphere = Atmosphere{100e3, 8e3, 1.2e3, {5.8e-6f, 13.5e-6f, 33.1e-6f}, 21e-6f, {0.9f, 0.9f, 0.9f}};
+  look.ring = Ring{1.5 * 6.4e6, 2.5 * 6.4e6, 0.8f, {0.7f, 0.6f, 0.5f}};
+  const Vec3d p = {AU, 0.0, 0.0};
+  put_system(s.sim, {test_root(), planet}, {{}, p}, {AU, 0.0, 5.0 * 6.4e6});
+  s.sim.time = 12345.0;
+  build_body_draws(s.sim);
+  ASSERT_EQ(s.sim.body_draws.size(), 2u) << "the root and the planet";
+  const render::Body& b = s.sim.body_draws[1];  // the nearer one comes last
+
+  const double r = 6.4e6, d = 5.0 * r;
+  const double bound = 2.5 * 1.02;  // the ring reaches furthest
+  const double pixel = 2.0 * std::tan(PI / 6.0) / 720.0;
+  expect_vec(b.center, {0.0, 0.0, -1.0, d / (bound * r)}, 1e-6, "center");
+  expect_vec(b.info, {bound, 3.0, 0.37, std::asin(0.2) / pixel}, 1e-6, "info");
+
+  const BodyAxes axes = body_orientation(s.sim.system->bodies[1], 12345.0);
+  const Vec3d to_camera = {0.0, 0.0, 5.0};  // radii
+  const Vec3d to_sun = {-1.0, 0.0, 0.0};
+  expect_vec(b.rot0, {axes.zero_longitude[0], axes.zero_longitude[1], axes.zero_longitude[2], 24.0}, 1e-6, "rot0");
+  expect_vec(b.rot1, {axes.pole[0], axes.pole[1], axes.pole[2], 5.0}, 1e-6, "rot1");
+  expect_vec(b.rot2, {axes.third[0], axes.third[1], axes.third[2], 12345.0}, 1e-6, "rot2");
+  const Mat3d m = {axes.zero_longitude, axes.pole, axes.third};
+  const Vec3d cam = mat_mul(m, to_camera), light = mat_mul(m, to_sun);
+  expect_vec(b.cam, {cam[0], cam[1], cam[2], 8000.0 / r}, 1e-6, "cam");
+  const double irradiance = 3.828e26 / (4.0 * PI * AU * AU);  // 1361 W/m^2
+  expect_vec(b.light, {light[0], light[1], light[2], irradiance * 0.002}, 1e-6, "light");
+  expect_vec(b.light_col, {1.0, 0.9, 0.8, 6.957e8 / AU}, 1e-6, "light_col");
+
+  expect_vec(b.col0, {0.1, 0.2, 0.3, 0.6}, 1e-6, "col0");
+  expect_vec(b.col1, {0.4, 0.5, 0.6, 0.5}, 1e-6, "col1");
+  expect_vec(b.col2, {0.7, 0.8, 0.9, 0.3}, 1e-6, "col2");
+  expect_vec(b.atmo0, {100e3 / r, 8e3 / r, 1.2e3 / r, 21e-6 * r}, 1e-6, "atmo0");
+  expect_vec(b.atmo1, {5.8e-6 * r, 13.5e-6 * r, 33.1e-6 * r, 0.8}, 1e-6, "atmo1");
+  expect_vec(b.atmo2, {0.9, 0.9, 0.9, 0.2}, 1e-6, "atmo2");
+  expect_vec(b.ring, {1.5, 2.5, 0.8, 1.0}, 1e-6, "ring");
+  expect_vec(b.ring_col, {0.7, 0.6, 0.5, 0.6}, 1e-6, "ring_col");
+
+  // Seen at a phase angle of 90 degrees: the Lambert phase law gives 1 / pi.
+  const double flux = 0.04 * irradiance * 0.3 / PI / 3.4033978883049904e-7;
+  const double m_excess = 2.5 * std::log10(flux / 0.064) + 8.0;
+  const double brightness = 0.06 * (std::pow(10.0, 0.24 * m_excess) - 1.0);
+  const double sigma = std::min(0.5 * std::log2(2.0 * brightness + 1.0) + 0.6, 8.0);
+  expect_vec(b.extra, {0.0, 0.0, sigma, 0.0}, 1e-6, "extra");
+  expect_vec(b.cloud_col, {0.9, 0.95, 1.0, brightness}, 1e-6, "cloud_col");
+  expect_vec(b.occ0, {0, 0, 0, 0}, 0.0, "occ0");
+  expect_vec(b.occ1, {0, 0, 0, 0}, 0.0, "occ1");
+
+  // Clouds and lights switched off; an airless body keeps its lights and craters.
+  s.sim.settings.clouds = false;
+  s.sim.settings.city_lights = false;
+  s.sim.system->bodies[1].appearance.atmosphere.reset();
+  build_body_draws(s.sim);
+  const render::Body& bare = s.sim.body_draws[1];
+  EXPECT_EQ(bare.col1[3], 0.0f);
+  expect_vec(bare.atmo0, {0, 0, 0, 0}, 0.0, "airless atmo0");
+  expect_vec(bare.atmo1, {0, 0, 0, 0}, 0.0, "airless atmo1, lights off");
+  expect_vec(bare.atmo2, {1, 1, 1, 0.2}, 1e-7, "airless atmo2");
+}
+
+TEST(BodyDraws, StarsAndBlackHoles) {
+  Scene s;
+  put_system(s.sim, {test_root()}, {{}}, {0.0, 0.0, 10.0 * 6.957e8});
+  build_body_draws(s.sim);
+  ASSERT_EQ(s.sim.body_draws.size(), 1u);
+  const render::Body& star = s.sim.body_draws[0];
+  const double t = 5772.0;
+  expect_vec(star.extra, {5.670374e-8 * t * t * t * t / PI * 0.002, t, star.extra[2], 0.0}, 1e-6, "star extra");
+  expect_vec(star.light, {0.0, 1.0, 0.0, 0.0}, 0.0, "star light");
+  EXPECT_EQ(star.info[0], 3.0f) << "the glare reaches three radii";
+  EXPECT_FLOAT_EQ(star.center[3], 10.0f / 3.0f);
+
+  // A black hole with a disc from 3 to 14 Schwarzschild radii.
+  const double rs = 62e3;
+  BodyRecord hole = test_body("Hole", SurfaceKind::BlackHole, rs, std::nullopt);
+  hole.luminosity_w = 1e30;
+  hole.appearance.ring = Ring{3.0 * rs, 14.0 * rs, 1.0f, {1.0f, 1.0f, 1.0f}};
+  put_system(s.sim, {hole}, {{}}, {0.0, 0.0, 100.0 * rs});
+  const float steps[] = {160.0f, 280.0f, 450.0f, 800.0f};
+  for (uint32_t q = 0; q < 4; ++q) {
+    s.sim.settings.lensing_quality = q;
+    build_body_draws(s.sim);
+    ASSERT_EQ(s.sim.body_draws.size(), 1u);
+    EXPECT_EQ(s.sim.body_draws[0].extra[1], steps[q]) << "lensing quality " << q;
+  }
+  const render::Body& b = s.sim.body_draws[0];
+  const double disc = 1e30 / (2.0 * PI * PI * ((14 * rs) * (14 * rs) - (3 * rs) * (3 * rs)));
+  EXPECT_NEAR(b.extra[0], disc * 0.002, 1e-6 * disc * 0.002);
+  expect_vec(b.ring, {3.0, 14.0, 1.0, 1.0}, 1e-6, "disc");
+  EXPECT_EQ(b.info[0], 30.0f);
+
+  s.sim.system->bodies[0].appearance.ring.reset();
+  build_body_draws(s.sim);
+  EXPECT_EQ(s.sim.body_draws[0].extra[0], 0.0f) << "no disc, no disc light";
+}
+
+// Which bodies get a record: the root always; a body too small and faint to
+// show, or behind the camera beyond four radii, none.
+TEST(BodyDraws, CullingKeepsTheRootAndDropsWhatCannotShow) {
+  Scene s;
+  const double far = 1e5 * AU;  // the root is far below a pixel
+  struct Case {
+    const char* what;
+    Vec3d from_camera;  // metres
+    double radius;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"in front, large", {0.0, 0.0, -1e8}, 6e6, true},
+      {"behind, 5 radii", {0.0, 0.0, 5.0 * 6e6}, 6e6, false},
+      {"behind, 3.9 radii (the camera is close)", {0.0, 0.0, 3.9 * 6e6}, 6e6, true},
+      {"beside, 5 radii, just in the forward half-space", {5.0 * 6e6, 0.0, -0.1}, 6e6, true},
+      {"in front, a tiny far pebble", {0.0, 0.0, -1e12}, 1.0, false},
+  };
+  std::vector<BodyRecord> bodies = {seeded(test_root(), 100.0f)};
+  const Vec3d camera = {far, 0.0, 0.0};
+  std::vector<Vec3d> positions = {{}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    bodies.push_back(seeded(test_body(cases[i].what, SurfaceKind::BarrenRock, cases[i].radius), static_cast<float>(i)));
+    positions.push_back(vadd(camera, cases[i].from_camera));
+  }
+  put_system(s.sim, bodies, positions, camera);
+  build_body_draws(s.sim);
+  ASSERT_NE(s.record_of(100.0f), nullptr) << "the root";
+  EXPECT_LT(s.record_of(100.0f)->info[3], 0.3f) << "below a pixel";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(s.record_of(static_cast<float>(i)) != nullptr, cases[i].drawn) << cases[i].what;
+  }
+}
+
+TEST(BodyDraws, FarthestFirstWithTiesInListOrder) {
+  Scene s;
+  // The camera at the origin and whole-metre offsets: the equal distances are equal to the bit.
+  std::vector<BodyRecord> bodies = {seeded(test_root(), 0.0f)};
+  std::vector<Vec3d> positions = {{0.0, 0.0, -4e9}};
+  const Vec3d places[] = {{0.0, 0.0, -3e9}, {0.0, 0.0, -1e9}, {3e9, 0.0, 0.0}, {0.0, -2e9, 0.0}, {0.0, 3e9, 0.0}};
+  for (size_t i = 0; i < std::size(places); ++i) {
+    bodies.push_back(seeded(test_body("P", SurfaceKind::GasGiant, 7e7), static_cast<float>(i + 1)));
+    positions.push_back(places[i]);
+  }
+  put_system(s.sim, bodies, positions, {});
+  build_body_draws(s.sim);
+  std::vector<float> order;
+  for (const render::Body& b : s.sim.body_draws) order.push_back(b.info[2]);
+  EXPECT_EQ(order, (std::vector<float>{0.0f, 1.0f, 3.0f, 5.0f, 4.0f, 2.0f}));
+}
+
+// A planet lit from -x, its moons around it: only bodies toward the star and
+// close enough to its line count, the two largest as seen from the planet
+// first, equal ones in list order.
+TEST(BodyDraws, EclipseOccludersOnTheSunlitSide) {
+  Scene s;
+  const double r = 1e7;
+  const Vec3d p = {AU, 0.0, 0.0};
+  struct Moon {
+    const char* what;
+    Vec3d offset;
+    double radius;
+  };
+  const Moon moons[] = {
+      {"small, toward the star", {-5e7, 0.0, 0.0}, 1e6},         // angular radius 0.02
+      {"large, toward the star", {-6e7, 5e6, 0.0}, 2.4e6},       // about 0.04
+      {"as small, toward the star, later", {-1e8, 0.0, 0.0}, 2e6},  // 0.02
+      {"behind the planet", {5e7, 0.0, 0.0}, 5e6},
+      {"square to the star's direction", {0.0, 5e7, 0.0}, 5e6},
+      {"toward the star, far off the line", {-5e7, 4e8, 0.0}, 1e6},
+  };
+  std::vector<BodyRecord> bodies = {test_root(), seeded(test_body("Planet", SurfaceKind::BarrenRock, r), 50.0f)};
+  std::vector<Vec3d> positions = {{}, p};
+  for (const Moon& m : moons) {
+    bodies.push_back(test_body(m.what, SurfaceKind::BarrenRock, m.radius, 1));
+    positions.push_back(vadd(p, m.offset));
+  }
+  put_system(s.sim, bodies, positions, {AU, 0.0, 3.0 * r});
+  build_body_draws(s.sim);
+  const render::Body* b = s.record_of(50.0f);
+  ASSERT_NE(b, nullptr);
+  const BodyAxes axes = body_orientation(s.sim.system->bodies[1], s.sim.time);
+  const Mat3d m = {axes.zero_longitude, axes.pole, axes.third};
+  auto local = [&](const Moon& moon) {
+    const Vec3d c = mat_mul(m, vscale(moon.offset, 1.0 / r));
+    return std::array<double, 4>{c[0], c[1], c[2], moon.radius / r};
+  };
+  expect_vec(b->occ0, local(moons[1]), 1e-6, "the largest");
+  expect_vec(b->occ1, local(moons[0]), 1e-6, "the first of two equal ones");
+
+  s.sim.settings.eclipses = false;
+  build_body_draws(s.sim);
+  expect_vec(s.record_of(50.0f)->occ0, {0, 0, 0, 0}, 0.0, "eclipses off");
+}
+
+TEST(BodyDraws, DataPackMapsReplaceThePalette) {
+  Scene s;
+  auto pack = std::make_shared<DataPack>();
+  pack->textures.resize(2);
+  PackTexture& entry = pack->textures[1];
+  entry.gain = 1.3f;
+  entry.color = platform::Path("c.ovtx");
+  entry.aux = platform::Path("a.ovtx");
+  entry.clouds = platform::Path("k.ovtx");
+  entry.ring = platform::Path("r.ovtx");
+  DATA_PACK.store(pack);
+
+  BodyRecord planet = seeded(test_body("Planet", SurfaceKind::GasGiant, 6e7), 1.0f);
+  planet.appearance.map_slot = 1;
+  planet.appearance.colours[0] = {0.2f, 0.3f, 0.4f};
+  planet.appearance.sea_level = 0.25f;
+  planet.appearance.ring = Ring{9e7, 1.4e8, 0.5f, {1.0f, 1.0f, 1.0f}};
+  put_system(s.sim, {test_root(), planet}, {{}, {AU, 0.0, 0.0}}, {AU, 0.0, 5e8});
+  build_body_draws(s.sim);
+  const render::Body* b = s.record_of(1.0f);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->extra[3], 2.0f) << "slot + 1";
+  expect_vec(b->col0, {1.3, 1.0, 1.0, 0.0}, 1e-6, "gain, clouds, water and lights");
+  EXPECT_EQ(b->ring[3], 2.0f) << "the ring from the ring map";
+
+  s.sim.settings.clouds = false;
+  s.sim.settings.city_lights = false;
+  build_body_draws(s.sim);
+  expect_vec(s.record_of(1.0f)->col0, {1.3, 0.0, 0.5, 0.0}, 1e-6, "clouds and lights off");
+
+  // A slot beyond the pack's list, and no pack at all: the palette.
+  for (bool beyond : {true, false}) {
+    s.sim.system->bodies[1].appearance.map_slot = beyond ? 2 : 1;
+    if (!beyond) DATA_PACK.clear();
+    build_body_draws(s.sim);
+    const render::Body* plain = s.record_of(1.0f);
+    EXPECT_EQ(plain->extra[3], 0.0f);
+    expect_vec(plain->col0, {0.2, 0.3, 0.4, 0.25}, 1e-6, "palette colour 0 and sea level");
+    EXPECT_EQ(plain->ring[3], 1.0f);
+  }
+}
+
+// The star sprites' scale: magnitudes brighter than 8 from the flux in
+// solar luminosities at a light-year, 0.064 being magnitude 0.
+TEST(BodyDraws, PointImageOnTheStarSpriteScale) {
+  // Four magnitudes above the limit (flux 0.064 x 10^-1.6): 0.06 (10^0.96 - 1).
+  PointImage p = point_image(0.064 * std::pow(10.0, -1.6), 1.0, 1.0);
+  EXPECT_NEAR(p.brightness, 0.06 * (9.120108 - 1.0), 1e-6);
+  EXPECT_NEAR(p.sigma, 0.5 * std::log2(2.0 * p.brightness + 1.0) + 0.6, 1e-12);
+  // The sky gain counts from 0.05 up; the spread stops at 8 pixels.
+  EXPECT_NEAR(point_image(0.064 * std::pow(10.0, -1.6), 0.0, 2.0).brightness, 0.05 * 2.0 * 0.06 * 8.120108, 1e-6);
+  EXPECT_EQ(point_image(1e12, 1.0, 1.0).sigma, 8.0);
+  // At or below the limit, or without light: nothing, the narrowest spread.
+  for (double flux : {0.064 * std::pow(10.0, -3.3), 0.0, -1.0, std::nan("")}) {
+    const PointImage none = point_image(flux, 1.0, 1.0);
+    EXPECT_EQ(none.brightness, 0.0) << flux;
+    EXPECT_EQ(none.sigma, 0.5) << flux;
+  }
+}
+
+}  // namespace
+}  // namespace orvessa

@@ -1,0 +1,154 @@
+// Text drawing against its layout rules: instances of a line, measuring,
+// cutting and fitting, the text block, greedy word wrap and wrapped text.
+#include "ui/text_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/ui_readback.h"
+
+namespace orvessa {
+namespace {
+
+// One character's cell at size 14 and scale 1: 14 high, 14 x 18 / 34 wide,
+// advancing 0.92 of that.
+constexpr double H14 = 14.0, W14 = 14.0 * 18.0 / 34.0, ADVANCE14 = 0.92 * W14;
+
+TEST(TextDraw, TwoLettersAndASpaceAreFourInstances) {
+  UiDrawList list;
+  list.opacity = 0.5f;
+  const Rgba colour = {0.2f, 0.4f, 0.6f, 0.8f};
+  draw_text(list, 100, 50, 14, colour, "a b");
+  ASSERT_EQ(list.instances.size(), 4u);
+  const auto& i = list.instances;
+  const float a = 0.8f * 0.5f;
+  // Shadow one scale unit right and down, first; then the glyph.
+  EXPECT_NEAR(i[0].rect[0], 101.0, 1e-4);
+  EXPECT_NEAR(i[0].rect[1], 51.0, 1e-4);
+  EXPECT_NEAR(i[0].rect[2], W14, 1e-4);
+  EXPECT_NEAR(i[0].rect[3], H14, 1e-4);
+  EXPECT_EQ(i[0].glyph, (render::Vec4f{'a' - 32, 0, 0, 0}));
+  EXPECT_EQ(i[0].color, (render::Vec4f{0, 0, 0, 0.7f * a}));
+  EXPECT_NEAR(i[1].rect[0], 100.0, 1e-4);
+  EXPECT_NEAR(i[1].rect[1], 50.0, 1e-4);
+  EXPECT_EQ(i[1].color, (render::Vec4f{0.2f, 0.4f, 0.6f, a}));
+  // The b two advances on: 2 x 0.92 x 14 x 18 / 34 = 13.638 px.
+  EXPECT_NEAR(i[3].rect[0] - i[1].rect[0], 2 * ADVANCE14, 1e-4);
+  EXPECT_NEAR(i[3].rect[0] - i[1].rect[0], 13.638, 1e-3);
+  EXPECT_EQ(i[3].glyph[0], 'b' - 32);
+  EXPECT_NEAR(i[2].rect[0], i[3].rect[0] + 1.0f, 1e-4);
+
+  EXPECT_NEAR(glyph_advance(list, 14), ADVANCE14, 1e-5);
+  EXPECT_NEAR(text_width(list, 14, "a b"), 3 * ADVANCE14, 1e-4);
+  EXPECT_NEAR(text_width(list, 14, "\u00b0C"), 2 * ADVANCE14, 1e-4) << "characters, not bytes";
+  list.scale = 2.0f;
+  EXPECT_NEAR(glyph_advance(list, 14), 2 * ADVANCE14, 1e-5);
+}
+
+TEST(TextDraw, SpacesDrawNothingAndUnknownCharactersShowTheQuestionMark) {
+  UiDrawList list;
+  draw_text(list, 0, 0, 12, TEXT_COLOUR, "   ");
+  draw_text(list, 0, 0, 12, TEXT_COLOUR, "");
+  EXPECT_TRUE(list.instances.empty());
+  draw_text(list, 0, 0, 12, TEXT_COLOUR, "\t\u00e9\n\u00b0\u2299");
+  ASSERT_EQ(list.instances.size(), 10u);
+  const float cells[] = {31, 31, 31, 95, 98};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(list.instances[2 * k + 1].glyph[0], cells[k]) << k;
+}
+
+TEST(TextDraw, TruncateKeepsAtMostNCharacters) {
+  struct Case {
+    size_t n;
+    const char* want;
+  };
+  for (const Case c : {Case{10, "abcdefghij"}, Case{12, "abcdefghij"}, Case{9, "abcdef..."}, Case{4, "a..."},
+                       Case{3, "abc"}, Case{1, "a"}, Case{0, ""}}) {
+    EXPECT_EQ(truncate_chars("abcdefghij", c.n), c.want) << c.n;
+  }
+  EXPECT_EQ(truncate_chars("\u00b0\u00b0\u00b0\u00b0\u00b0", 4), "\u00b0...");
+  EXPECT_EQ(truncate_chars("\u00b0\u00b0\u00b0\u00b0\u00b0", 2), "\u00b0\u00b0");
+}
+
+TEST(TextDraw, WrapIsGreedyByWordsAndCutsLongWords) {
+  struct Case {
+    const char* text;
+    size_t n;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"abc def ghijk", 7, {"abc def", "ghijk"}},
+      {"abc def ghijk", 3, {"abc", "def", "ghi", "jk"}},
+      {"one\n\ntwo", 10, {"one", "", "two"}},
+      {"one\n   \ntwo", 10, {"one", "two"}},
+      {"", 10, {""}},
+      {"one\n", 10, {"one", ""}},
+      {"  a \t  b\r c  ", 20, {"a b c"}},
+      {"ab", 0, {"a", "b"}},
+      {"xx abcdefgh", 3, {"xx", "abc", "def", "gh"}},
+      {"\u00b0\u00b0\u00b0\u00b0 \u00b5", 3, {"\u00b0\u00b0\u00b0", "\u00b0", "\u00b5"}},
+      {"ab \u00b0\u00b0\u00b0\u00b0\u00b0 c", 4, {"ab", "\u00b0\u00b0\u00b0\u00b0", "\u00b0", "c"}},
+      {"a\u00a0b\u3000c", 5, {"a b c"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, c.n), c.want) << c.text << " at " << c.n;
+}
+
+TEST(TextDraw, ALabelIsCutToItsRectangleAndCentredInIt) {
+  UiDrawList list;
+  const float adv = glyph_advance(list, 12);
+  draw_label_clipped(list, 1.0f, {0, 0, 100, 10}, 12, TEXT_COLOUR, "low");
+  draw_label_clipped(list, 1.0f, {0, 0, 0.9f * adv, 30}, 12, TEXT_COLOUR, "narrow");
+  draw_label_clipped(list, 1.0f, {0, 0, 0, 30}, 12, TEXT_COLOUR, "none");
+  EXPECT_TRUE(list.instances.empty());
+  draw_label_clipped(list, 1.0f, {20, 40, 5.5f * adv, 30}, 12, TEXT_COLOUR, "abcdefgh");
+  const test::Shown shown = test::read_back(list);
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0].text, "ab...");
+  EXPECT_NEAR(shown.texts[0].x, 20.0, 1e-4);
+  EXPECT_NEAR(shown.texts[0].y, 40 + (30 - 12) / 2.0 - 1.0, 1e-4);
+}
+
+TEST(TextDraw, TextBlocksHaveTheirPanelUnderTheLines) {
+  UiDrawList list;
+  list.scale = 2.0f;
+  const std::vector<TextLine> lines = {{"abcd", TEXT_COLOUR}, {"ab", ACCENT_COLOUR}};
+  draw_text_block(list, 500, 10, lines, true);
+  const test::Shown shown = test::read_back(list);
+  ASSERT_EQ(shown.rects.size(), 1u);
+  // Width: 4 characters at size 15 and scale 2, plus a margin of 8 x 2 on each side.
+  const double tw = 4 * 0.92 * 15 * 2 * 18.0 / 34.0;
+  const UiRect& r = shown.rects[0].r;
+  EXPECT_NEAR(r.x + r.w, 500.0, 1e-3);
+  EXPECT_NEAR(r.w, tw + 32, 1e-3);
+  EXPECT_NEAR(r.h, 2 * 1.25 * 15 * 2 + 32, 1e-3);
+  EXPECT_EQ(shown.rects[0].colour, (Rgba{0.02f, 0.03f, 0.06f, 0.55f}));
+  ASSERT_EQ(shown.lines(), (std::vector<std::string>{"abcd", "ab"}));
+  EXPECT_NEAR(shown.texts[0].x, 500 - tw - 16, 1e-3);
+  EXPECT_NEAR(shown.texts[0].y, 26.0, 1e-4);
+  EXPECT_NEAR(shown.texts[1].y, 26.0 + 37.5, 1e-4);
+  EXPECT_EQ(shown.texts[1].colour, ACCENT_COLOUR);
+
+  UiDrawList empty;
+  draw_text_block(empty, 30, 40, {}, false);
+  ASSERT_EQ(empty.instances.size(), 1u);
+  EXPECT_EQ(empty.instances[0].rect, (render::Vec4f{30, 40, 16, 16}));
+}
+
+TEST(TextDraw, WrappedTextShowsTheLinesThatFitFromTheFirstAsked) {
+  UiDrawList list;
+  const float adv = glyph_advance(list, 12);
+  // Seven characters a line, pitch (12 + 6) = 18: two lines fit in 40 px.
+  const UiRect r{0, 100, 7.5f * adv, 40};
+  draw_wrapped_text(list, 1.0f, r, 12, TEXT_COLOUR, "one two three four five", 1);
+  const test::Shown shown = test::read_back(list);
+  ASSERT_EQ(shown.lines(), (std::vector<std::string>{"three", "four"}));
+  EXPECT_NEAR(shown.texts[0].y, 100 + (18 - 12) / 2.0 - 1, 1e-4) << "2 px below the band's top";
+  EXPECT_NEAR(shown.texts[1].y, 118 + 2, 1e-4);
+  UiDrawList beyond;
+  draw_wrapped_text(beyond, 1.0f, r, 12, TEXT_COLOUR, "one two three four five", 4);
+  EXPECT_TRUE(beyond.instances.empty());
+}
+
+}  // namespace
+}  // namespace orvessa
