@@ -203,7 +203,8 @@ TEST(HudOverlay, TheHelpPanelIsCentredAndCostsFifteenHundredInstances) {
 
 TEST(HudOverlay, ASelectionWithoutInformationDrawsNoBlock) {
   Sim sim = known_state();
-  sim.selection = StarTarget{ObjectId::builtin(0)};
+  // A generated star that is not in the resolved star set has no lines.
+  sim.selection = StarTarget{ObjectId::procedural(ObjectKind::Luminous, 1, {1, 1, 1})};
   const test::Shown s = overlay(sim);
   EXPECT_FALSE(s.find("G: go to   C: center   L: follow"));
   EXPECT_EQ(s.rects.size(), 1u) << "the status block only";
