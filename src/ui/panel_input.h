@@ -16,12 +16,14 @@ inline constexpr uint32_t KEY_UP = 0x110003;
 inline constexpr uint32_t KEY_DOWN = 0x110004;
 
 // One typed character or special key for the first open of the workbench,
-// the workspace and the search box. Escape closes that panel. Not built yet:
-// every other key is ignored, since none of the three panels is drawn in
-// this build (the keyboard is never held by a panel one cannot see).
+// the workspace and the search box. Escape closes that panel. The workbench
+// takes every key (workbench_keys.h); the workspace and the search box are
+// not built yet and ignore every other key (the keyboard is never held by a
+// panel one cannot see).
 void handle_panel_input(Sim& sim, uint32_t key);
 
-// Pasted text. Not built yet: nothing changes.
+// Pasted text for the same panel. The workspace and the search box are not
+// built yet: nothing changes there.
 void handle_text_input(Sim& sim, std::string_view text);
 
 }  // namespace orvessa
