@@ -69,6 +69,15 @@ struct ClipboardJob {
   Sender<ExportReply> reply;
 };
 
+// What the window asks for during a pass; carried out at the end of the pass,
+// after the Esc menu, in the order asked.
+struct WorkbenchRequest {
+  enum Kind : uint8_t { Close = 0, RefreshSnapshot = 1, FlyTo = 2, RunLookup = 3 };
+  Kind kind = Close;
+  Target target{};    // FlyTo
+  std::string query;  // RunLookup
+};
+
 struct ScienceWorkbench {
   // Present exactly while an export job is outstanding.
   std::optional<Receiver<ExportReply>> export_results;
@@ -106,6 +115,8 @@ struct ScienceWorkbench {
   bool cosmology_list = false;  // the selected calculator is on the Cosmology tab
   bool replace_on_edit = false;  // a field was clicked: the next edit empties it first
   bool status_is_error = false;
+  // Queued by the window and emptied when the same pass carries them out.
+  std::vector<WorkbenchRequest> requests;
 };
 
 }  // namespace orvessa

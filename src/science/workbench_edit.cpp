@@ -91,13 +91,13 @@ const CalculatorSpec* workbench_calculator(const ScienceWorkbench& wb) {
   return selected_calculator(wb.cosmology_list, wb.calculator_index, wb.cosmology_index);
 }
 
-std::span<const std::string_view> calculator_categories() {
-  static const std::vector<std::string_view> categories = [] {
-    std::vector<std::string_view> list = {"All categories"};
+std::span<const std::string> calculator_categories() {
+  static const std::vector<std::string> categories = [] {
+    std::vector<std::string> list = {"All categories"};
     for (size_t i = 0;; ++i) {
       const CalculatorSpec* spec = selected_calculator(false, i, 0);
       if (!spec) break;
-      if (std::find(list.begin(), list.end(), spec->category) == list.end()) list.push_back(spec->category);
+      if (std::find(list.begin(), list.end(), spec->category) == list.end()) list.emplace_back(spec->category);
     }
     return list;
   }();
@@ -106,7 +106,7 @@ std::span<const std::string_view> calculator_categories() {
 
 std::vector<size_t> listed_calculators(ScienceWorkbench& wb) {
   wb.cosmology_list = wb.tab == WorkbenchTab::Cosmology;
-  const std::span<const std::string_view> categories = calculator_categories();
+  const std::span<const std::string> categories = calculator_categories();
   const bool all = wb.cosmology_list || wb.calculator_category == 0 || wb.calculator_category >= categories.size();
   std::vector<size_t> listed;
   for (size_t i = 0;; ++i) {

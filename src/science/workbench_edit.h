@@ -3,6 +3,7 @@
 // erased text in its fields, the catalogue lookup request, and what Enter,
 // "Calculate", "Reset" and "Use selected" do to a calculator's state.
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,7 @@ const CalculatorSpec* workbench_calculator(const ScienceWorkbench& wb);
 
 // The Calculators tab's category choice: "All categories", then each category
 // of its 27 tools in order of first appearance.
-std::span<const std::string_view> calculator_categories();
+std::span<const std::string> calculator_categories();
 
 // The tools the open tab lists, as indices into its list: the Cosmology tab's
 // six, or the Calculators tab's 27 narrowed to the chosen category. Sets

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "science/spectroscopy_open.h"
+#include "science/science_export.h"
 #include "science/workbench_refresh.h"
-#include "science/workbench_window.h"
 #include "science/workspace_window.h"
 #include "ui/bottom_bar.h"
 #include "ui/draw_list.h"
@@ -13,6 +13,7 @@
 #include "ui/scene_labels.h"
 #include "ui/search.h"
 #include "ui/search_window.h"
+#include "ui/workbench_window.h"
 
 namespace orvessa {
 
@@ -47,7 +48,7 @@ std::vector<UiAction> draw_ui(Sim& sim) {
     draw_bottom_bar_left(sim, ctx, W, H);
   if (sim.search_text) draw_search_window(sim, ctx, W, H);
   if (sim.workbench_open) {
-    poll_science_export(sim);
+    poll_science_export(sim.workbench);
     draw_workbench_window(sim, ctx, W, H);
   }
   if (sim.workspace_open) {

@@ -330,7 +330,7 @@ TEST(WorkbenchCalculatorList, TheCategoryNarrowsTheListAndMovesTheSelection) {
   const std::vector<std::string_view> expected = {"All categories", "Planetary",   "Orbits",     "Stars",
                                                   "Exoplanets",     "Observing",   "Black holes", "Distances",
                                                   "Relativity",     "Coordinates", "Time"};
-  const std::span<const std::string_view> categories = calculator_categories();
+  const std::span<const std::string> categories = calculator_categories();
   EXPECT_EQ(std::vector<std::string_view>(categories.begin(), categories.end()), expected);
 
   ScienceWorkbench wb;
