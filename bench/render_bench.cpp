@@ -1,8 +1,9 @@
 // The renderer on the software Vulkan driver (run with VK_ICD_FILENAMES set):
 // a frame with empty scene lists at 1600 x 900 and at 320 x 180 (the sky
 // from a black galaxy cube, the post chain), drawn offscreen and waited for,
-// with an empty HUD and with the HUD and its help panel; and writing a
-// 1920 x 1080 screenshot as PNG.
+// with an empty HUD, with the HUD and its help panel, and with the science
+// workbench open on a calculated plot; and writing a 1920 x 1080 screenshot
+// as PNG.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "render/gpu/library.h"
 #include "render/png.h"
 #include "render/renderer.h"
+#include "science/workbench_edit.h"
 #include "sim/sim.h"
 #include "ui/ui_pass.h"
 
@@ -29,7 +31,24 @@ std::vector<GIn> help_panel_hud(uint32_t width, uint32_t height) {
   return sim.ui_draw.instances;
 }
 
-void run_frames(benchmark::State& st, bool with_hud) {
+// The workbench of a fresh state in a W x H window on the Calculators tab,
+// "Kepler orbit and speeds" calculated and its Plot view open.
+std::vector<GIn> workbench_hud(uint32_t width, uint32_t height) {
+  Sim sim;
+  sim.viewport = {static_cast<double>(width), static_cast<double>(height)};
+  sim.workbench_open = true;
+  ScienceWorkbench& wb = sim.workbench;
+  wb.tab = WorkbenchTab::Calculators;
+  wb.calculator_index = 1;
+  press_calculate(wb, *workbench_calculator(wb));
+  calculator_state(wb, *workbench_calculator(wb)).result_view = 1;
+  draw_ui(sim);
+  return sim.ui_draw.instances;
+}
+
+using HudFn = std::vector<GIn> (*)(uint32_t width, uint32_t height);
+
+void run_frames(benchmark::State& st, HudFn hud) {
   const auto width = static_cast<uint32_t>(st.range(0));
   const auto height = static_cast<uint32_t>(st.range(1));
   if (Result<const gpu::Procs*> loaded = gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
@@ -43,7 +62,7 @@ void run_frames(benchmark::State& st, bool with_hud) {
   }
   Renderer& r = *made;
   r.faces_done = CUBE_FACES;  // no galaxy cube band: sky_bench measures those
-  const std::vector<GIn> glyphs = with_hud ? help_panel_hud(width, height) : std::vector<GIn>{};
+  const std::vector<GIn> glyphs = hud ? hud(width, height) : std::vector<GIn>{};
   RenderFrame frame;
   frame.glyphs = glyphs;
   // The driver compiles each pipeline when it first draws with it: not part of a frame.
@@ -62,11 +81,14 @@ void run_frames(benchmark::State& st, bool with_hud) {
   st.counters["instances"] = static_cast<double>(glyphs.size());
 }
 
-void BM_EmptyFrame(benchmark::State& st) { run_frames(st, false); }
+void BM_EmptyFrame(benchmark::State& st) { run_frames(st, nullptr); }
 BENCHMARK(BM_EmptyFrame)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FrameWithHelpPanel(benchmark::State& st) { run_frames(st, true); }
+void BM_FrameWithHelpPanel(benchmark::State& st) { run_frames(st, help_panel_hud); }
 BENCHMARK(BM_FrameWithHelpPanel)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameWithWorkbench(benchmark::State& st) { run_frames(st, workbench_hud); }
+BENCHMARK(BM_FrameWithWorkbench)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<uint8_t> noise(size_t bytes) {
   std::vector<uint8_t> out(bytes);

@@ -1,9 +1,11 @@
 // The science workbench on the main thread. Goals: building the largest
 // export document (an FLRW result, about 500 records) under 1 ms; a snapshot
 // taken while another system is active (the Solar System is then built to
-// place Earth) under 0.1 ms. For comparison: a snapshot inside the Solar
-// System, and the Reference tab's filtered list, which is rebuilt every frame
-// while the tab is open.
+// place Earth) under 0.1 ms; one interface pass with the workbench open
+// (the Calculators tab showing a plot, or the Reference tab with a filter)
+// under 0.5 ms. For comparison: a snapshot inside the Solar System, and the
+// Reference tab's filtered list, which is rebuilt every frame while the tab
+// is open.
 #include <benchmark/benchmark.h>
 
 #include "astro/builtin_stars.h"
@@ -14,6 +16,7 @@
 #include "sim/science_snapshot.h"
 #include "sim/sim_fixture.h"
 #include "sim/star_set.h"
+#include "ui/ui_pass.h"
 
 namespace orvessa {
 namespace {
@@ -76,6 +79,41 @@ void BM_ReferenceRowsFiltered(benchmark::State& st) {
   st.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_ReferenceRowsFiltered)->Unit(benchmark::kMicrosecond);
+
+// The start-up state at 1600 x 900 with the workbench open on `tab`, the
+// pointer resting inside the window.
+void run_workbench_pass(benchmark::State& st, test::SimFixture& f) {
+  f.sim.viewport = {1600, 900};
+  f.sim.workbench_open = true;
+  f.sim.ui_input.x = 800;
+  f.sim.ui_input.y = 450;
+  draw_ui(f.sim);
+  for (auto _ : st) {
+    std::vector<UiAction> actions = draw_ui(f.sim);
+    benchmark::DoNotOptimize(actions);
+  }
+  st.counters["instances"] = static_cast<double>(f.sim.ui_draw.instances.size());
+}
+
+// "Kepler orbit and speeds" calculated, its Plot view open.
+void BM_DrawUiWorkbenchPlot(benchmark::State& st) {
+  test::SimFixture f;
+  ScienceWorkbench& wb = f.sim.workbench;
+  wb.tab = WorkbenchTab::Calculators;
+  wb.calculator_index = 1;
+  press_calculate(wb, *workbench_calculator(wb));
+  calculator_state(wb, *workbench_calculator(wb)).result_view = 1;
+  run_workbench_pass(st, f);
+}
+BENCHMARK(BM_DrawUiWorkbenchPlot)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawUiWorkbenchReference(benchmark::State& st) {
+  test::SimFixture f;
+  f.sim.workbench.tab = WorkbenchTab::Reference;
+  f.sim.workbench.reference_filter = "radius";
+  run_workbench_pass(st, f);
+}
+BENCHMARK(BM_DrawUiWorkbenchReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvessa
