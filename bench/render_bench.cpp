@@ -2,8 +2,9 @@
 // a frame with empty scene lists at 1600 x 900 and at 320 x 180 (the sky
 // from a black galaxy cube, the post chain), drawn offscreen and waited for,
 // with an empty HUD, with the HUD and the bottom bar, with the HUD and its
-// help panel, and with the Esc menu open over the HUD; and writing a
-// 1920 x 1080 screenshot as PNG.
+// help panel, with the Esc menu open over the HUD, and with the science
+// workbench open on a calculated plot; and writing a 1920 x 1080 screenshot
+// as PNG.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "base/splitmix.h"
 #include "offscreen_frames.h"
 #include "render/png.h"
+#include "science/workbench_edit.h"
 #include "sim/sim.h"
 #include "ui/ui_pass.h"
 
@@ -34,6 +36,21 @@ std::vector<GIn> hud_instances(uint32_t width, uint32_t height, Hud hud) {
   return sim.ui_draw.instances;
 }
 
+// The workbench of a fresh state in a W x H window on the Calculators tab,
+// "Kepler orbit and speeds" calculated and its Plot view open.
+std::vector<GIn> workbench_hud(uint32_t width, uint32_t height) {
+  Sim sim;
+  sim.viewport = {static_cast<double>(width), static_cast<double>(height)};
+  sim.workbench_open = true;
+  ScienceWorkbench& wb = sim.workbench;
+  wb.tab = WorkbenchTab::Calculators;
+  wb.calculator_index = 1;
+  press_calculate(wb, *workbench_calculator(wb));
+  calculator_state(wb, *workbench_calculator(wb)).result_view = 1;
+  draw_ui(sim);
+  return sim.ui_draw.instances;
+}
+
 void run_frames(benchmark::State& st, Hud hud) {
   const auto width = static_cast<uint32_t>(st.range(0));
   const auto height = static_cast<uint32_t>(st.range(1));
@@ -51,6 +68,13 @@ BENCHMARK(BM_FrameWithHelpPanel)->Args({1600, 900})->Args({320, 180})->Unit(benc
 
 void BM_FrameWithEscMenu(benchmark::State& st) { run_frames(st, Hud::Menu); }
 BENCHMARK(BM_FrameWithEscMenu)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameWithWorkbench(benchmark::State& st) {
+  const auto width = static_cast<uint32_t>(st.range(0));
+  const auto height = static_cast<uint32_t>(st.range(1));
+  bench::time_offscreen_frames(st, width, height, workbench_hud(width, height));
+}
+BENCHMARK(BM_FrameWithWorkbench)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<uint8_t> noise(size_t bytes) {
   std::vector<uint8_t> out(bytes);

@@ -32,6 +32,14 @@ inline Vec3d equatorial_to_galactic(const Vec3d& e) {
   return {-dot(GALACTIC_G2), dot(GALACTIC_G3), -dot(GALACTIC_G1)};
 }
 
+// A vector in the program's galactic axes as a J2000 equatorial vector: the
+// inverse (transpose) of `equatorial_to_galactic`.
+inline Vec3d galactic_to_equatorial(const Vec3d& g) {
+  return {-GALACTIC_G2[0] * g[0] + GALACTIC_G3[0] * g[1] - GALACTIC_G1[0] * g[2],
+          -GALACTIC_G2[1] * g[0] + GALACTIC_G3[1] * g[1] - GALACTIC_G1[1] * g[2],
+          -GALACTIC_G2[2] * g[0] + GALACTIC_G3[2] * g[1] - GALACTIC_G1[2] * g[2]};
+}
+
 // A J2000 ecliptic vector as a J2000 equatorial vector (a turn about x by the obliquity).
 inline constexpr Vec3d ecliptic_to_equatorial(const Vec3d& v) {
   return {v[0], v[1] * OBLIQUITY_J2000_COS - v[2] * OBLIQUITY_J2000_SIN,

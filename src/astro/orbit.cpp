@@ -84,6 +84,22 @@ std::vector<Vec3d> system_body_positions(std::span<const BodyRecord> bodies, dou
   return positions;
 }
 
+Vec3d body_position(std::span<const BodyRecord> bodies, size_t index, double t) {
+  // The chain up to the root, or to a parent at or after its child, where
+  // `system_body_positions` leaves that body at the root; summed from the top
+  // down as that function sums, so both give the same bits.
+  std::vector<size_t> chain;
+  for (size_t i = index; i < bodies.size();) {
+    const auto& parent = bodies[i].parent;
+    if (!parent || *parent >= i) break;
+    chain.push_back(i);
+    i = *parent;
+  }
+  Vec3d p{};
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = vadd(p, orbit_position(bodies[*it], t));
+  return p;
+}
+
 BodyAxes body_orientation(const BodyRecord& body, double t) {
   const Vec3d p = vnormalise_or_zero(body.pole);
   const Vec3d a = fallback_axis(p);

@@ -32,6 +32,10 @@ Vec3d orbit_position(const BodyRecord& body, double t);
 // Every body's position relative to the root (parents come before children).
 std::vector<Vec3d> system_body_positions(std::span<const BodyRecord> bodies, double t);
 
+// One body's position relative to the root, as `system_body_positions`
+// places it, without placing the bodies outside its chain of parents.
+Vec3d body_position(std::span<const BodyRecord> bodies, size_t index, double t);
+
 // The body-fixed axes: where longitude 0 points (in the equatorial plane), the
 // pole, and their cross product.
 struct BodyAxes {

@@ -87,6 +87,14 @@ size_t utf8_char_count(std::string_view text) {
   return n;
 }
 
+void pop_last_char(std::string& text) {
+  // Forwards, since an invalid byte counts as a character of its own.
+  size_t last = 0;
+  char32_t c;
+  for (size_t i = 0; i < text.size(); i += utf8_decode(text, i, c)) last = i;
+  text.resize(text.empty() ? 0 : last);
+}
+
 bool is_valid_utf8(std::string_view text) {
   char32_t c;
   for (size_t i = 0; i < text.size();) {

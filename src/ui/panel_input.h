@@ -16,13 +16,12 @@ inline constexpr uint32_t KEY_UP = 0x110003;
 inline constexpr uint32_t KEY_DOWN = 0x110004;
 
 // One typed character or special key for the first open of the workbench,
-// the workspace and the search box. Escape closes that panel. The workspace
-// (workspace_keys.h) and the search box (search_keys.h) take every key; the
-// workbench only closes on Escape so far.
+// the workspace and the search box: that panel takes every key (workbench_keys.h,
+// workspace_keys.h, search_keys.h); Escape closes it.
 void handle_panel_input(Sim& sim, uint32_t key);
 
-// Pasted text for the first open of the same three panels: the workspace's
-// focused field or the search box; the workbench takes none yet.
+// Pasted text for the same panel: the focused field of the workbench or the
+// workspace, or the search box.
 void handle_text_input(Sim& sim, std::string_view text);
 
 }  // namespace orvessa

@@ -1,7 +1,8 @@
 #include "ui/ui_pass.h"
 
+#include "science/science_export.h"
 #include "science/spectroscopy_open.h"
-#include "science/workbench_window.h"
+#include "science/workbench_refresh.h"
 #include "ui/bottom_bar.h"
 #include "ui/draw_list.h"
 #include "ui/esc_menu.h"
@@ -9,6 +10,7 @@
 #include "ui/scene_labels.h"
 #include "ui/search.h"
 #include "ui/search_window.h"
+#include "ui/workbench_window.h"
 #include "ui/workspace_window.h"
 
 namespace orvessa {
@@ -40,7 +42,7 @@ std::vector<UiAction> draw_ui(Sim& sim) {
     draw_bottom_bar_left(sim, ctx, W, H);
   if (sim.search_text) draw_search_window(sim, ctx, W, H);
   if (sim.workbench_open) {
-    poll_science_export(sim);
+    poll_science_export(sim.workbench);
     draw_workbench_window(sim, ctx, W, H);
   }
   if (sim.workspace_open) {
@@ -60,6 +62,8 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   return actions;
 }
 
-UiLayer ui_layer() { return UiLayer{draw_ui, run_search, open_spectroscopy_workspace}; }
+UiLayer ui_layer() {
+  return UiLayer{draw_ui, run_search, open_spectroscopy_workspace, refresh_science_snapshot};
+}
 
 }  // namespace orvessa

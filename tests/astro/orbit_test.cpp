@@ -147,6 +147,20 @@ TEST(SystemBodyPositions, ChildrenIncludeTheirParentsPositions) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(positions[22][k], titan[k], 1e-3) << k;
 }
 
+// One body placed alone lands on the same bits as the whole list, a moon
+// of a moon and a body whose parent comes after it included.
+TEST(SystemBodyPositions, OneBodyAloneLandsWhereTheWholeListPutsIt) {
+  std::vector<BodyRecord> bodies = solar_system().bodies;
+  bodies.push_back(bodies[10]);  // a moon of the Moon
+  bodies.back().parent = 10;
+  bodies.push_back(bodies[10]);
+  bodies.back().parent = bodies.size();  // its parent would come after it
+  for (double t : {-4e8, 0.0, 8.2e8}) {
+    const auto positions = system_body_positions(bodies, t);
+    for (size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(body_position(bodies, i, t), positions[i]) << i << " at " << t;
+  }
+}
+
 TEST(SystemBodyPositions, L2BodySitsBeyondEarthOnTheSunEarthLine) {
   const auto& bodies = solar_system().bodies;
   for (double t : {-4e8, 0.0, 1.23e7, 8.2e8}) {
