@@ -68,18 +68,6 @@ void utf8_append(std::string& out, char32_t c) {
   }
 }
 
-void pop_last_char(std::string& text) {
-  // The longest tail that decodes as one whole character is the last one.
-  char32_t c = 0;
-  for (size_t k = std::min<size_t>(4, text.size()); k > 1; --k) {
-    if (utf8_decode(text, text.size() - k, c) == k) {
-      text.resize(text.size() - k);
-      return;
-    }
-  }
-  if (!text.empty()) text.pop_back();
-}
-
 size_t utf8_char_count(std::string_view text) {
   size_t n = 0;
   char32_t c;
