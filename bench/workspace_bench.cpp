@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "observed_spectrum.h"
+#include "observed_samples.h"
 #include "offscreen_frames.h"
 #include "science/atmosphere_model.h"
 #include "sim/sim.h"

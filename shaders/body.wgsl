@@ -65,7 +65,7 @@ struct VOut {
 struct Surf {
   albedo: vec3<f32>,    // linear
   emission: vec3<f32>,  // radiance before exposure
-  spec: f32,            // ocean glint strength; 0 none
+  glint: f32,           // ocean glint strength; 0 none
   is_water: bool,
 };
 
@@ -361,11 +361,11 @@ fn surface_material(b: Body, n: vec3<f32>, h: f32, slope: f32) -> Surf {
   if ((kind == 3 || kind == 4) && h < sea) {
     let depth = clamp(3.0 * (sea - h), 0.0, 1.0);
     s.albedo = mix(vec3<f32>(0.03, 0.12, 0.13), vec3<f32>(0.006, 0.025, 0.06), depth);
-    s.spec = 1.0;
+    s.glint = 1.0;
     s.is_water = true;
     let ice = smoothstep(0.82, 0.9, lat + 0.1 * nz) * b.col2.w;
     s.albedo = mix(s.albedo, vec3<f32>(0.85, 0.9, 0.95), ice);
-    s.spec *= 1.0 - ice;
+    s.glint *= 1.0 - ice;
     return s;
   }
   if (kind == 6 && h < sea) {
@@ -421,7 +421,7 @@ fn map_material(b: Body, n: vec3<f32>, fp: f32) -> Surf {
     let w = sample_aux(n, fp).r;
     if (w > 0.5) {
       s.is_water = true;
-      s.spec = w;
+      s.glint = w;
     }
   }
   return s;
@@ -875,14 +875,14 @@ fn shade_planet(b: Body, ro: vec3<f32>, rd: vec3<f32>, pix: f32, jitter: f32, po
       let ambient = select(vec3<f32>(0.0), irradiance * lc * 0.02 * smoothstep(-0.2, 0.4, dot(n_sph, l)), has_atmo);
       colour = s.albedo / PI * (direct + ambient) + s.emission * exposure;
 
-      if (s.spec > 0.0) {
+      if (s.glint > 0.0) {
         let hv = normalize(l - rd);
         let ndh = max(dot(n, hv), 0.0);
         let a2 = 0.0064;  // roughness 0.08
         let k = ndh * ndh * (a2 - 1.0) + 1.0;
         let distribution = a2 / (PI * k * k);
         let fresnel = 0.02 + 0.98 * pow(1.0 - max(dot(n, -rd), 0.0), 5.0);
-        colour += irradiance * lc * tsun * cloud_shadow * distribution * fresnel * ndl * 0.25 * s.spec * horizon;
+        colour += irradiance * lc * tsun * cloud_shadow * distribution * fresnel * ndl * 0.25 * s.glint * horizon;
       }
 
       let night = 1.0 - smoothstep(-0.1, 0.05, dot(n_sph, l));

@@ -102,19 +102,19 @@ bool output_is_finite(const CalcOutput& output) {
   return true;
 }
 
-Status run_calculator(CalculatorState& state, const CalculatorSpec& spec) {
+Status run_calculator(CalculatorState& state, const CalculatorSpec& tool) {
   state.output.reset();
   state.last_values.clear();
   state.last_run_note.clear();
   state.result_scroll = 0;
 
-  Result<std::vector<double>> parsed = parse_input_texts(state.input_texts, spec.inputs);
+  Result<std::vector<double>> parsed = parse_input_texts(state.input_texts, tool.inputs);
   if (!parsed) return std::move(parsed).take_error();
   std::vector<double> values = std::move(parsed).value();
-  if (values.size() != spec.inputs.size()) return fail("Fill every input field.");
-  if (auto bad = range_failure(values, spec.inputs, RangeWording::Pipeline)) return fail(std::move(*bad));
+  if (values.size() != tool.inputs.size()) return fail("Fill every input field.");
+  if (auto bad = range_failure(values, tool.inputs, RangeWording::Pipeline)) return fail(std::move(*bad));
 
-  Result<CalcOutput> out = spec.run_fn(values);
+  Result<CalcOutput> out = tool.run_fn(values);
   if (!out) return std::move(out).take_error();
   if (!output_is_finite(*out)) return fail("These inputs produce an undefined or overflowing result.");
 

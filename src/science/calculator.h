@@ -93,7 +93,7 @@ CalculatorState new_calculator_state(std::span<const InputSpec> inputs);
 
 // Parses, range-checks and runs; on success stores the result in the state,
 // on failure leaves it without result and returns the sentence.
-Status run_calculator(CalculatorState& state, const CalculatorSpec& spec);
+Status run_calculator(CalculatorState& state, const CalculatorSpec& tool);
 
 // One value per pair of text and input (as many as the shorter list has), or
 // the parse sentence of the first text that is not a number.

@@ -76,39 +76,39 @@ void write_csv_row(std::string& out, const Fields& fields, std::span<const size_
 
 // ---- the calculator's result ---------------------------------------------------
 
-Result<std::string> calculator_document(const CalculatorSpec& spec, const CalculatorState& state) {
+Result<std::string> calculator_document(const CalculatorSpec& tool, const CalculatorState& state) {
   if (!state.output) return fail(std::string(NO_CURRENT_RESULT));
   const CalcOutput& o = *state.output;
-  const std::string titles = joined(spec.references, &SourceRef::title);
-  const std::string urls = joined(spec.references, &SourceRef::url);
+  const std::string titles = joined(tool.references, &SourceRef::title);
+  const std::string urls = joined(tool.references, &SourceRef::url);
   size_t points = 0;
   for (const CalcPlot& plot : o.plots) points += plot.points.size();
   // Curve points dominate; each repeats the source titles and addresses.
-  const size_t records = 8 + spec.references.size() + spec.inputs.size() + o.rows.size() + o.notes.size() + points;
+  const size_t records = 8 + tool.references.size() + tool.inputs.size() + o.rows.size() + o.notes.size() + points;
   std::string out = start_document(records, 160 + titles.size() + urls.size());
 
-  write_metadata(out, "calculated", "Tool", spec.title, spec.summary);
-  write_metadata(out, "calculated", "Tool identifier", spec.id, spec.category);
+  write_metadata(out, "calculated", "Tool", tool.title, tool.summary);
+  write_metadata(out, "calculated", "Tool identifier", tool.id, tool.category);
   write_metadata(out, "calculated", "Input context", state.last_run_note,
                  "Calculated model results, not new observations. Selected-object presets may contain renderer "
                  "estimates; retain their provenance.");
-  write_metadata(out, "assumption", "Assumptions", spec.assumptions);
-  for (const SourceRef& r : spec.references)
+  write_metadata(out, "assumption", "Assumptions", tool.assumptions);
+  for (const SourceRef& r : tool.references)
     write_csv_row(out, {"source", "reference", r.title, "", "", r.title, r.url, "", "", ""}, TEXT_ONLY);
-  if (state.last_values.size() != spec.inputs.size())
+  if (state.last_values.size() != tool.inputs.size())
     write_metadata(out, "unavailable", "Input count", "Incomplete",
                    "The supplied input list does not match the tool definition; missing values were not invented.");
-  const size_t inputs = std::min(state.last_values.size(), spec.inputs.size());
+  const size_t inputs = std::min(state.last_values.size(), tool.inputs.size());
   for (size_t i = 0; i < inputs; ++i) {
     const std::string value = csv_number(state.last_values[i]);
     write_csv_row(out,
-                  {"input", "user_or_preset", spec.inputs[i].label, value, spec.inputs[i].unit,
+                  {"input", "user_or_preset", tool.inputs[i].label, value, tool.inputs[i].unit,
                    "User-entered or selected-object preset", "", "Not independently verified", "", ""},
                   VALUE_COLUMN);
   }
   for (const ResultRow& row : o.rows) {
     const std::string value = csv_number(row.value);
-    write_csv_row(out, {"result", "calculated", row.label, value, row.unit, titles, urls, spec.assumptions, "", ""},
+    write_csv_row(out, {"result", "calculated", row.label, value, row.unit, titles, urls, tool.assumptions, "", ""},
                   VALUE_COLUMN);
   }
   for (const std::string& note : o.notes)
@@ -199,11 +199,11 @@ Result<std::string> science_export_document(const ScienceWorkbench& wb) {
     }
     default: break;  // the calculator's result, also for a value past the list
   }
-  const CalculatorSpec* spec = workbench_calculator(wb);
-  if (!spec) return fail("No calculator is selected.");
-  const auto it = wb.calculators.find(spec->id);
+  const CalculatorSpec* tool = workbench_calculator(wb);
+  if (!tool) return fail("No calculator is selected.");
+  const auto it = wb.calculators.find(tool->id);
   if (it == wb.calculators.end()) return fail("Calculate the selected tool before exporting its results.");
-  return calculator_document(*spec, it->second);
+  return calculator_document(*tool, it->second);
 }
 
 }  // namespace orvessa

@@ -38,7 +38,7 @@ Result<std::string> science_export_document(const ScienceWorkbench& wb);
 
 // The three documents. The calculator's refuses a state without a current
 // result; the snapshot's an empty title; the reference one an empty list.
-Result<std::string> calculator_document(const CalculatorSpec& spec, const CalculatorState& state);
+Result<std::string> calculator_document(const CalculatorSpec& tool, const CalculatorState& state);
 Result<std::string> snapshot_document(const ScienceSnapshot& snapshot);
 Result<std::string> reference_document(std::span<const ReferenceRecord* const> records);
 

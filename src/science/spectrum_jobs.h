@@ -8,7 +8,7 @@
 
 #include "base/channel.h"
 #include "base/clipboard_bridge.h"
-#include "science/spectroscopy_workspace.h"
+#include "science/atmosphere_workspace.h"
 
 namespace orvessa {
 

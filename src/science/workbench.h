@@ -19,7 +19,7 @@
 
 #include "base/channel.h"
 #include "science/calculator.h"
-#include "science/spectroscopy_workspace.h"
+#include "science/atmosphere_workspace.h"
 #include "sim/science_snapshot.h"
 #include "sim/ui_records.h"
 

@@ -43,9 +43,9 @@ FieldText active_text(ScienceWorkbench& wb, const WorkbenchField& field) {
     case WorkbenchFieldKind::ExportPath: return {&wb.export_path, EXPORT_PATH_LIMIT};
     case WorkbenchFieldKind::CalculatorInput: break;
   }
-  const CalculatorSpec* spec = workbench_calculator(wb);
-  if (!spec) return {};
-  const auto it = wb.calculators.find(spec->id);
+  const CalculatorSpec* tool = workbench_calculator(wb);
+  if (!tool) return {};
+  const auto it = wb.calculators.find(tool->id);
   if (it == wb.calculators.end() || field.input >= it->second.input_texts.size()) return {};
   return {&it->second.input_texts[field.input], CALCULATOR_INPUT_LIMIT, &it->second};
 }
@@ -79,8 +79,8 @@ void append_within(std::string& field, std::string_view cleaned, size_t limit) {
   }
 }
 
-void run_and_report(ScienceWorkbench& wb, const CalculatorSpec& spec, std::string_view success) {
-  Status run = run_calculator(calculator_state(wb, spec), spec);
+void run_and_report(ScienceWorkbench& wb, const CalculatorSpec& tool, std::string_view success) {
+  Status run = run_calculator(calculator_state(wb, tool), tool);
   if (run) set_status(wb, std::string(success), false);
   else set_status(wb, run.error(), true);
 }
@@ -95,9 +95,9 @@ std::span<const std::string> calculator_categories() {
   static const std::vector<std::string> categories = [] {
     std::vector<std::string> list = {"All categories"};
     for (size_t i = 0;; ++i) {
-      const CalculatorSpec* spec = selected_calculator(false, i, 0);
-      if (!spec) break;
-      if (std::find(list.begin(), list.end(), spec->category) == list.end()) list.emplace_back(spec->category);
+      const CalculatorSpec* tool = selected_calculator(false, i, 0);
+      if (!tool) break;
+      if (std::find(list.begin(), list.end(), tool->category) == list.end()) list.emplace_back(tool->category);
     }
     return list;
   }();
@@ -110,19 +110,19 @@ std::vector<size_t> listed_calculators(ScienceWorkbench& wb) {
   const bool all = wb.cosmology_list || wb.calculator_category == 0 || wb.calculator_category >= categories.size();
   std::vector<size_t> listed;
   for (size_t i = 0;; ++i) {
-    const CalculatorSpec* spec = selected_calculator(wb.cosmology_list, i, i);
-    if (!spec) break;
-    if (all || spec->category == categories[wb.calculator_category]) listed.push_back(i);
+    const CalculatorSpec* tool = selected_calculator(wb.cosmology_list, i, i);
+    if (!tool) break;
+    if (all || tool->category == categories[wb.calculator_category]) listed.push_back(i);
   }
   size_t& index = wb.cosmology_list ? wb.cosmology_index : wb.calculator_index;
   if (!listed.empty() && std::find(listed.begin(), listed.end(), index) == listed.end()) index = listed.front();
   return listed;
 }
 
-CalculatorState& calculator_state(ScienceWorkbench& wb, const CalculatorSpec& spec) {
-  auto it = wb.calculators.find(spec.id);
+CalculatorState& calculator_state(ScienceWorkbench& wb, const CalculatorSpec& tool) {
+  auto it = wb.calculators.find(tool.id);
   if (it == wb.calculators.end())
-    it = wb.calculators.emplace(std::string(spec.id), new_calculator_state(spec.inputs)).first;
+    it = wb.calculators.emplace(std::string(tool.id), new_calculator_state(tool.inputs)).first;
   return it->second;
 }
 
@@ -170,7 +170,7 @@ void workbench_enter(ScienceWorkbench& wb) {
   if (!wb.active_field) return;
   switch (wb.active_field->kind) {
     case WorkbenchFieldKind::CalculatorInput:
-      if (const CalculatorSpec* spec = workbench_calculator(wb)) run_and_report(wb, *spec, CALCULATED_ON_ENTER);
+      if (const CalculatorSpec* tool = workbench_calculator(wb)) run_and_report(wb, *tool, CALCULATED_ON_ENTER);
       return;
     case WorkbenchFieldKind::Lookup: start_object_lookup(wb); return;
     case WorkbenchFieldKind::ExportPath: start_science_export(wb, false, ClipboardClient()); return;
@@ -178,25 +178,25 @@ void workbench_enter(ScienceWorkbench& wb) {
   }
 }
 
-void press_calculate(ScienceWorkbench& wb, const CalculatorSpec& spec) {
+void press_calculate(ScienceWorkbench& wb, const CalculatorSpec& tool) {
   wb.active_field.reset();
-  run_and_report(wb, spec, CALCULATED_ON_BUTTON);
+  run_and_report(wb, tool, CALCULATED_ON_BUTTON);
 }
 
-void reset_calculator(ScienceWorkbench& wb, const CalculatorSpec& spec) {
-  calculator_state(wb, spec) = new_calculator_state(spec.inputs);
+void reset_calculator(ScienceWorkbench& wb, const CalculatorSpec& tool) {
+  calculator_state(wb, tool) = new_calculator_state(tool.inputs);
   wb.active_field.reset();
   set_status(wb, "Example defaults restored. Calculate when ready.", false);
 }
 
-void use_selected_values(ScienceWorkbench& wb, const CalculatorSpec& spec) {
-  CalculatorState& state = calculator_state(wb, spec);
+void use_selected_values(ScienceWorkbench& wb, const CalculatorSpec& tool) {
+  CalculatorState& state = calculator_state(wb, tool);
   const ScienceSnapshot& snapshot = wb.snapshot;
-  const size_t m = spec.inputs.size();
+  const size_t m = tool.inputs.size();
   const size_t shared = std::min(m, state.input_texts.size());
   size_t copied = 0;
   for (size_t i = 0; i < shared; ++i) {
-    const InputSpec& input = spec.inputs[i];
+    const InputSpec& input = tool.inputs[i];
     for (const SnapshotPreset& preset : snapshot.presets) {
       if (preset.key != input.key) continue;
       const double v = preset.value / input.to_si;

@@ -31,7 +31,7 @@ std::vector<size_t> listed_calculators(ScienceWorkbench& wb);
 
 // The calculator's state in the workbench, a fresh one with the example
 // inputs when it has none yet.
-CalculatorState& calculator_state(ScienceWorkbench& wb, const CalculatorSpec& spec);
+CalculatorState& calculator_state(ScienceWorkbench& wb, const CalculatorSpec& tool);
 
 // Applies typed or pasted text (`backspace` false) or one Backspace (`text`
 // empty) to the active field. Control characters become spaces in a
@@ -51,10 +51,10 @@ void start_object_lookup(ScienceWorkbench& wb);
 void workbench_enter(ScienceWorkbench& wb);
 
 // The calculator panel's buttons on the shown tool. Each ends typing.
-void press_calculate(ScienceWorkbench& wb, const CalculatorSpec& spec);
-void reset_calculator(ScienceWorkbench& wb, const CalculatorSpec& spec);
+void press_calculate(ScienceWorkbench& wb, const CalculatorSpec& tool);
+void reset_calculator(ScienceWorkbench& wb, const CalculatorSpec& tool);
 // Copies the snapshot's presets into the inputs whose key they match, where
 // the value lies in the input's range; other inputs keep their text.
-void use_selected_values(ScienceWorkbench& wb, const CalculatorSpec& spec);
+void use_selected_values(ScienceWorkbench& wb, const CalculatorSpec& tool);
 
 }  // namespace orvessa

@@ -49,17 +49,17 @@ const CalculatorSpec* choose_tool(ScienceWorkbench& wb, UiContext& ctx, const Ui
 
 // ---- Inputs column -----------------------------------------------------------------
 
-void draw_inputs(ScienceWorkbench& wb, UiContext& ctx, const CalculatorSpec& spec, CalculatorState& state,
+void draw_inputs(ScienceWorkbench& wb, UiContext& ctx, const CalculatorSpec& tool, CalculatorState& state,
                  const UiRect& column) {
   const float s = ctx.scale;
   draw_label_clipped(ctx.list, s, {column.x, column.y, column.w, 22 * s}, 12, ACCENT_COLOUR,
                      "INPUTS  (displayed units; scientific notation accepted)");
   const UiRect area = {column.x, column.y + 28 * s, column.w, std::fmax(47 * s, column.h - 108 * s)};
   const size_t visible = whole_steps(area.h, 47 * s);
-  scroll_list(ctx, area, state.input_scroll, spec.inputs.size(), visible);
-  for (size_t row = 0; row < visible && state.input_scroll + row < spec.inputs.size(); ++row) {
+  scroll_list(ctx, area, state.input_scroll, tool.inputs.size(), visible);
+  for (size_t row = 0; row < visible && state.input_scroll + row < tool.inputs.size(); ++row) {
     const size_t k = state.input_scroll + row;
-    const InputSpec& input = spec.inputs[k];
+    const InputSpec& input = tool.inputs[k];
     const float r = area.y + 47 * s * static_cast<float>(row);
     draw_label_clipped(ctx.list, s, {column.x, r, column.w, 17 * s}, 12, TEXT_COLOUR,
                        fmt::format("{} [{}]", input.label, input.unit));
@@ -75,7 +75,7 @@ void draw_inputs(ScienceWorkbench& wb, UiContext& ctx, const CalculatorSpec& spe
 
 // The three buttons under the inputs and the line below them; the button
 // acts once everything in the column is drawn.
-void draw_actions(ScienceWorkbench& wb, UiContext& ctx, const CalculatorSpec& spec, const UiRect& column) {
+void draw_actions(ScienceWorkbench& wb, UiContext& ctx, const CalculatorSpec& tool, const UiRect& column) {
   const float s = ctx.scale;
   const float b = (column.w - 14 * s) / 3;
   const float y = column.y + column.h - 65 * s;
@@ -84,9 +84,9 @@ void draw_actions(ScienceWorkbench& wb, UiContext& ctx, const CalculatorSpec& sp
   const bool use_selected = button(ctx, column.x + 2 * (b + 7 * s), y, b, 30 * s, "Use selected", false);
   draw_label_clipped(ctx.list, s, {column.x, y + 38 * s, column.w, 22 * s}, 11, DIM_TEXT_COLOUR,
                      "Input values change only by typing, Reset or Use selected.");
-  if (reset) reset_calculator(wb, spec);
-  if (use_selected) use_selected_values(wb, spec);
-  if (calculate) press_calculate(wb, spec);
+  if (reset) reset_calculator(wb, tool);
+  if (use_selected) use_selected_values(wb, tool);
+  if (calculate) press_calculate(wb, tool);
 }
 
 // ---- Result column -----------------------------------------------------------------
@@ -114,8 +114,8 @@ void draw_plot_view(UiContext& ctx, CalculatorState& state, const UiRect& c) {
   if (c.w >= 150 * s && area.h >= 110 * s) draw_calc_plot(ctx, plots[state.plot_index], area);
 }
 
-std::string notes_text(const CalculatorSpec& spec, const CalculatorState& state) {
-  std::string text = fmt::format("ASSUMPTIONS\n{}\n\nINPUT ORIGIN\n{}\n\n", spec.assumptions,
+std::string notes_text(const CalculatorSpec& tool, const CalculatorState& state) {
+  std::string text = fmt::format("ASSUMPTIONS\n{}\n\nINPUT ORIGIN\n{}\n\n", tool.assumptions,
                                  state.output ? state.last_run_note : state.preset_note);
   if (state.output) {
     for (const std::string& note : state.output->notes) {
@@ -123,26 +123,26 @@ std::string notes_text(const CalculatorSpec& spec, const CalculatorState& state)
       text += "\n\n";
     }
   }
-  for (size_t i = 0; i < spec.references.size(); ++i)
-    text += fmt::format("SOURCE {}: {}\n{}\n\n", i + 1, spec.references[i].title, spec.references[i].url);
+  for (size_t i = 0; i < tool.references.size(); ++i)
+    text += fmt::format("SOURCE {}: {}\n{}\n\n", i + 1, tool.references[i].title, tool.references[i].url);
   return text;
 }
 
-void draw_notes_view(UiContext& ctx, const CalculatorSpec& spec, CalculatorState& state, const UiRect& column,
+void draw_notes_view(UiContext& ctx, const CalculatorSpec& tool, CalculatorState& state, const UiRect& column,
                      const UiRect& c) {
   const float s = ctx.scale;
-  const size_t n = spec.references.size();
+  const size_t n = tool.references.size();
   const float gaps = 6 * s * static_cast<float>(n > 0 ? n - 1 : 0);
   const float bw = (column.w - gaps) / static_cast<float>(std::max<size_t>(n, 1));
   for (size_t i = 0; i < n; ++i) {
     if (button(ctx, column.x + static_cast<float>(i) * (bw + 6 * s), column.y + column.h - 30 * s, bw, 28 * s,
                fmt::format("Source {}", i + 1), false))
-      platform::open_url(spec.references[i].url);
+      platform::open_url(tool.references[i].url);
   }
-  wrapped_text_box(ctx, {c.x, c.y, c.w, std::fmax(0.0f, c.h - 42 * s)}, notes_text(spec, state), state.notes_scroll);
+  wrapped_text_box(ctx, {c.x, c.y, c.w, std::fmax(0.0f, c.h - 42 * s)}, notes_text(tool, state), state.notes_scroll);
 }
 
-void draw_results(UiContext& ctx, const CalculatorSpec& spec, CalculatorState& state, const UiRect& column) {
+void draw_results(UiContext& ctx, const CalculatorSpec& tool, CalculatorState& state, const UiRect& column) {
   const float s = ctx.scale;
   const float bw = (column.w - 14 * s) / 3;
   for (size_t i = 0; i < VIEW_CAPTIONS.size(); ++i) {
@@ -153,7 +153,7 @@ void draw_results(UiContext& ctx, const CalculatorSpec& spec, CalculatorState& s
   const UiRect c = {column.x, column.y + 43 * s, column.w, column.h - 43 * s};
   switch (state.result_view) {
     case PLOT: draw_plot_view(ctx, state, c); return;
-    case NOTES: draw_notes_view(ctx, spec, state, column, c); return;
+    case NOTES: draw_notes_view(ctx, tool, state, column, c); return;
     default: break;
   }
   if (state.output) {
@@ -170,9 +170,9 @@ void draw_results(UiContext& ctx, const CalculatorSpec& spec, CalculatorState& s
 
 void draw_calculator_panel(ScienceWorkbench& wb, UiContext& ctx, const UiRect& a) {
   const float s = ctx.scale;
-  const CalculatorSpec* spec = choose_tool(wb, ctx, a);
-  if (!spec) return;  // only a list without tools has none
-  draw_wrapped_text(ctx.list, s, {a.x, a.y + 41 * s, a.w, 36 * s}, 12, DIM_TEXT_COLOUR, spec->summary, 0);
+  const CalculatorSpec* tool = choose_tool(wb, ctx, a);
+  if (!tool) return;  // only a list without tools has none
+  draw_wrapped_text(ctx.list, s, {a.x, a.y + 41 * s, a.w, 36 * s}, 12, DIM_TEXT_COLOUR, tool->summary, 0);
 
   const float top = a.y + 88 * s, height = a.h - 88 * s;
   const float left = std::fmin(450 * s, 0.43f * a.w);
@@ -181,10 +181,10 @@ void draw_calculator_panel(ScienceWorkbench& wb, UiContext& ctx, const UiRect& a
 
   // The map's entries stay where they are, so the reference outlives the
   // buttons' changes (Reset assigns a fresh state in place).
-  CalculatorState& state = calculator_state(wb, *spec);
-  draw_inputs(wb, ctx, *spec, state, inputs);
-  draw_actions(wb, ctx, *spec, inputs);
-  draw_results(ctx, *spec, state, results);
+  CalculatorState& state = calculator_state(wb, *tool);
+  draw_inputs(wb, ctx, *tool, state, inputs);
+  draw_actions(wb, ctx, *tool, inputs);
+  draw_results(ctx, *tool, state, results);
 }
 
 }  // namespace orvessa

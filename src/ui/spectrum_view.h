@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "science/spectroscopy_workspace.h"
+#include "science/atmosphere_workspace.h"
 #include "ui/draw_list.h"
 
 namespace orvessa {

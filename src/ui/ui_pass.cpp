@@ -1,7 +1,7 @@
 #include "ui/ui_pass.h"
 
 #include "science/science_export.h"
-#include "science/spectroscopy_open.h"
+#include "science/workspace_open.h"
 #include "science/workbench_refresh.h"
 #include "ui/bottom_bar.h"
 #include "ui/draw_list.h"

@@ -182,18 +182,18 @@ std::string export_summary(const ScienceWorkbench& wb) {
           constants_reference_rows(wb).size());
     default: break;
   }
-  const CalculatorSpec* spec = workbench_calculator(wb);
-  if (!spec) return "Select a calculator and Calculate to prepare a result.";
-  const auto it = wb.calculators.find(spec->id);
+  const CalculatorSpec* tool = workbench_calculator(wb);
+  if (!tool) return "Select a calculator and Calculate to prepare a result.";
+  const auto it = wb.calculators.find(tool->id);
   if (it != wb.calculators.end() && it->second.output)
     return fmt::format(
         "CALCULATION: {}\n{}\nExports the last explicitly calculated inputs, metrics, plot samples, assumptions and "
         "citations.",
-        spec->title, it->second.last_run_note);
+        tool->title, it->second.last_run_note);
   return fmt::format(
       "{} has no current result. Open its calculator and press Calculate before exporting. Input changes invalidate "
       "earlier results.",
-      spec->title);
+      tool->title);
 }
 
 }  // namespace

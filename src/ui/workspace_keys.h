@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "science/spectroscopy_workspace.h"
+#include "science/atmosphere_workspace.h"
 
 namespace orvessa {
 

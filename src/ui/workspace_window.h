@@ -9,7 +9,7 @@
 
 #include "base/clipboard_bridge.h"
 #include "platform/process.h"
-#include "science/spectroscopy_workspace.h"
+#include "science/atmosphere_workspace.h"
 #include "ui/draw_list.h"
 
 namespace orvessa {

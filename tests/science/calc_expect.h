@@ -26,17 +26,17 @@ inline const CalculatorSpec& calculator(std::string_view id) {
   std::abort();
 }
 
-inline std::vector<double> defaults_of(const CalculatorSpec& spec) {
+inline std::vector<double> defaults_of(const CalculatorSpec& tool) {
   std::vector<double> v;
-  for (const InputSpec& in : spec.inputs) v.push_back(in.default_value);
+  for (const InputSpec& in : tool.inputs) v.push_back(in.default_value);
   return v;
 }
 
 // Runs the calculator's run function on the values (defaults when empty).
 inline Result<CalcOutput> run_on(std::string_view id, std::vector<double> values = {}) {
-  const CalculatorSpec& spec = calculator(id);
-  if (values.empty()) values = defaults_of(spec);
-  return spec.run_fn(values);
+  const CalculatorSpec& tool = calculator(id);
+  if (values.empty()) values = defaults_of(tool);
+  return tool.run_fn(values);
 }
 
 // Half a unit of the last digit written in `printed` ("9.8203", "-4.4358e8").

@@ -83,18 +83,18 @@ const std::map<std::string_view, std::vector<std::string>> OWN = {
     {"cosmology.cmb", {"Supply a nonnegative redshift up to 10,000 and a positive present CMB temperature."}},
 };
 
-std::set<std::string> allowed_sentences(const CalculatorSpec& spec) {
-  std::set<std::string> out(OWN.at(spec.id).begin(), OWN.at(spec.id).end());
+std::set<std::string> allowed_sentences(const CalculatorSpec& tool) {
+  std::set<std::string> out(OWN.at(tool.id).begin(), OWN.at(tool.id).end());
   out.insert("Fill every input field.");
   out.insert("These inputs produce an undefined or overflowing result.");
-  for (const InputSpec& in : spec.inputs) {
+  for (const InputSpec& in : tool.inputs) {
     out.insert(fmt::format("{}: enter a number such as 1.25 or 1.25e6 ({}).", in.label, in.unit));
     out.insert(fmt::format("{} must be finite and between {} and {} {}.", in.label, format_value(in.min),
                            format_value(in.max), in.unit));
   }
-  if (spec.id.starts_with("cosmology.")) {
+  if (tool.id.starts_with("cosmology.")) {
     out.insert("Every cosmology input must be present and finite.");
-  } else if (spec.id.starts_with("observing_")) {
+  } else if (tool.id.starts_with("observing_")) {
     out.insert("Fill every observing input field.");
   } else {
     out.insert("The supplied values exceed the finite range of this model.");
@@ -129,37 +129,37 @@ TEST(CalculatorProperty, RandomTextsNeverShowNonFiniteResults) {
   uint64_t rng = 20260311;
   using List = std::span<const CalculatorSpec>;
   for (List list : {List(ASTRO_TOOLS), List(OBSERVING_TOOLS), List(COSMOLOGY_TOOLS)}) {
-    for (const CalculatorSpec& spec : list) {
-      const std::set<std::string> allowed = allowed_sentences(spec);
-      const int runs = spec.id.starts_with("cosmology.") ? 150 : 400;
+    for (const CalculatorSpec& tool : list) {
+      const std::set<std::string> allowed = allowed_sentences(tool);
+      const int runs = tool.id.starts_with("cosmology.") ? 150 : 400;
       int successes = 0;
       for (int run = 0; run < runs; ++run) {
-        CalculatorState s = new_calculator_state(spec.inputs);
-        for (size_t i = 0; i < spec.inputs.size(); ++i) s.input_texts[i] = random_text(spec.inputs[i], rng);
+        CalculatorState s = new_calculator_state(tool.inputs);
+        for (size_t i = 0; i < tool.inputs.size(); ++i) s.input_texts[i] = random_text(tool.inputs[i], rng);
         // Now and then a run that follows a success, so a failure must clear it.
         if (run % 7 == 0) {
-          CalculatorState fresh = new_calculator_state(spec.inputs);
-          ASSERT_TRUE(run_calculator(fresh, spec).ok());
+          CalculatorState fresh = new_calculator_state(tool.inputs);
+          ASSERT_TRUE(run_calculator(fresh, tool).ok());
           fresh.input_texts = s.input_texts;
           s = std::move(fresh);
         }
-        Status st = run_calculator(s, spec);
+        Status st = run_calculator(s, tool);
         if (!st.ok()) {
-          EXPECT_TRUE(allowed.count(st.error())) << spec.id << ": unexpected sentence \"" << st.error() << "\" for "
+          EXPECT_TRUE(allowed.count(st.error())) << tool.id << ": unexpected sentence \"" << st.error() << "\" for "
                                                  << ::testing::PrintToString(s.input_texts);
-          EXPECT_FALSE(s.output.has_value()) << spec.id;
+          EXPECT_FALSE(s.output.has_value()) << tool.id;
           continue;
         }
         ++successes;
         ASSERT_TRUE(s.output.has_value());
-        EXPECT_TRUE(output_is_finite(*s.output)) << spec.id << " " << ::testing::PrintToString(s.input_texts);
-        for (const ResultRow& r : s.output->rows) ASSERT_TRUE(std::isfinite(r.value)) << spec.id << " " << r.label;
+        EXPECT_TRUE(output_is_finite(*s.output)) << tool.id << " " << ::testing::PrintToString(s.input_texts);
+        for (const ResultRow& r : s.output->rows) ASSERT_TRUE(std::isfinite(r.value)) << tool.id << " " << r.label;
         for (const CalcPlot& p : s.output->plots) {
-          for (const PlotPoint& q : p.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y)) << spec.id;
+          for (const PlotPoint& q : p.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y)) << tool.id;
         }
       }
       // The generator must reach the compute step, not only the input checks.
-      EXPECT_GT(successes, 0) << spec.id;
+      EXPECT_GT(successes, 0) << tool.id;
     }
   }
 }

@@ -130,8 +130,8 @@ TEST(CalculatorPipeline, Messages) {
 }
 
 TEST(CalculatorPipeline, SuccessStoresAndFailureClears) {
-  const CalculatorSpec& spec = calculator("kepler_orbit");
-  CalculatorState s = new_calculator_state(spec.inputs);
+  const CalculatorSpec& tool = calculator("kepler_orbit");
+  CalculatorState s = new_calculator_state(tool.inputs);
   s.preset_note = "From the selected object.";
   s.plot_index = 3;
   s.result_scroll = 7;
@@ -254,18 +254,18 @@ TEST(Calculators, AllDefaultsSucceedWithTheirPointCounts) {
       {"cosmology.flrw", {97, 97, 97, 97, 97}}};
   using List = std::span<const CalculatorSpec>;
   for (List list : {List(ASTRO_TOOLS), List(OBSERVING_TOOLS), List(COSMOLOGY_TOOLS)}) {
-    for (const CalculatorSpec& spec : list) {
-      CalculatorState s = new_calculator_state(spec.inputs);
-      Status st = run_calculator(s, spec);
-      ASSERT_TRUE(st.ok()) << spec.id << ": " << st.error();
+    for (const CalculatorSpec& tool : list) {
+      CalculatorState s = new_calculator_state(tool.inputs);
+      Status st = run_calculator(s, tool);
+      ASSERT_TRUE(st.ok()) << tool.id << ": " << st.error();
       std::vector<size_t> counts;
       for (const CalcPlot& p : s.output->plots) counts.push_back(p.points.size());
       std::vector<size_t> expected;
       for (const auto& [id, c] : plotted) {
-        if (id == spec.id) expected = c;
+        if (id == tool.id) expected = c;
       }
-      EXPECT_EQ(counts, expected) << spec.id;
-      EXPECT_FALSE(s.output->rows.empty()) << spec.id;
+      EXPECT_EQ(counts, expected) << tool.id;
+      EXPECT_FALSE(s.output->rows.empty()) << tool.id;
     }
   }
 }

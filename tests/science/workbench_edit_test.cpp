@@ -27,8 +27,8 @@ ScienceWorkbench typing_into_mass() {
   return wb;
 }
 
-const CalculatorState& state_of(const ScienceWorkbench& wb, const CalculatorSpec& spec) {
-  return wb.calculators.at(std::string(spec.id));
+const CalculatorState& state_of(const ScienceWorkbench& wb, const CalculatorSpec& tool) {
+  return wb.calculators.at(std::string(tool.id));
 }
 
 ScienceSnapshot earth_like_snapshot(double mass_kg) {

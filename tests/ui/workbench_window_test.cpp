@@ -236,16 +236,16 @@ TEST(WorkbenchWindow, ExportTabSummariesAndASaveThroughThePass) {
   b.wb().tab = WorkbenchTab::Calculators;
   b.wb().calculator_index = 1;
   b.pass();  // the Calculators tab selects its tool and makes its state
-  const CalculatorSpec& spec = *workbench_calculator(b.wb());
-  press_calculate(b.wb(), spec);
+  const CalculatorSpec& tool = *workbench_calculator(b.wb());
+  press_calculate(b.wb(), tool);
   b.wb().active_field = calculator_input_field(0);
   edit_workbench_field(b.wb(), "7", false);  // the result is gone again
 
   b.open_tab(WorkbenchTab::Export);
-  EXPECT_TRUE(b.shown().starting(std::string(spec.title) + " has no current result."));
-  press_calculate(b.wb(), spec);
+  EXPECT_TRUE(b.shown().starting(std::string(tool.title) + " has no current result."));
+  press_calculate(b.wb(), tool);
   b.pass();
-  EXPECT_TRUE(b.shown().find("CALCULATION: " + std::string(spec.title)));
+  EXPECT_TRUE(b.shown().find("CALCULATION: " + std::string(tool.title)));
 
   const fs::path dir = fs::temp_directory_path() / ("workbench-window-" + std::to_string(::getpid()));
   fs::remove_all(dir);

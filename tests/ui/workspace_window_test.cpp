@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "science/reference_table.h"
-#include "science/spectroscopy_open.h"
+#include "science/workspace_open.h"
 #include "science/workspace_fixture.h"
 #include "sim/sim_fixture.h"
 #include "support/fake_clipboard.h"

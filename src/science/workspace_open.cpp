@@ -1,4 +1,4 @@
-#include "science/spectroscopy_open.h"
+#include "science/workspace_open.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // export text of 100,000 samples under 100 ms.
 #include <benchmark/benchmark.h>
 
-#include "observed_spectrum.h"
+#include "observed_samples.h"
 #include "science/spectrum_csv.h"
 
 namespace orvessa {

@@ -1,6 +1,6 @@
 // F4 on the state the program starts in (the Sun's system, Earth selected):
 // refusals, silent stops, and what opening keeps or resets.
-#include "science/spectroscopy_open.h"
+#include "science/workspace_open.h"
 
 #include <gtest/gtest.h>
 
