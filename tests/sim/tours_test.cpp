@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "astro/universe_guard.h"
 #include "data/dso.h"
 #include "sim/commands.h"
 #include "sim/ui_actions.h"
@@ -69,9 +70,16 @@ std::vector<Shown> trips_and_captions(const Tour& tour, const TourRun& run) {
   return out;
 }
 
+// A per-user folder of the test's own and no catalogue stars or exoplanets,
+// whatever an earlier test in this process stored; the slots come back after.
 struct Home {
   test::TempDir dir;
   test::ScopedEnv appdata{"APPDATA", dir.path().string()};
+  test::UniverseGuard universe;
+  Home() {
+    STAR_CATALOGUE.clear();
+    EXOPLANET_CATALOGUE.clear();
+  }
 };
 
 // Every stop of `expected` (indices into the tour) must show "Autopilot:
