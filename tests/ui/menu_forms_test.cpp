@@ -178,6 +178,119 @@ TEST(MenuForms, SkyResolutionAndFrameRateShowTheirNearestChoiceAndWriteOnlyTheir
   EXPECT_TRUE(m.frame().empty());
 }
 
+void set_value(Settings& s, const SettingKey& key, double v) {
+  std::visit([&](auto field) { s.*field = static_cast<std::remove_reference_t<decltype(s.*field)>>(v); }, key.field);
+}
+
+// What each slider shows for its value and each choice for its index, in the
+// formats of the rows' table: "{:.0}%", "{:.2}", "{:.3}", "{:.0} deg",
+// "{:+.1} EV", "x{:.2}", "{:.0}k" and the choice captions.
+TEST(MenuForms, EveryRowShowsItsValueInItsOwnFormat) {
+  struct Case {
+    uint64_t tab;
+    int row;
+    std::string_view key;
+    double value;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {0, 0, "render_scale", 1.5, "150%"},
+      {0, 1, "galaxy_quality", 0, "<  Low  >"},
+      {0, 1, "galaxy_quality", 1, "<  Medium  >"},
+      {0, 3, "terrain_quality", 2, "<  High  >"},
+      {0, 4, "atmo_quality", 3, "<  Ultra  >"},
+      {0, 5, "lensing_quality", 1, "<  Medium  >"},
+      {0, 6, "tonemapper", 0, "<  ACES filmic  >"},
+      {0, 6, "tonemapper", 1, "<  AgX  >"},
+      {0, 6, "tonemapper", 2, "<  Reinhard  >"},
+      {0, 6, "tonemapper", 3, "<  Uncharted 2  >"},
+      {0, 7, "bloom", 0.123, "0.123"},
+      {0, 8, "vignette", 0.4, "40%"},
+      {0, 9, "vsync", 0, "<  Off  >"},
+      {0, 9, "vsync", 1, "<  On  >"},
+      {0, 9, "vsync", 2, "<  Mailbox (low latency)  >"},
+      {0, 10, "fps_limit", 0, "<  Unlimited  >"},
+      {0, 10, "fps_limit", 30, "<  30  >"},
+      {0, 10, "fps_limit", 120, "<  120  >"},
+      {0, 15, "texture_quality", 0, "<  2K  >"},
+      {0, 15, "texture_quality", 1, "<  4K  >"},
+      {0, 15, "texture_quality", 2, "<  8K (needs 2 GB VRAM)  >"},
+      {1, 2, "fov", 75, "75 deg"},
+      {1, 3, "hud_scale", 1.25, "125%"},
+      {1, 4, "hud_opacity", 1.0, "100%"},
+      {1, 7, "orbit_opacity", 1.5, "1.50"},
+      {1, 8, "star_brightness", 2.5, "2.50"},
+      {1, 9, "galaxy_brightness", 3, "3.00"},
+      {1, 11, "dso_brightness", 0.5, "0.50"},
+      {1, 13, "exposure_bias", -2.5, "-2.5 EV"},
+      {1, 13, "exposure_bias", 1, "+1.0 EV"},
+      {2, 0, "mouse_sensitivity", 1.25, "1.25"},
+      {2, 2, "camera_inertia", 0.3, "30%"},
+      {2, 3, "autopilot_speed", 1.5, "x1.50"},
+      {2, 4, "roll_speed", 0.75, "0.75"},
+      {3, 1, "star_count", 150000, "150k"},
+  };
+  for (const Case& c : cases) {
+    MenuRun m;
+    m.tab = c.tab;
+    const SettingKey* key = find_setting_key(c.key);
+    ASSERT_TRUE(key) << c.key;
+    set_value(m.settings, *key, c.value);
+    m.frame();
+    if (c.row == 15) m.state.scroll[c.tab] = 50;  // the last row lies below the form until scrolled
+    m.frame();
+    const float top = m.row_top(c.row);
+    bool found = false;
+    for (const test::ShownText& t : m.shown().texts) found |= t.text == c.shown && t.y > top && t.y < top + 32;
+    EXPECT_TRUE(found) << c.key << " = " << c.value << " should show \"" << c.shown << "\" in row " << c.row;
+  }
+}
+
+// The Controls tab's ten help lines below its five rows, and the Simulation
+// tab's three notes below its three rows: 13 high, dim, 10 in from the form's
+// left edge (558), the first 8 below the top of the next row, then 22 apart.
+TEST(MenuForms, TheHelpLinesAndTheNotesStandBelowTheirRows) {
+  struct Page {
+    uint64_t tab;
+    int first_row;
+    std::vector<std::string_view> lines;
+  };
+  const Page pages[] = {
+      {2, 5,
+       {"W A S D / arrows  fly        R F  up / down       Q E  roll",
+        "Shift / Ctrl  faster / slower   Wheel  zoom   Ctrl+wheel  cruise speed",
+        "Drag: left look / right orbit / middle or Shift+left pan",
+        "G  go to   C  center   L  follow   N/B  next/prev body   J  random star",
+        "H home   Ctrl+F/F3 search   F4 atmosphere   F6 science   F5 bookmark",
+        "Space pause   , .  time   /  real time   T  now   Esc  menu",
+        "[ ]  exposure   - =  star brightness   O  orbits   K  labels",
+        "F1 help   F2 hide HUD   F9 frame rate   F11 fullscreen   F12 screenshot",
+        "F7 record flight   F8 play it back   Ctrl+F8 save video frames",
+        "Backspace  deselect   Ctrl+V  paste into text fields"}},
+      {3, 3,
+       {"The seed changes every procedural star, planet and moon.",
+        "Seed 0 is the reference Milky Way (real Solar System and named stars stay in place).",
+        "More resolved stars look richer but use more memory and generation time."}},
+  };
+  for (const Page& p : pages) {
+    MenuRun m;
+    m.tab = p.tab;
+    m.frame();
+    const test::Shown s = m.shown();
+    const float form_y = m.row_top(0);
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+      const auto line = s.find(p.lines[i]);
+      ASSERT_TRUE(line) << p.lines[i];
+      EXPECT_EQ(line->height, 13.0f) << p.lines[i];
+      EXPECT_EQ(line->colour, DIM_TEXT_COLOUR) << p.lines[i];
+      EXPECT_EQ(line->x, 558.0f) << p.lines[i];
+      const float y0 = form_y + 34.0f * static_cast<float>(p.first_row) + 8;
+      EXPECT_NEAR(line->y - s.find(p.lines[0])->y, 22.0f * static_cast<float>(i), 1e-3) << p.lines[i];
+      if (i == 0) EXPECT_NEAR(line->y, y0, 1e-3) << "8 below the top of row " << p.first_row;
+    }
+  }
+}
+
 TEST(MenuForms, ADeepSkyBrightnessOfZeroSitsAtTheLeftEndOfItsLogarithmicSlider) {
   MenuRun m;
   m.tab = 1;

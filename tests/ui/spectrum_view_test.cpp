@@ -162,6 +162,27 @@ TEST(SpectrumView, YLabelsOfFlatSpectra) {
   }
 }
 
+// Zoomed to (2.5, 3.5), only the sample at 3.0 lies inside, but the value
+// axis also counts its neighbours at 2.0 (9) and 4.0 (-4), so the curve runs on
+// to the frame's edges: values -4 to 9, padded by 0.91 (7 % of 13), one
+// decimal (14.82 wide). Without either neighbour the range would end at 1.
+TEST(SpectrumView, AZoomedValueAxisCountsOneSampleBeyondEachEnd) {
+  Tab tab;
+  tab.show({{std::nullopt, 1.0, 100.0},
+            {std::nullopt, 2.0, 9.0},
+            {std::nullopt, 3.0, 1.0},
+            {std::nullopt, 4.0, -4.0},
+            {std::nullopt, 5.0, -100.0}});
+  tab.ws.view = std::array<double, 2>{2.5, 3.5};
+  const test::Shown shown = tab.run();
+  std::vector<std::string> labels;
+  for (const test::ShownText& t : texts_of(shown, 10, DIM_TEXT_COLOUR))
+    if (t.y != PY + GH + 8) labels.push_back(t.text);
+  ASSERT_EQ(labels.size(), 5u);
+  EXPECT_EQ(labels.front(), "9.9");
+  EXPECT_EQ(labels.back(), "-4.9");
+}
+
 TEST(SpectrumView, AxisLabelsAndDecimals) {
   struct Label {
     double v;

@@ -157,6 +157,14 @@ TEST(UiPass, BottomBarButtonsRunTheirCommands) {
   }
   {
     Pass p;
+    p.sim.ui_layer = ui_layer();  // the frame update hands it over; the command calls through it
+    p.click(300, 870);  // "Atmosphere  F4": 140 wide from 12 + 230 + 6
+    EXPECT_TRUE(p.sim.workspace_open) << "command 24: the spectroscopy workspace opens";
+    p.run();
+    EXPECT_FALSE(p.has_button("Menu  (Esc)")) << "no bar under the workspace";
+  }
+  {
+    Pass p;
     p.sim.help_shown = true;
     p.click(450, 870);  // "Science  F6"
     EXPECT_TRUE(p.sim.workbench_open);

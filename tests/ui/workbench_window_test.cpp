@@ -15,6 +15,10 @@
 
 #include <unistd.h>
 
+#include <fmt/format.h>
+
+#include "astro/universe_guard.h"
+#include "data/dso.h"
 #include "science/workbench_edit.h"
 #include "ui/workbench_fixture.h"
 #include "ui/workbench_tabs.h"
@@ -199,6 +203,27 @@ TEST(WorkbenchWindow, CatalogueLookupRunsAtTheEndOfThePassAndFlyCloses) {
   EXPECT_FALSE(b.sim.workbench_open);
   ASSERT_TRUE(b.sim.autopilot.target);
   EXPECT_EQ(*b.sim.autopilot.target, jupiter);
+}
+
+// The lookup keeps up to 200 hits (the tab scrolls), far more than the
+// search window shows: 250 nebulae answer "nebula", 200 are kept.
+TEST(WorkbenchWindow, TheLookupKeepsTwoHundredHits) {
+  test::UniverseGuard guard;
+  auto dso = std::make_shared<DsoCatalogue>();
+  for (int k = 0; k < 250; ++k) {
+    DsoObject o;
+    o.names = {fmt::format("Nebula {:03}", k)};
+    o.kind = 5;
+    o.magnitude = 8.0;
+    dso->objects.push_back(o);
+  }
+  DSO_CATALOGUE.store(dso);
+  Bench b;
+  b.open_tab(WorkbenchTab::Catalogue);
+  b.wb().pending_lookup = "nebula";
+  b.pass();
+  EXPECT_EQ(b.wb().lookup_results.size(), 200u);
+  EXPECT_EQ(b.wb().status, "200 catalogue matches. Select Fly to navigate.");
 }
 
 TEST(WorkbenchWindow, ReferenceTabFiltersSelectsAndShowsTheDetail) {
