@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "platform/crash_log.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace orvessa::app {
 
@@ -23,6 +24,7 @@ std::string fatal_start_message(const std::string& error) {
 int main_entry(const std::vector<std::string>& args) {
   // Read the executable's path before anything can rename it.
   (void)platform::executable_path();
+  platform::ignore_file_size_signal();
 
   const CommandLine cl = parse_command_line(args);
   if (cl.self_test) return run_self_test(cl.report, cl.require_data);

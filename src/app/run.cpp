@@ -10,7 +10,9 @@
 #include "astro/star_sampling.h"
 #include "astro/star_streamer.h"
 #include "data/catalogue_state.h"
+#include "data/data_pack.h"
 #include "data/pack_loader.h"
+#include "data/pack_staging.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/startup_mark.h"
@@ -52,6 +54,7 @@ void adjust_start_settings(Settings& s, bool render_test) {
 
 Status run(const std::optional<std::string>& render_test_report) {
   platform::startup_mark("start");
+  remove_abandoned_stagings(data_pack_root(), builtin_data_version());  // what a killed download left
   // Creating the shell also names the program for the window system.
   Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
   if (!shell.ok()) return fail("event loop: " + shell.error());

@@ -3,7 +3,9 @@
 // (checked before anything is fetched); a body is cut off past its listed size
 // (4 GiB without one) and a length that differs is refused; and the pack is
 // built in a staging folder (live files reused by a hard link, manifest.json
-// last) that is exchanged with the live one in one step.
+// last) that is exchanged with the live one in one step. Whatever else the live
+// pack folder holds (the user's notes, an extra map) is carried over into the
+// new one, and a pack folder that is a link stays one.
 //
 // Sections: the manifest; one entry; the whole download; the thread.
 #include "data/data_download.h"
@@ -251,6 +253,13 @@ Status fetch_data_pack(HttpAgent& agent, const std::string& pack_url, const plat
   if (!manifest.ok()) return std::move(manifest).take_error();
   Result<PackStaging> staging = PackStaging::create(root, version);
   if (!staging.ok()) return std::move(staging).take_error();
+
+  // The user's files go in first, so that a listed file that would take the
+  // place of one of their folders (or the reverse) fails the download rather
+  // than losing it.
+  std::vector<std::string> listed{"manifest.json"};
+  for (const PackEntry& e : manifest->entries) listed.push_back(e.path);
+  if (Status s = staging->carry_unlisted(listed); !s.ok()) return s;
 
   Progress progress{0, manifest->total};
   for (const PackEntry& e : manifest->entries) {

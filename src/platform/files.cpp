@@ -23,6 +23,8 @@ namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
+constexpr std::string_view TEMPORARY_PREFIX = ".orvessa.tmp-";
+
 // The writer's process id in the tail "<pid>-<n>" of a temporary file's
 // name; nothing when the tail is not exactly two runs of digits.
 std::optional<pid_t> temporary_writer(std::string_view tail) {
@@ -44,16 +46,15 @@ std::optional<pid_t> temporary_writer(std::string_view tail) {
 bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // A write killed half-way leaves its temporary file behind; each atomic
-// write of the same target removes those whose writer has gone. Files of a
+// write removes those in its folder whose writer has gone. Files of a
 // running process (this one included) and every other name are left alone.
 void remove_stale_temporaries(const Path& target) {
-  const std::string prefix = target.filename().string() + ".tmp-";
   const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    const std::optional<pid_t> writer = temporary_writer(std::string_view(name).substr(prefix.size()));
+    if (!name.starts_with(TEMPORARY_PREFIX)) continue;
+    const std::optional<pid_t> writer = temporary_writer(std::string_view(name).substr(TEMPORARY_PREFIX.size()));
     if (!writer || *writer == ::getpid() || !process_gone(*writer)) continue;
     ::unlink(it->path().c_str());  // best effort: another writer may have removed it
   }
@@ -92,11 +93,14 @@ OpenResult create_new_for_write(const Path& path) {
   return {File(fd), {}};
 }
 
+Path temporary_path_beside(const Path& target, uint64_t n) {
+  const std::string name = fmt::format("{}{}-{}", TEMPORARY_PREFIX, static_cast<long>(::getpid()), n);
+  return target.has_parent_path() ? target.parent_path() / name : Path(name);
+}
+
 std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> bytes) {
   remove_stale_temporaries(target);
-  const uint64_t n = TEMP_FILE_COUNTER.fetch_add(1);
-  Path temp = target;
-  temp += fmt::format(".tmp-{}-{}", static_cast<long>(::getpid()), n);
+  const Path temp = temporary_path_beside(target, TEMP_FILE_COUNTER.fetch_add(1));
 
   OpenResult opened = create_new_for_write(temp);
   if (opened.error) return opened.error;

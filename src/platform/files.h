@@ -54,10 +54,16 @@ extern std::atomic<uint64_t> TEMP_FILE_COUNTER;
 // when the path is already there.
 OpenResult create_new_for_write(const Path& path);
 
-// Writes "<target>.tmp-<pid>-<n>", flushes it to disk and renames it over the
-// target. On failure the target is untouched and the temporary file is removed.
-// First removes the temporary files of the same target whose writing process
-// no longer runs (a save killed half-way), never those of a running process.
+// The temporary name ".orvessa.tmp-<pid>-<n>" in the target's folder. Its
+// length does not depend on the target's, so a target whose name is as long
+// as the system allows can still be written through it.
+Path temporary_path_beside(const Path& target, uint64_t n);
+
+// Writes the temporary file (above), flushes it to disk and renames it over
+// the target. On failure the target is untouched and the temporary file is
+// removed. First removes the temporary files in the same folder whose writing
+// process no longer runs (a save killed half-way), never those of a running
+// process.
 std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> bytes);
 std::error_code write_file_atomic(const Path& target, std::string_view text);
 

@@ -16,6 +16,11 @@ namespace orvessa::platform {
 // handed-in address must never choose what program runs. Failures are logged.
 void open_url(std::string_view url);
 
+// A write beyond the file-size limit (ulimit -f) then fails with EFBIG, which
+// every writer reports like a full disk, instead of the signal ending the
+// program and leaving half-written files. Called once at start-up.
+void ignore_file_size_signal();
+
 // Seconds since 1970-01-01 00:00:00 UTC with the fraction; 0.0 before 1970.
 double unix_time_now();
 // Seconds since J2000 (946728000 s after 1970) by the wall clock, with the

@@ -129,9 +129,12 @@ struct HttpTransfer {
   // ---- Driving the transfer --------------------------------------------------------
 
   // Lets curl work once and, when that brought nothing new, waits up to a
-  // second for the socket or curl's next time-out.
+  // second for the socket or curl's next time-out. Headers that were already
+  // in before this step are nothing new: returning for them would spin a core
+  // for as long as a body is slow or stalled.
   void step() {
     const size_t before = available();
+    const bool had_headers = headers_done;
     int running = 0;
     const CURLMcode code = curl_multi_perform(multi, &running);
     if (code != CURLM_OK) {
@@ -146,7 +149,7 @@ struct HttpTransfer {
         result = msg->data.result;
       }
     }
-    if (finished || available() != before || headers_done) return;
+    if (finished || available() != before || headers_done != had_headers) return;
     curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
 

@@ -91,11 +91,12 @@ struct TlsTrust::Impl {
     if (self == nullptr || n < 2) return 1;
     const std::string* suffix = self->suffix_for(sk_X509_value(chain, n - 1));
     if (suffix == nullptr) return 1;
-    for (int i = 0; i < n - 1; ++i) {
-      if (!names_within(sk_X509_value(chain, i), *suffix)) {
-        X509_STORE_CTX_set_error(store, X509_V_ERR_PERMITTED_VIOLATION);
-        return 0;
-      }
+    // The names the connection is made for are the server's own; the
+    // authorities between it and the root name no host (as with X.509 name
+    // constraints, which bind the leaf's DNS names only).
+    if (!names_within(sk_X509_value(chain, 0), *suffix)) {
+      X509_STORE_CTX_set_error(store, X509_V_ERR_PERMITTED_VIOLATION);
+      return 0;
     }
     return 1;
   }

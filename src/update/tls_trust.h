@@ -2,8 +2,8 @@
 // The part of certificate checking that the TLS library does not do from the
 // root store alone: a root that may vouch only for DNS names under a suffix
 // (the Turkish government root, ".tr"). Chains that end at such a root are
-// refused unless every name of every certificate below it lies under the
-// suffix.
+// refused unless every name of the server's own certificate lies under the
+// suffix; the authorities in between carry no host names.
 #include <memory>
 #include <string_view>
 #include <vector>

@@ -6,6 +6,7 @@
 #include "data/data_download.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ struct Host {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(live, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-      if (it->is_regular_file()) lines.push_back(fs::relative(it->path(), live).string() + "=" + test::read_text(it->path()));
+      if (it->is_regular_file()) lines.push_back(it->path().lexically_relative(live).string() + "=" + test::read_text(it->path()));
     }
     std::sort(lines.begin(), lines.end());
     std::string out;
@@ -140,6 +141,66 @@ TEST(DataDownload, AFreshDownloadThenAnotherThatReusesEveryFile) {
   EXPECT_EQ(h.requests_for("manifest.json"), 2u);
   EXPECT_EQ(inode(h.live / "stars.bin"), stars) << "the same file under a second name";
   EXPECT_EQ(h.root_entries(), (std::vector<std::string>{"2026.10.1"}));
+}
+
+TEST(DataDownload, TheUsersOwnFilesInThePackFolderStay) {
+  Host h;
+  h.publish(FILES);
+  ASSERT_TRUE(h.fetch().ok());
+  test::write_text(h.live / "notes.txt", "my notes");
+  fs::create_directories(h.live / "maps" / "extra");
+  test::write_text(h.live / "maps" / "extra" / "moon.ktx2", "my map");
+  fs::create_symlink("notes.txt", h.live / "notes-link");
+  const ino_t notes = inode(h.live / "notes.txt");
+  // The next release no longer lists names.bin: it stays with the user's files.
+  h.publish({FILES[0], FILES[2]});
+  const Status result = h.fetch();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(h.live_contents(), "manifest.json=" + test::read_text(h.served / "manifest.json") + "\n" +
+                                   "maps/earth.ktx2=" + FILES[2].bytes + "\nmaps/extra/moon.ktx2=my map\n" +
+                                   "names.bin=" + FILES[1].bytes + "\nnotes-link=my notes\nnotes.txt=my notes\n" +
+                                   "stars.bin=" + FILES[0].bytes + "\n");
+  EXPECT_EQ(fs::read_symlink(h.live / "notes-link"), "notes.txt") << "still a link";
+  EXPECT_EQ(inode(h.live / "notes.txt"), notes) << "the same file, not a copy";
+  EXPECT_EQ(h.root_entries(), (std::vector<std::string>{"2026.10.1"}));
+
+  // A user's folder where the release puts a file: refused, and nothing is lost.
+  fs::create_directories(h.live / "dso.bin");
+  test::write_text(h.live / "dso.bin" / "mine.txt", "mine");
+  h.publish({FILES[0], {"dso.bin", "deep sky"}});
+  EXPECT_FALSE(h.fetch().ok());
+  EXPECT_EQ(test::read_text(h.live / "dso.bin" / "mine.txt"), "mine");
+  EXPECT_EQ(h.root_entries(), (std::vector<std::string>{"2026.10.1"}));
+}
+
+TEST(DataDownload, APackFolderThatIsALinkStaysOne) {
+  Host h;
+  h.publish(FILES);
+  const fs::path disk = h.dir / "big-disk";
+  const fs::path target = disk / "orvessa-pack";
+  fs::create_directories(target);
+  test::write_text(target / "notes.txt", "mine");
+  fs::create_directories(h.root);
+  fs::create_directory_symlink(target, h.live);
+  for (int round = 0; round < 2; ++round) {
+    const Status result = h.fetch();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(fs::is_symlink(h.live)) << round;
+    EXPECT_EQ(fs::read_symlink(h.live), target) << round;
+    EXPECT_EQ(test::read_text(target / "stars.bin"), FILES[0].bytes) << round;
+    EXPECT_EQ(test::read_text(target / "notes.txt"), "mine") << round;
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(disk), {})), 1u) << "no staging folder left";
+  }
+  EXPECT_EQ(h.requests_for("stars.bin"), 1u);
+
+  // A link to nothing (a drive that is away) is refused and left as it is.
+  fs::remove(h.live);
+  fs::create_directory_symlink(h.dir / "unplugged", h.live);
+  const Status away = h.fetch();
+  EXPECT_EQ(away.ok() ? "done" : away.error(),
+            h.live.string() + ": the data-pack folder is a link that leads to no folder (No such file or directory)");
+  EXPECT_TRUE(fs::is_symlink(h.live));
+  EXPECT_FALSE(fs::exists(h.dir / "unplugged"));
 }
 
 TEST(DataDownload, AnotherCandidateFolderLendsItsCorrectFiles) {
@@ -226,9 +287,10 @@ TEST(DataDownload, AnEntryListedTwiceAndAnEmptyList) {
   EXPECT_EQ(test::read_text(h.live / "names.bin"), FILES[1].bytes);
   EXPECT_EQ(h.requests_for("names.bin"), 1u);
 
+  // Files that a release no longer lists are no longer the download's: they stay.
   h.publish({}, R"({"files": []})");
   ASSERT_TRUE(h.fetch().ok());
-  EXPECT_EQ(h.live_contents(), "manifest.json={\"files\": []}\n");
+  EXPECT_EQ(h.live_contents(), "manifest.json={\"files\": []}\nnames.bin=" + FILES[1].bytes + "\n");
 }
 
 TEST(DataDownload, OnlyOtherVersionPacksAreCleanedUp) {
@@ -317,6 +379,41 @@ TEST(DataDownload, WithoutAnUpdateHostItFailsAtOnce) {
   download_data_pack();
   EXPECT_EQ(data_status_line(), "Data download failed: no update host is configured");
   set_download_status(before);
+}
+
+// A process id that certainly ran and has ended.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// What downloads killed half-way left goes when the program starts (here
+// without a display, so it ends right after); a running download's stays.
+TEST(DataDownload, TheStartUpRemovesWhatKilledDownloadsLeft) {
+  test::TempDir dir;
+  const fs::path exe = dir / "orvessa";  // a copy, so that its error log lands here
+  fs::copy_file(test::program_path(), exe);
+  const fs::path root = dir / "local" / "Orvessa" / "data";
+  const std::string gone = std::to_string(ended_process()), running = std::to_string(::getpid());
+  const std::vector<std::string> removed = {"2026.10.1.staging-" + gone, "2025.4.2.staging-" + gone + ".previous"};
+  const std::vector<std::string> kept = {"2026.10.1", "2026.10.1.staging-" + running, "notes.staging-" + gone};
+  for (const std::string& name : removed) {
+    fs::create_directories(root / name / "maps");
+    test::write_text(root / name / "maps" / "earth.ktx2", "half");
+  }
+  for (const std::string& name : kept) fs::create_directories(root / name);
+  const test::ProcessResult r = test::run_process(exe, {},
+                                                  {{"DISPLAY", std::nullopt},
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"LOCALAPPDATA", (dir / "local").string()},
+                                                   {"APPDATA", (dir / "appdata").string()},
+                                                   {"ORVESSA_LOG", "off"}});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(root / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::is_directory(root / name)) << name;
 }
 
 TEST(DataDownload, FileDigests) {

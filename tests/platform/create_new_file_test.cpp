@@ -3,6 +3,7 @@
 #include "platform/create_new_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -28,6 +29,19 @@ TEST(CreateNewFile, WritesTheBytesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries(dir.path()), 1u);
   EXPECT_FALSE(create_new_file(dir / "empty.csv", ""));
   EXPECT_EQ(read_text(dir / "empty.csv"), "");
+}
+
+TEST(CreateNewFile, ANameAsLongAsTheSystemAllowsCanBeTaken) {
+  TempDir dir;
+  ASSERT_GE(::pathconf(dir.path().c_str(), _PC_NAME_MAX), 255);
+  const Path target = dir / (std::string(251, 'n') + ".csv");
+  EXPECT_FALSE(create_new_file(target, "a,b\n"));
+  EXPECT_EQ(read_text(target), "a,b\n");
+  EXPECT_EQ(entries(dir.path()), 1u);
+  const std::optional<CreateNewError> again = create_new_file(target, "other");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(io_error_text(again->code), "File exists (os error 17)");
+  EXPECT_EQ(read_text(target), "a,b\n");
 }
 
 TEST(CreateNewFile, AnythingAtTheNameIsRefusedAndStaysAsItWas) {

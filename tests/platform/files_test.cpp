@@ -22,9 +22,7 @@ using test::TempDir;
 using test::write_text;
 
 Path next_temp_name(const Path& target) {
-  Path p = target;
-  p += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(TEMP_FILE_COUNTER.load());
-  return p;
+  return target.parent_path() / (".orvessa.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(TEMP_FILE_COUNTER.load()));
 }
 
 size_t entries(const Path& dir) {
@@ -90,26 +88,25 @@ pid_t ended_process() {
   return child;
 }
 
-std::string temporary_of(const std::string& target, long pid, const std::string& n) {
-  return target + ".tmp-" + std::to_string(pid) + "-" + n;
-}
+std::string temporary_of(long pid, const std::string& n) { return ".orvessa.tmp-" + std::to_string(pid) + "-" + n; }
 
-TEST(AtomicWrite, RemovesOnlyTheStaleTemporaryFilesOfItsOwnTarget) {
+TEST(AtomicWrite, RemovesOnlyTheStaleTemporaryFilesOfItsFolder) {
   TempDir dir;
   const Path target = dir / "settings.cfg";
   const long gone = ended_process(), running = ::getppid(), self = ::getpid();
-  const std::vector<std::string> stale = {temporary_of("settings.cfg", gone, "0"),
-                                          temporary_of("settings.cfg", gone, "241")};
+  // A temporary name says nothing of its target: whatever a killed save was
+  // writing in this folder goes.
+  const std::vector<std::string> stale = {temporary_of(gone, "0"), temporary_of(gone, "241")};
   const std::vector<std::string> kept = {
-      temporary_of("settings.cfg", running, "3"),       // its writer may still finish
-      temporary_of("settings.cfg", self, "99999"),      // this process's own
-      temporary_of("achievements.txt", gone, "1"),      // another target's
-      temporary_of("settings.cfg.backup", gone, "1"),   // another target's, sharing the prefix
-      temporary_of("settings.cfg", gone, "1") + ".x",   // not a temporary name
-      temporary_of("settings.cfg", gone, "x"),
-      "settings.cfg.tmp-" + std::to_string(gone),
-      "settings.cfg.tmp--1",
-      "settings.cfg.tmp-0-1",
+      temporary_of(running, "3"),      // its writer may still finish
+      temporary_of(self, "99999"),     // this process's own
+      temporary_of(gone, "1") + ".x",  // not a temporary name
+      temporary_of(gone, "x"),
+      "settings.cfg" + temporary_of(gone, "1"),
+      ".orvessa.tmp-" + std::to_string(gone),
+      ".orvessa.tmp--1",
+      ".orvessa.tmp-0-1",
+      "settings.cfg.tmp-" + std::to_string(gone) + "-1",  // the user's, whatever it looks like
   };
   for (const auto& name : stale) write_text(dir / name, "half");
   for (const auto& name : kept) write_text(dir / name, "keep");
@@ -141,6 +138,17 @@ TEST(AtomicWrite, SavesKilledHalfWayLeaveNothingAfterTheNextSave) {
   ASSERT_FALSE(write_file_atomic(target, std::string_view("after")));
   EXPECT_EQ(read_text(target), "after");
   EXPECT_EQ(entries(dir.path()), 1u) << "temporary files of killed saves remain";
+}
+
+TEST(AtomicWrite, ANameAsLongAsTheSystemAllowsCanBeWritten) {
+  TempDir dir;
+  const long name_max = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GE(name_max, 255);
+  const Path target = dir / std::string(255, 's');
+  ASSERT_FALSE(write_file_atomic(target, std::string_view("first")));
+  ASSERT_FALSE(write_file_atomic(target, std::string_view("second")));
+  EXPECT_EQ(read_text(target), "second");
+  EXPECT_EQ(entries(dir.path()), 1u);
 }
 
 TEST(AtomicWrite, CreateNewRefusesAnExistingFile) {

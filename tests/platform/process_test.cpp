@@ -1,13 +1,21 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
 #include "base/channel.h"
+#include "app/entry.h"
 #include "base/log.h"
+#include "science/science_export.h"
+#include "support/test_support.h"
 #include "support/system_faults.h"
 
 namespace orvessa::platform {
@@ -64,6 +72,46 @@ TEST(Process, OpenUrlIgnoresEmptyAndRefusesOtherSchemes) {
   log::configure("warn,orvessa=info", log::Style::Never);
   ASSERT_EQ(g_warnings.size(), 1u);
   EXPECT_NE(g_warnings[0].find("could not open browser"), std::string::npos);
+}
+
+// A process with the signal at its default goes through the program's
+// start-up, then saves a science CSV beyond its file-size limit: the save
+// fails with the write's error and leaves nothing, and the process lives on.
+TEST(Process, AnExportBeyondTheFileSizeLimitFailsAsAWriteOnceTheProgramHasStarted) {
+  test::TempDir dir;
+  const std::string path = (dir / "big.csv").string();
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    ::signal(SIGXFSZ, SIG_DFL);  // as every new process starts
+    for (const char* name : {"APPDATA", "LOCALAPPDATA"}) ::setenv(name, (dir / "home").c_str(), 1);
+    ::unsetenv("ORVESSA_DATA");
+    (void)app::main_entry({"orvessa", "--self-test"});  // the start-up, in its shortest mode
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto [tx, rx] = make_channel<ExportReply>();
+    write_csv_file(std::move(tx), path, std::string(5000, 'x'));
+    Polled<ExportReply> reply = rx.try_recv();
+    const std::string text = reply.value ? (reply.value->failed ? "failed: " : "saved: ") + reply.value->text : "none";
+    const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string answer;
+  char buf[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(answer, "failed: CSV export failed: File too large (os error 27)");
+  std::filesystem::remove_all(dir / "home");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "neither the file nor a temporary one stays";
 }
 
 }  // namespace

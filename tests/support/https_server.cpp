@@ -47,6 +47,20 @@ TestCa::TestCa(const fs::path& dir, std::string name)
                            "keyUsage=critical,keyCertSign,cRLSign"});
 }
 
+TestCa::TestCa(const fs::path& dir, std::string name, const TestCa& parent)
+    : dir_(dir), cert_(dir / (name + ".pem")), key_(dir / (name + ".key")), name_(std::move(name)),
+      intermediate_(true) {
+  fs::create_directories(dir);
+  const fs::path csr = dir_ / (name_ + ".csr");
+  const fs::path ext = dir_ / (name_ + ".ext");
+  write_text(ext, "basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n");
+  run_or_throw(openssl(), {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                           key_.string(), "-out", csr.string(), "-subj", "/CN=" + name_});
+  run_or_throw(openssl(), {"x509", "-req", "-in", csr.string(), "-CA", parent.cert_.string(), "-CAkey",
+                           parent.key_.string(), "-set_serial", "77", "-days", "30", "-out", cert_.string(),
+                           "-extfile", ext.string()});
+}
+
 TestCa::Leaf TestCa::issue(const std::vector<std::string>& dns_names) const {
   static std::atomic<int> counter{0};
   const std::string stem = name_ + "-leaf-" + std::to_string(counter++);
@@ -61,12 +75,14 @@ TestCa::Leaf TestCa::issue(const std::vector<std::string>& dns_names) const {
   run_or_throw(openssl(), {"x509", "-req", "-in", csr.string(), "-CA", cert_.string(), "-CAkey", key_.string(),
                            "-set_serial", std::to_string(1000 + counter.load()), "-days", "30", "-out",
                            leaf.cert.string(), "-extfile", ext.string()});
+  if (intermediate_) write_text(leaf.cert, read_text(leaf.cert) + read_text(cert_));
   return leaf;
 }
 
 std::string TestCa::pem() const { return read_text(cert_); }
 
-HttpsServer::HttpsServer(const TestCa::Leaf& leaf, fs::path root, const fs::path& dir) : log_(dir / "requests.log") {
+HttpsServer::HttpsServer(const TestCa::Leaf& leaf, fs::path root, const fs::path& dir, ServerTls tls)
+    : log_(dir / "requests.log") {
   fs::create_directories(dir);
   write_text(log_, "");
   const std::string script = std::string(ORV_TEST_SUPPORT_DIR) + "/https_server.py";
@@ -74,6 +90,7 @@ HttpsServer::HttpsServer(const TestCa::Leaf& leaf, fs::path root, const fs::path
   const fs::path python = ::access("/usr/bin/python3", X_OK) == 0 ? fs::path("/usr/bin/python3") : find_program("python3");
   std::vector<std::string> args = {python.string(), script, "--cert", leaf.cert.string(), "--key",
                                    leaf.key.string(), "--root", root.string(), "--log", log_.string()};
+  if (tls == ServerTls::Tls11Hello) args.push_back("--tls11-hello");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

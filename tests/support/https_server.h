@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 class TestCa {
  public:
   TestCa(const fs::path& dir, std::string name);
+  // An intermediate authority signed by `parent`: the certificates it issues
+  // come with it, as a server sends its chain.
+  TestCa(const fs::path& dir, std::string name, const TestCa& parent);
 
   struct Leaf {
     fs::path cert, key;
@@ -33,12 +36,18 @@ class TestCa {
  private:
   fs::path dir_, cert_, key_;
   std::string name_;
+  bool intermediate_ = false;
 };
+
+// A real HTTPS server, or one that answers every client's greeting with a
+// TLS 1.1 greeting whatever the client offered, and does nothing else: what
+// the client makes of an outdated host is then its own decision.
+enum class ServerTls { Default, Tls11Hello };
 
 class HttpsServer {
  public:
   // Serves the files below `root`; its log and certificates stay in `dir`.
-  HttpsServer(const TestCa::Leaf& leaf, fs::path root, const fs::path& dir);
+  HttpsServer(const TestCa::Leaf& leaf, fs::path root, const fs::path& dir, ServerTls tls = ServerTls::Default);
   ~HttpsServer();
   HttpsServer(const HttpsServer&) = delete;
   HttpsServer& operator=(const HttpsServer&) = delete;

@@ -5,7 +5,11 @@ Serves the files of a folder and a few misbehaving routes, and writes one line
 per request ("<path> <user agent>") to a log file. Prints its port on the
 first line of standard output once it listens.
 
-  https_server.py --cert C --key K --root DIR --log FILE
+  https_server.py --cert C --key K --root DIR --log FILE [--tls11-hello]
+
+--tls11-hello is no HTTPS server: it answers every client's greeting with a
+TLS 1.1 one, whatever versions the client offered (a real server refuses such
+a client itself), so that going on or not is the client's own decision.
 
 Routes (anything else is a file under the root, with a Content-Length):
   /status/<code>        that status with a short body
@@ -134,13 +138,32 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass
 
 
+def tls11_hello():
+    # ServerHello: version 3.2 (TLS 1.1), a random of zeros, no session id,
+    # ECDHE-ECDSA-AES128-SHA, no compression, no extensions.
+    hello = bytes([3, 2]) + bytes(32) + bytes([0]) + bytes([0xC0, 0x09]) + bytes([0])
+    handshake = bytes([2]) + len(hello).to_bytes(3, "big") + hello
+    record = bytes([0x16, 3, 2]) + len(handshake).to_bytes(2, "big") + handshake
+    listener = socket.create_server(("127.0.0.1", 0))
+    print(listener.getsockname()[1], flush=True)
+    while True:
+        conn, _ = listener.accept()
+        with conn:
+            conn.recv(65536)
+            conn.sendall(record)
+            time.sleep(0.5)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--root", required=True)
     parser.add_argument("--log", required=True)
+    parser.add_argument("--tls11-hello", action="store_true")
     args = parser.parse_args()
+    if args.tls11_hello:
+        return tls11_hello()
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
     server = Server(context, args.root, args.log)

@@ -14,9 +14,19 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/process.h"
+
 extern char** environ;
 
 namespace orvessa::test {
+
+namespace {
+
+// The program's start-up makes writes past the file-size limit fail as writes;
+// the test executables run the same call before any test.
+const bool STARTED_LIKE_THE_PROGRAM = (platform::ignore_file_size_signal(), true);
+
+}  // namespace
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
@@ -59,7 +69,6 @@ ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes) {
   struct rlimit limit {};
   getrlimit(RLIMIT_FSIZE, &limit);
   old_cur_ = limit.rlim_cur;
-  old_handler_ = signal(SIGXFSZ, SIG_IGN);
   limit.rlim_cur = bytes;
   setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -69,7 +78,6 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = old_cur_;
   setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, old_handler_);
 }
 
 ProcessResult run_process(const fs::path& program, const std::vector<std::string>& args,
@@ -109,6 +117,7 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    signal(SIGXFSZ, SIG_DFL);  // an ignored signal would outlive the exec: the program must set it aside itself
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

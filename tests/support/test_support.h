@@ -38,8 +38,10 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// Caps the size of files this process writes for one scope (SIGXFSZ ignored),
-// so a write fails with EFBIG as on a full disk; it holds for root too.
+// Caps the size of files this process writes for one scope, so a write fails
+// with EFBIG as on a full disk; it holds for root too. The test executables
+// start as the program does, with the file-size signal ignored by the
+// program's own start-up call; this scope does not touch it.
 class ScopedFileSizeLimit {
  public:
   explicit ScopedFileSizeLimit(unsigned long bytes);
@@ -49,7 +51,6 @@ class ScopedFileSizeLimit {
 
  private:
   unsigned long old_cur_ = 0;
-  void (*old_handler_)(int) = nullptr;
 };
 
 struct ProcessResult {

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -215,6 +216,38 @@ TEST(HttpAgent, ASilentServerRunsIntoTheReadTimeOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 60s) << "the configured time-out, not the built-in one";
 }
 
+// CPU time this thread has used so far.
+std::chrono::microseconds thread_cpu_time() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto since = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+  return since(usage.ru_utime) + since(usage.ru_stime);
+}
+
+TEST(HttpAgent, WaitingForASlowOrStalledBodyCostsAlmostNoCpu) {
+  Served s;
+  test::write_text(s.root / "body.bin", std::string(200000, 'b'));
+  HttpAgent agent = s.agent();
+  struct Case {
+    const char* path;
+    bool ok;
+  };
+  // A body in ten pieces a tenth of a second apart, and one that stops half-way
+  // until the read time-out.
+  for (const Case& c : {Case{"/slow/body.bin", true}, Case{"/stall-body/body.bin", false}}) {
+    HttpReply reply = agent.get(s.server.url(c.path));
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(reply)) << c.path;
+    const auto wall_start = std::chrono::steady_clock::now();
+    const auto cpu_start = thread_cpu_time();
+    EXPECT_EQ(read_in_pieces(std::get<HttpResponse>(reply)).ok(), c.ok) << c.path;
+    const auto cpu = thread_cpu_time() - cpu_start;
+    const auto wall = std::chrono::steady_clock::now() - wall_start;
+    EXPECT_GE(wall, 500ms) << c.path;
+    EXPECT_LT(cpu * 5, wall) << c.path << ": " << cpu.count() << " us of CPU in "
+                             << std::chrono::duration_cast<std::chrono::microseconds>(wall).count() << " us";
+  }
+}
+
 TEST(HttpAgent, AHostThatNeverTakesTheConnectionRunsIntoTheConnectTimeOut) {
   // A listener whose queue is full and stays full: further connection
   // requests are dropped, as by a host that does not answer.
@@ -245,7 +278,7 @@ TEST(HttpAgent, AHostThatNeverTakesTheConnectionRunsIntoTheConnectTimeOut) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(failure_of(reply).status, 0);
   EXPECT_FALSE(failure_of(reply).text.empty());
-  EXPECT_GE(took, 3s);
+  EXPECT_GE(took, 2900ms);  // curl's timers have a grain of a millisecond
   EXPECT_LT(took, 30s);
   for (int c : fillers) close(c);
   close(listener);
@@ -256,17 +289,41 @@ TEST(HttpAgent, ANameLimitedRootVouchesOnlyForNamesUnderItsSuffix) {
   // The authority itself carries no constraint, like Debian's copy of the
   // Turkish root: the limit comes from the agent's configuration.
   TestCa ca(dir / "ca", "Limited Root");
+  // Real hosts are served through an intermediate authority, which names no host.
+  TestCa intermediate(dir / "intermediate", "Limited Intermediate", ca);
   fs::create_directories(dir / "www");
-  HttpsServer turkish(ca.issue({"orvessa.gov.tr"}), dir / "www", dir / "tr");
-  HttpsServer other(ca.issue({"localhost"}), dir / "www", dir / "other");
+  struct Host {
+    const TestCa& issuer;
+    const char* name;
+    bool accepted;
+  };
+  const Host hosts[] = {
+      {ca, "orvessa.gov.tr", true},
+      {ca, "localhost", false},
+      {intermediate, "www.orvessa.gov.tr", true},
+      {intermediate, "localhost", false},
+  };
+  std::vector<std::unique_ptr<HttpsServer>> servers;
   UpdateConfig config = test::test_update_config(ca);
   config.constrained_roots = {{ca.pem(), ".tr"}};
-  config.resolve = {turkish.pin("orvessa.gov.tr"), other.pin()};
+  for (const Host& h : hosts) {
+    servers.push_back(std::make_unique<HttpsServer>(h.issuer.issue({h.name}), dir / "www",
+                                                    dir / ("server-" + std::to_string(servers.size()))));
+    config.resolve.push_back(servers.back()->pin(h.name));
+  }
   HttpAgent agent(std::make_shared<const UpdateConfig>(config));
-  EXPECT_EQ(text_of(agent.get(turkish.url("/ua", "orvessa.gov.tr"))), "Orvessa/0.8.0");
-  const HttpReply refused = agent.get(other.url("/ua"));
-  EXPECT_NE(failure_of(refused).text.find("permitted subtree violation"), std::string::npos) << failure_of(refused).text;
-  EXPECT_TRUE(other.requests().empty());
+  for (size_t i = 0; i < servers.size(); ++i) {
+    const Host& h = hosts[i];
+    const std::string label = std::string(h.name) + (&h.issuer == &ca ? " from the root" : " through the intermediate");
+    HttpReply reply = agent.get(servers[i]->url("/ua", h.name));
+    if (h.accepted) {
+      EXPECT_EQ(text_of(std::move(reply)), "Orvessa/0.8.0") << label;
+    } else {
+      EXPECT_NE(failure_of(reply).text.find("permitted subtree violation"), std::string::npos)
+          << label << ": " << failure_of(reply).text;
+      EXPECT_TRUE(servers[i]->requests().empty()) << label;
+    }
+  }
 
   struct Name {
     const char* name;
@@ -275,6 +332,28 @@ TEST(HttpAgent, ANameLimitedRootVouchesOnlyForNamesUnderItsSuffix) {
   for (const Name& n : {Name{"a.tr", true}, {"WWW.GOV.TR", true}, {"x.tr.", true}, {"*.gov.tr", true}, {"tr", false},
                         {".tr", false}, {"example.com", false}, {"str", false}, {"a.tr.com", false}})
     EXPECT_EQ(dns_name_under(n.name, ".tr"), n.under) << n.name;
+}
+
+TEST(HttpAgent, TheServerMustBeTheNamedHostAndSpeakTls12OrLater) {
+  test::TempDir dir;
+  TestCa ca(dir / "ca", "Orvessa Test Root");
+  fs::create_directories(dir / "www");
+  HttpsServer other_name(ca.issue({"elsewhere.example"}), dir / "www", dir / "name");
+  HttpsServer outdated(ca.issue({"localhost"}), dir / "www", dir / "old", test::ServerTls::Tls11Hello);
+  UpdateConfig config = test::test_update_config(ca);
+  config.resolve = {other_name.pin(), outdated.pin()};
+  HttpAgent agent(std::make_shared<const UpdateConfig>(config));
+
+  // A certificate that the trusted root signed, but for another name.
+  const HttpReply wrong_name = agent.get(other_name.url("/ua"));
+  EXPECT_EQ(failure_of(wrong_name).status, 0);
+  EXPECT_NE(failure_of(wrong_name).text.find("'localhost'"), std::string::npos) << failure_of(wrong_name).text;
+  EXPECT_TRUE(other_name.requests().empty());
+
+  // A host that answers in TLS 1.1: the agent itself refuses to go on.
+  const HttpReply old = agent.get(outdated.url("/ua"));
+  EXPECT_EQ(failure_of(old).status, 0);
+  EXPECT_NE(failure_of(old).text.find("unsupported protocol"), std::string::npos) << failure_of(old).text;
 }
 
 std::string common_name(std::string_view pem) {
