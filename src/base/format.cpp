@@ -64,6 +64,22 @@ std::string format_value(double x) {
   return s;
 }
 
+std::string format_value_round_trip(double x) {
+  if (!std::isfinite(x)) return "Undefined";
+  if (x == 0.0) return "0";
+  const double a = std::fabs(x);
+  if (a >= 0.001 && a < 1e7) return format_plain_decimal(x);
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  // to_chars writes "1e-08" and "1.5e+07"; the program's form is "1e-8" and "1.5e7".
+  const std::string s(buf, r.ptr);
+  const size_t e = s.find('e');
+  const bool negative = s[e + 1] == '-';
+  size_t digits = e + 2;
+  while (digits + 1 < s.size() && s[digits] == '0') ++digits;
+  return s.substr(0, e) + (negative ? "e-" : "e") + s.substr(digits);
+}
+
 std::string format_quantity(double x) {
   if (x == 0.0) return "0";
   const double a = std::fabs(x);

@@ -20,6 +20,11 @@ std::string format_sci(double x, int decimals);
 std::string format_plain_decimal(double x);
 
 std::string format_value(double x);
+// format_value's layout (scientific below 0.001 and from 1e7 in magnitude,
+// positional between) with the shortest digits that read back as the same
+// value: 31.999999999, 0.9999999, 1e-12, 1.5e7. For texts that state a limit,
+// where a rounded bound would contradict the limit it names.
+std::string format_value_round_trip(double x);
 std::string format_quantity(double x);
 std::string format_distance(double metres);
 std::string format_distance_imperial(double metres);

@@ -26,6 +26,12 @@ constexpr Refs2 IAU_NIST{refs::IAU_NOMINAL, refs::NIST_CONSTANTS};
 constexpr Refs2 TRANSIT_ARCHIVE{refs::TRANSIT_REVIEW, refs::EXOPLANET_ARCHIVE};
 constexpr Refs2 RELATIVITY_NIST{refs::RELATIVITY_NOTES, refs::NIST_CONSTANTS};
 
+// Where a typed mass meets G, the tools use the nominal mass parameters; the
+// assumptions say so, with their source.
+#define GM_SOURCE " enter as the IAU 2015 Resolution B3 nominal GM"
+#define SUN_GM_TEXT "GM_Sun = 1.3271244e20 m^3/s^2"
+#define SUN_GM_NOTE " Sun masses" GM_SOURCE ": " SUN_GM_TEXT "."
+
 // ---- orbits and planetary bodies ----
 
 constexpr std::array<InputSpec, 2> PLANET_PHYSICS{{
@@ -141,32 +147,33 @@ constinit const std::array<CalculatorSpec, 20> ASTRO_TOOLS{{
      "Derive surface gravity, density, escape speed and escape energy per mass from mass and radius.",
      PLANET_PHYSICS, NIST_JPL,
      "Spherical, non-rotating Newtonian body; ignores atmosphere and terrain. Requires radius greater than 100 "
-     "Schwarzschild radii.",
+     "Schwarzschild radii. Earth masses" GM_SOURCE ": GM_Earth = 3.986004e14 m^3/s^2; the density takes 5.9722e24 kg "
+     "per Earth mass.",
      run_astro_tool<PLANET_PHYSICS, surface_gravity_tool>},
     {"kepler_orbit", "Kepler orbit and speeds", "Orbits",
      "Period, periapsis, apoapsis and orbital speeds for an elliptic two-body orbit.", KEPLER_ORBIT, DYNAMICS_JPL,
      "Newtonian isolated two-body orbit; the mass input is the combined mass. No perturbations, relativity or orbit "
-     "fitting.",
+     "fitting." SUN_GM_NOTE,
      run_astro_tool<KEPLER_ORBIT, orbit_tool>},
     {"kepler_inverse", "Period to orbital size", "Orbits", "Find the semimajor axis implied by period and total mass.",
      KEPLER_INVERSE, DYNAMICS_JPL,
      "Isolated Newtonian two-body orbit. Circular speed is a reference at the semimajor-axis distance, not a measured "
-     "velocity.",
+     "velocity." SUN_GM_NOTE,
      run_astro_tool<KEPLER_INVERSE, circular_orbit_tool>},
     {"vis_viva", "Vis-viva orbital speed", "Orbits", "Speed and specific energy at a distance within an elliptic orbit.",
      VIS_VIVA, DYNAMICS_JPL,
      "Newtonian two-body ellipse. Distance must lie between periapsis and apoapsis. No direction of velocity is "
-     "inferred.",
+     "inferred." SUN_GM_NOTE,
      run_astro_tool<VIS_VIVA, vis_viva_tool>},
     {"hohmann", "Hohmann transfer", "Orbits",
      "Ideal two-impulse transfer between circular coplanar orbits about one primary.", HOHMANN, DYNAMICS_JPL,
      "Impulsive burns; no plane change, atmosphere, finite-thrust effects, departure capture or third bodies. Signed "
-     "burns are tangential.",
+     "burns are tangential." SUN_GM_NOTE,
      run_astro_tool<HOHMANN, hohmann_transfer_tool>},
     {"hill_sphere", "Hill sphere estimate", "Orbits",
      "Estimate a small secondary's sphere of gravitational influence near periapsis.", HILL_SPHERE, DYNAMICS_JPL,
      "Restricted three-body approximation r_H=a(1-e)(m/3M)^(1/3). Requires m/M below 0.01. Stable satellite regions "
-     "are smaller.",
+     "are smaller. Sun and Earth masses" GM_SOURCE ": " SUN_GM_TEXT " and GM_Earth = 3.986004e14 m^3/s^2.",
      run_astro_tool<HILL_SPHERE, hill_radius_tool>},
     {"roche_limit", "Fluid and rigid Roche limits", "Planetary",
      "Compare ideal tidal-disruption distances for fluid and rigid satellites.", ROCHE_LIMIT, DYNAMICS_JPL,
@@ -193,7 +200,8 @@ constinit const std::array<CalculatorSpec, 20> ASTRO_TOOLS{{
      "Two-body stellar reflex semi-amplitude and an eccentric Keplerian velocity curve.", RADIAL_VELOCITY,
      TRANSIT_ARCHIVE,
      "Single companion with no stellar activity, instrument noise or systemic velocity. Argument of periastron refers "
-     "to the star's radial-velocity orbit.",
+     "to the star's radial-velocity orbit. Sun and Jupiter masses" GM_SOURCE ": " SUN_GM_TEXT " and GM_Jupiter = "
+     "1.2668653e17 m^3/s^2.",
      run_astro_tool<RADIAL_VELOCITY, radial_velocity_tool>},
     {"parallax_distance", "Parallax to distance", "Observing",
      "Convert a positive high-signal-to-noise stellar parallax to distance.", PARALLAX_DISTANCE, NIST_JPL,
@@ -224,7 +232,7 @@ constinit const std::array<CalculatorSpec, 20> ASTRO_TOOLS{{
     {"schwarzschild", "Schwarzschild black hole", "Black holes",
      "Horizon, photon sphere, ISCO, light time and static-observer clock rate.", SCHWARZSCHILD, RELATIVITY_NIST,
      "Uncharged non-rotating Schwarzschild spacetime. Static time dilation is not the clock rate of an orbiting "
-     "observer. Hawking temperature is a semiclassical prediction.",
+     "observer. Hawking temperature is a semiclassical prediction." SUN_GM_NOTE,
      run_astro_tool<SCHWARZSCHILD, black_hole_tool>},
     {"light_travel", "Light-travel time and units", "Distances",
      "Convert a static distance to light-travel time, parsecs and light-years.", LIGHT_TRAVEL, NIST_JPL,
@@ -242,5 +250,9 @@ constinit const std::array<CalculatorSpec, 20> ASTRO_TOOLS{{
      "peculiar-velocity measurement.",
      run_astro_tool<DOPPLER_SHIFT, doppler_tool>},
 }};
+
+#undef SUN_GM_NOTE
+#undef SUN_GM_TEXT
+#undef GM_SOURCE
 
 }  // namespace orvessa

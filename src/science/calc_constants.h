@@ -11,6 +11,12 @@ inline constexpr double C2 = 89875517873681760.0;
 inline constexpr double SUN_MASS = 1.98847e30;
 inline constexpr double EARTH_MASS = 5.9722e24;
 inline constexpr double JUPITER_MASS = 1.89813e27;
+// Where a mass typed in Sun, Earth or Jupiter masses meets G, the product is
+// the IAU 2015 (Resolution B3) nominal mass parameter, known far better than
+// G or the mass alone; the workbench's reference records carry the same values.
+inline constexpr double SUN_GM = 1.3271244e20;
+inline constexpr double EARTH_GM = 3.986004e14;
+inline constexpr double JUPITER_GM = 1.2668653e17;
 inline constexpr double AU = 149597870700.0;
 inline constexpr double EARTH_RADIUS = 6371000.0;
 inline constexpr double SUN_RADIUS = 695700000.0;

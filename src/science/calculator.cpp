@@ -75,16 +75,20 @@ std::optional<std::string> range_failure(std::span<const double> values, std::sp
     const InputSpec& in = inputs[i];
     const double v = values[i];
     if (std::isfinite(v) && v >= in.min && v <= in.max) continue;
+    // Bounds are written so that they read back as the bounds themselves: a
+    // rounded maximum (32 for 31.999999999) would name a value that is refused.
+    // A dimensionless input ends the sentence without a space before the stop.
+    const std::string unit = in.unit.empty() ? std::string() : fmt::format(" {}", in.unit);
     switch (wording) {
       case RangeWording::Pipeline:
-        return fmt::format("{} must be finite and between {} and {} {}.", in.label, format_value(in.min),
-                           format_value(in.max), in.unit);
+        return fmt::format("{} must be finite and between {} and {}{}.", in.label, format_value_round_trip(in.min),
+                           format_value_round_trip(in.max), unit);
       case RangeWording::GeneralTools:
-        return fmt::format("{} must be a finite value from {} to {} {}.", in.label, format_plain_decimal(in.min),
-                           format_plain_decimal(in.max), in.unit);
+        return fmt::format("{} must be a finite value from {} to {}{}.", in.label, format_plain_decimal(in.min),
+                           format_plain_decimal(in.max), unit);
       case RangeWording::OwnFamilies:
-        return fmt::format("{} must be between {} and {} {}.", in.label, format_plain_decimal(in.min),
-                           format_plain_decimal(in.max), in.unit);
+        return fmt::format("{} must be between {} and {}{}.", in.label, format_plain_decimal(in.min),
+                           format_plain_decimal(in.max), unit);
     }
   }
   return std::nullopt;

@@ -106,13 +106,14 @@ std::optional<double> parse_calculator_number(std::string_view text);
 
 // How each family words its range check.
 enum class RangeWording {
-  Pipeline,        // "{} must be finite and between {} and {} {}.", bounds by format_value
+  Pipeline,        // "{} must be finite and between {} and {} {}.", bounds by format_value_round_trip
   GeneralTools,    // "{} must be a finite value from {} to {} {}.", plain decimal bounds
   OwnFamilies,     // "{} must be between {} and {} {}.", plain decimal bounds
 };
 
 // The sentence for the first value (in input order) that is not finite or is
-// outside its input's inclusive range; none when all pass.
+// outside its input's inclusive range; none when all pass. Bounds read back as
+// themselves; an empty unit leaves no space before the full stop.
 std::optional<std::string> range_failure(std::span<const double> values, std::span<const InputSpec> inputs,
                                          RangeWording wording);
 

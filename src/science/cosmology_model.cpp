@@ -110,6 +110,11 @@ bool nonnegative(double v) { return v >= 0.0 && std::isfinite(v); }
 
 double curvature_fraction(const CosmologyModel& m) { return 1.0 - m.omega_m - m.omega_lambda - m.omega_r; }
 
+double shown_curvature(const CosmologyModel& m) {
+  const double ok = curvature_fraction(m);
+  return std::fabs(ok) < FLAT_CURVATURE ? 0.0 : ok;
+}
+
 double hubble_distance_mpc(double h0) { return SPEED_OF_LIGHT_KM_S / h0; }
 
 double hubble_time_gyr(double h0) { return 1.0 / (h0 * 1000.0 / MPC_M * GYR_S); }
@@ -181,7 +186,7 @@ Result<CosmologyDistances> cosmology_distances(const CosmologyModel& m, double z
 
   const double ok = curvature_fraction(m);
   double transverse = chi;
-  if (std::fabs(ok) >= 1e-12) {
+  if (std::fabs(ok) >= FLAT_CURVATURE) {
     const double k = std::sqrt(std::fabs(ok));
     if (ok > 0.0) {
       transverse = std::sinh(chi * k) / k;

@@ -39,6 +39,13 @@ struct CosmologyDistances {
 
 // Curvature fraction 1 - Omega_m - Omega_L - Omega_r.
 double curvature_fraction(const CosmologyModel& m);
+// Below this magnitude the curvature fraction is taken as flat: distances use
+// S(chi) = chi.
+inline constexpr double FLAT_CURVATURE = 1e-12;
+// The curvature fraction as the tools show it: 0 where the model is flat, so
+// the rounding left over from 1 - Omega_m - Omega_L - Omega_r (9.2e-17 for
+// 0.315, 0.684908 and 9.2e-05) never reads as a curvature.
+double shown_curvature(const CosmologyModel& m);
 // The Hubble distance c / H0 in Mpc and the Hubble time 1 / H0 in Gyr.
 double hubble_distance_mpc(double h0);
 double hubble_time_gyr(double h0);

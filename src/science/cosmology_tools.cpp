@@ -98,7 +98,7 @@ Result<CalcOutput> calc_flrw(std::span<const double> x) {
               make_result_row("Proper transverse scale", d.proper_scale, "kpc/arcsec"),
               make_result_row("Full-sky comoving volume", d.comoving_volume / 1e9, "Gpc^3"),
               make_result_row("Ideal CMB temperature", CMB_TODAY_K * (1.0 + z), "K"),
-              make_result_row("Curvature Omega_k", curvature_fraction(model), "")};
+              make_result_row("Curvature Omega_k", shown_curvature(model), "")};
   if (d.luminosity > 0.0) out.rows.push_back(make_result_row("Distance modulus", 5.0 * std::log10(d.luminosity) + 25.0, "mag"));
   out.notes = {
       "Calculated from the supplied FLRW parameters. Planck-like defaults are rounded reference values, not a new "
@@ -188,7 +188,7 @@ Result<CalcOutput> calc_density_budget(std::span<const double> x) {
               make_result_row("Dark-energy mass-equivalent density", critical * ol, "kg/m^3"),
               make_result_row("Radiation mass-equivalent density", critical * orad, "kg/m^3"),
               make_result_row("Baryon hydrogen-mass equivalent", critical * ob / PROTON_MASS_KG, "per m^3"),
-              make_result_row("Curvature density Omega_k", 1.0 - om - ol - orad, "")};
+              make_result_row("Curvature density Omega_k", shown_curvature({h0, om, ol, orad}), "")};
   out.notes.emplace_back(
       "Present-day densities computed from supplied fractions. Nonbaryonic matter includes whatever nonbaryonic, "
       "nonrelativistic matter is counted in Omega_m; this is not a dark-matter detection.");

@@ -11,13 +11,18 @@ namespace orvessa {
 
 void append_csv_number(std::string& out, double value) {
   if (!std::isfinite(value)) return;
+  // A spectrum line holds three numbers: with at most 28 characters for a
+  // value and its uncertainty (and 22 for a wavelength) the longest line is
+  // 81 bytes, so 100,000 samples stay well inside the 8 MiB import limit.
+  constexpr long MAX_FIXED_TEXT = 28;
   // The longest fixed text is 309 integer digits, a sign, a point and 17 decimals.
   char buf[340];
   const auto fixed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 17);
   double back = 0.0;
   const auto read = std::from_chars(buf, fixed.ptr, back);
   // Bits, not ==: a negative zero keeps its sign and is written as "-0.000...".
-  if (read.ec == std::errc{} && std::bit_cast<uint64_t>(back) == std::bit_cast<uint64_t>(value)) {
+  if (fixed.ptr - buf <= MAX_FIXED_TEXT && read.ec == std::errc{} &&
+      std::bit_cast<uint64_t>(back) == std::bit_cast<uint64_t>(value)) {
     out.append(buf, fixed.ptr);
     return;
   }

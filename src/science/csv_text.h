@@ -9,10 +9,13 @@
 namespace orvessa {
 
 // Appends a finite value as 17 fixed decimals (the exact binary value
-// correctly rounded) when that text reads back to the same double, else as the
-// shortest text that does (6.62607015e-34, 1.5e-300); the fixed form alone
-// would turn small values into zeros and close ones into equals. A NaN or an
-// infinity appends nothing: an empty field.
+// correctly rounded) when that text reads back to the same double and is at
+// most 28 characters long (an integer part of nine digits with a sign, ten
+// without), else as the shortest text that reads back (6.62607015e-34,
+// 1.5e-300, 9.5e+11). The fixed form alone would turn small values into zeros
+// and close ones into equals, and would make a file of large values too long
+// for the spectrum import to read back. A NaN or an infinity appends nothing:
+// an empty field.
 void append_csv_number(std::string& out, double value);
 std::string csv_number(double value);
 

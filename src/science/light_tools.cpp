@@ -17,8 +17,6 @@ constexpr double LN_20 = 2.995732273553991;
 constexpr double LN_400 = 5.991464547107982;  // the grid spans peak / 20 to 20 x peak
 // One tenth of c, in m/s: the transit model ignores light-travel effects below it.
 constexpr double TENTH_C = 29979245.8;
-// 2 pi G, written out so the velocity amplitude keeps its published digits.
-constexpr double TWO_PI_G = 4.193586369570871e-10;
 
 // Normalised B_lambda at one wavelength of the blackbody plot.
 PlotPoint planck_point(double lambda, double lambda_peak, double temperature) {
@@ -129,18 +127,20 @@ Result<CalcOutput> transit_tool(std::span<const double> x) {
 }
 
 Result<CalcOutput> radial_velocity_tool(std::span<const double> x) {
-  const double star = x[0] * SUN_MASS;
-  const double companion = x[1] * JUPITER_MASS;
+  // Mass parameters G M and G m; their ratios are the mass ratios.
+  const double star = x[0] * SUN_GM;
+  const double companion = x[1] * JUPITER_GM;
   const double period = x[2] * DAY;
   const double e = x[3];
   const double incl = x[4] * RAD_PER_DEG;
   const double omega = x[5] * RAD_PER_DEG;
-  const double mu = G * (star + companion);
+  const double mu = star + companion;
   const double n = period / TWO_PI;
   const double a = std::cbrt(n * n * mu);  // relative orbit
   if (Status s = newtonian_guard((1.0 - e) * a, mu); !s) return std::move(s).take_error();
-  const double k = std::cbrt(TWO_PI_G / period) * companion * std::fabs(std::sin(incl)) /
-                   std::pow(star + companion, 0.6666666666666666) / std::sqrt(1.0 - e * e);
+  // cbrt(2 pi G / P) m / (M + m)^(2/3) with G folded into the mass parameters.
+  const double k = std::cbrt(TWO_PI / period) * companion * std::fabs(std::sin(incl)) /
+                   std::pow(mu, 0.6666666666666666) / std::sqrt(1.0 - e * e);
   CalcOutput out = build_tool_output(
       {{"Stellar RV semi-amplitude K", k, "m/s"},
        {"Relative semimajor axis", a / AU, "AU"},

@@ -19,7 +19,7 @@ Status newtonian_guard(double distance_m, double mu) {
 Result<CalcOutput> surface_gravity_tool(std::span<const double> x) {
   const double r = x[1] * 1000.0;
   const double m = x[0] * EARTH_MASS;
-  const double mu = G * m;
+  const double mu = x[0] * EARTH_GM;
   if (Status s = newtonian_guard(r, mu); !s) return std::move(s).take_error();
   const double g = mu / (r * r);
   return build_tool_output(
@@ -36,7 +36,7 @@ Result<CalcOutput> orbit_tool(std::span<const double> x) {
   const double a = x[1] * AU;
   const double e = x[2];
   const double q = (1.0 - e) * a;
-  const double mu = x[0] * G * SUN_MASS;
+  const double mu = x[0] * SUN_GM;
   if (Status s = newtonian_guard(q, mu); !s) return std::move(s).take_error();
   const double period = TWO_PI * std::sqrt(a * a * a / mu);
   const double period_days = period / DAY;
@@ -66,7 +66,7 @@ Result<CalcOutput> orbit_tool(std::span<const double> x) {
 }
 
 Result<CalcOutput> circular_orbit_tool(std::span<const double> x) {
-  const double mu = x[0] * G * SUN_MASS;
+  const double mu = x[0] * SUN_GM;
   const double n = x[1] * DAY / TWO_PI;
   const double a = std::cbrt(n * n * mu);
   if (Status s = newtonian_guard(a, mu); !s) return std::move(s).take_error();
@@ -84,7 +84,7 @@ Result<CalcOutput> vis_viva_tool(std::span<const double> x) {
   if (!(r >= 0.999999999999 * q && r <= (1.0 + e) * a * 1.000000000001)) {
     return fail("The distance must lie between this ellipse's periapsis and apoapsis.");
   }
-  const double mu = x[0] * G * SUN_MASS;
+  const double mu = x[0] * SUN_GM;
   if (Status s = newtonian_guard(q, mu); !s) return std::move(s).take_error();
   return build_tool_output({{"Orbital speed", std::sqrt((2.0 / r - 1.0 / a) * mu) / 1000.0, "km/s"},
                             {"Local circular speed", std::sqrt(mu / r) / 1000.0, "km/s"},
@@ -98,7 +98,7 @@ Result<CalcOutput> hohmann_transfer_tool(std::span<const double> x) {
   if (!(std::fabs(r1 - r2) > std::max(r1, r2) * 1e-12)) {
     return fail("Choose two different circular orbit radii; identical orbits need no Hohmann transfer.");
   }
-  const double mu = x[0] * G * SUN_MASS;
+  const double mu = x[0] * SUN_GM;
   if (Status s = newtonian_guard(std::min(r1, r2), mu); !s) return std::move(s).take_error();
   // Signed burns: an outward-to-inward transfer gives negative (retrograde) ones.
   const double dv1 = (std::sqrt(2.0 * r2 / (r1 + r2)) - 1.0) * std::sqrt(mu / r1);
@@ -115,15 +115,17 @@ Result<CalcOutput> hohmann_transfer_tool(std::span<const double> x) {
 }
 
 Result<CalcOutput> hill_radius_tool(std::span<const double> x) {
-  const double m = x[0] * EARTH_MASS;
-  const double big_m = x[1] * SUN_MASS;
-  if (!(m / big_m < 0.01)) return fail("The Hill approximation requires a secondary-to-primary mass ratio below 0.01.");
+  // The mass ratio is the ratio of the mass parameters: G cancels.
+  const double mu_secondary = x[0] * EARTH_GM;
+  const double mu_primary = x[1] * SUN_GM;
+  const double ratio = mu_secondary / mu_primary;
+  if (!(ratio < 0.01)) return fail("The Hill approximation requires a secondary-to-primary mass ratio below 0.01.");
   const double d = (1.0 - x[3]) * x[2] * AU;
-  if (Status s = newtonian_guard(d, G * big_m); !s) return std::move(s).take_error();
-  const double k = std::cbrt(m / (3.0 * big_m));
+  if (Status s = newtonian_guard(d, mu_primary); !s) return std::move(s).take_error();
+  const double k = std::cbrt(ratio / 3.0);
   return build_tool_output({{"Periapsis Hill radius", d * k / 1000.0, "km"},
                             {"Periapsis Hill radius", d * k / AU, "AU"},
-                            {"Secondary / primary mass", m / big_m, ""}},
+                            {"Secondary / primary mass", ratio, ""}},
                            "This is an approximate tidal scale, not a guaranteed stable satellite-orbit boundary.");
 }
 

@@ -10,17 +10,16 @@ using namespace calc;
 
 namespace {
 
-constexpr double TWO_G = 1.33486e-10;
 constexpr double HBAR_C3 = 2.841438560395252e-9;
-constexpr double EIGHT_PI_G = 1.6774345478283484e-9;
+constexpr double EIGHT_PI = 25.132741228718345;
 
 }  // namespace
 
 Result<CalcOutput> black_hole_tool(std::span<const double> x) {
   const double radius_in_rs = x[1];
   if (!(radius_in_rs > 1.0)) return fail("A static observer must be outside the event horizon.");
-  const double m = x[0] * SUN_MASS;
-  const double rs = TWO_G * m / C2;
+  const double mu = x[0] * SUN_GM;
+  const double rs = 2.0 * mu / C2;
   const double clock = std::sqrt(1.0 - 1.0 / radius_in_rs);
   return build_tool_output({{"Schwarzschild horizon radius", rs / 1000.0, "km"},
                             {"Photon-sphere radius", 1.5 * rs / 1000.0, "km"},
@@ -28,7 +27,7 @@ Result<CalcOutput> black_hole_tool(std::span<const double> x) {
                             {"Horizon light-crossing time", rs / C, "s"},
                             {"Static proper time / far time", clock, ""},
                             {"Static-source gravitational redshift", 1.0 / clock - 1.0, "z"},
-                            {"Hawking temperature", HBAR_C3 / (m * EIGHT_PI_G * BOLTZMANN), "K"}},
+                            {"Hawking temperature", HBAR_C3 / (mu * EIGHT_PI * BOLTZMANN), "K"}},
                            "Static clock rate excludes orbital motion. Radius is the Schwarzschild areal coordinate; "
                            "spinning black holes require a Kerr model.");
 }

@@ -89,8 +89,8 @@ std::set<std::string> allowed_sentences(const CalculatorSpec& tool) {
   out.insert("These inputs produce an undefined or overflowing result.");
   for (const InputSpec& in : tool.inputs) {
     out.insert(fmt::format("{}: enter a number such as 1.25 or 1.25e6 ({}).", in.label, in.unit));
-    out.insert(fmt::format("{} must be finite and between {} and {} {}.", in.label, format_value(in.min),
-                           format_value(in.max), in.unit));
+    out.insert(fmt::format("{} must be finite and between {} and {}{}{}.", in.label, format_value_round_trip(in.min),
+                           format_value_round_trip(in.max), in.unit.empty() ? "" : " ", in.unit));
   }
   if (tool.id.starts_with("cosmology.")) {
     out.insert("Every cosmology input must be present and finite.");
@@ -144,6 +144,17 @@ TEST(CalculatorProperty, RandomTextsNeverShowNonFiniteResults) {
           s = std::move(fresh);
         }
         Status st = run_calculator(s, tool);
+        // Inputs inside their ranges are inside the models' domains: they may
+        // meet a tool's own refusal, never an undefined result.
+        bool in_range = true;
+        for (size_t i = 0; i < tool.inputs.size(); ++i) {
+          const std::optional<double> v = parse_calculator_number(s.input_texts[i]);
+          in_range = in_range && v && *v >= tool.inputs[i].min && *v <= tool.inputs[i].max;
+        }
+        if (!st.ok() && in_range) {
+          EXPECT_NE(st.error(), "These inputs produce an undefined or overflowing result.")
+              << tool.id << " " << ::testing::PrintToString(s.input_texts);
+        }
         if (!st.ok()) {
           EXPECT_TRUE(allowed.count(st.error())) << tool.id << ": unexpected sentence \"" << st.error() << "\" for "
                                                  << ::testing::PrintToString(s.input_texts);
@@ -160,6 +171,72 @@ TEST(CalculatorProperty, RandomTextsNeverShowNonFiniteResults) {
       }
       // The generator must reach the compute step, not only the input checks.
       EXPECT_GT(successes, 0) << tool.id;
+    }
+  }
+}
+
+// One input at a time swept over the part of its range where the model is
+// defined for the other inputs' defaults: every run succeeds with finite rows.
+// The parts are the ranges less what the tools' own checks refuse (the
+// Newtonian guard, the Hill mass ratio, the apsides, the disc sizes).
+TEST(CalculatorProperty, EveryInputSweptInsideTheDomainSucceeds) {
+  struct Domain {
+    std::string_view id;
+    size_t input;
+    double lo, hi;
+  };
+  const Domain narrowed[] = {
+      {"planet_physics", 0, 1e-12, 1e6},    // the guard at 6371 km
+      {"kepler_orbit", 0, 1e-12, 1e5},      // the guard at 0.98 AU
+      {"kepler_orbit", 1, 1e-5, 1e12},      // the guard for one Sun mass
+      {"kepler_inverse", 0, 1e-12, 1e5},
+      {"kepler_inverse", 1, 1e-5, 1e14},
+      {"vis_viva", 0, 1e-12, 1e5},
+      {"vis_viva", 1, 0.99, 1.01},          // the distance of 1 AU within the apsides
+      {"vis_viva", 3, 0.9833, 1.0167},
+      {"hohmann", 0, 1e-12, 1e5},
+      {"hohmann", 1, 1e-5, 1.5},            // different radii
+      {"hohmann", 2, 1e-5, 0.99},
+      {"hill_sphere", 0, 1e-12, 3000},      // mass ratio below 0.01
+      {"hill_sphere", 1, 0.01, 1e5},
+      {"hill_sphere", 2, 1e-5, 1e12},
+      {"roche_limit", 0, 0.001, 1e7},
+      {"roche_limit", 1, 0.001, 1e10},
+      {"blackbody", 2, 1e-6, 1e12},         // outside the star
+      {"transit_geometry", 0, 1e-6, 100},   // a planet smaller than its star, inside the orbit
+      {"transit_geometry", 1, 0.01, 200},
+      {"transit_geometry", 2, 0.005, 1000},  // outside both discs, slower than c / 10
+      {"transit_geometry", 3, 0.5, 1e14},
+      {"radial_velocity", 0, 1e-3, 1e9},
+      {"radial_velocity", 2, 1e-3, 1e14},
+      {"angular_diameter", 0, 1e-6, 1e8},   // the observer outside the sphere
+      {"angular_diameter", 1, 0.005, 1e16},
+      {"telescope_optics", 2, 0.01, 1e6},
+      {"observing_julian", 2, 1, 31.999999999},
+      {"observing_synodic", 0, 1e-6, 686},  // periods that differ
+      {"observing_synodic", 1, 366, 1e9},
+  };
+  using List = std::span<const CalculatorSpec>;
+  for (List list : {List(ASTRO_TOOLS), List(OBSERVING_TOOLS)}) {
+    for (const CalculatorSpec& tool : list) {
+      for (size_t i = 0; i < tool.inputs.size(); ++i) {
+        double lo = tool.inputs[i].min, hi = tool.inputs[i].max;
+        for (const Domain& d : narrowed) {
+          if (d.id == tool.id && d.input == i) lo = d.lo, hi = d.hi;
+        }
+        const bool logarithmic = lo > 0 && hi / lo > 100;
+        for (int k = 0; k <= 40; ++k) {
+          std::vector<double> values = testing::defaults_of(tool);
+          values[i] = logarithmic ? std::exp(std::log(lo) + k / 40.0 * (std::log(hi) - std::log(lo)))
+                                  : lo + k / 40.0 * (hi - lo);
+          values[i] = std::clamp(values[i], lo, hi);
+          const std::string_view key = tool.inputs[i].key;
+          if (key == "calendar_year" || key == "calendar_month") values[i] = std::round(values[i]);
+          const Result<CalcOutput> out = tool.run_fn(values);
+          ASSERT_TRUE(out.ok()) << tool.id << " " << tool.inputs[i].key << " = " << values[i] << ": " << out.error();
+          EXPECT_TRUE(output_is_finite(*out)) << tool.id << " " << tool.inputs[i].key << " = " << values[i];
+        }
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -109,24 +110,71 @@ TEST(CalculatorPipeline, Messages) {
   const Case cases[] = {
       {"planet_physics", {"", "6371"}, "Body mass: enter a number such as 1.25 or 1.25e6 (Earth masses)."},
       {"planet_physics", {" 2.5e3 ", "6371"}, ""},
-      {"planet_physics", {"inf", "6371"}, "Body mass must be finite and between 1.000000e-12 and 1.000000e12 Earth masses."},
-      {"planet_physics", {"NaN", "6371"}, "Body mass must be finite and between 1.000000e-12 and 1.000000e12 Earth masses."},
-      {"planet_physics", {"1e400", "6371"}, "Body mass must be finite and between 1.000000e-12 and 1.000000e12 Earth masses."},
-      {"kepler_orbit", {"1", "1", "1"}, "Eccentricity must be finite and between 0 and 0.999 ."},
+      {"planet_physics", {"inf", "6371"}, "Body mass must be finite and between 1e-12 and 1e12 Earth masses."},
+      {"planet_physics", {"NaN", "6371"}, "Body mass must be finite and between 1e-12 and 1e12 Earth masses."},
+      {"planet_physics", {"1e400", "6371"}, "Body mass must be finite and between 1e-12 and 1e12 Earth masses."},
+      {"kepler_orbit", {"1", "1", "1"}, "Eccentricity must be finite and between 0 and 0.999."},
       {"kepler_orbit", {"1", "1", "x"}, "Eccentricity: enter a number such as 1.25 or 1.25e6 ()."},
       // Bounds are inclusive.
       {"kepler_orbit", {"1", "1", "0.999"}, ""},
       {"kepler_orbit", {"1e-12", "1e12", "0"}, ""},
       // The first bad input wins, and parsing all inputs comes before any range.
-      {"kepler_orbit", {"0", "0", "1"}, "Total system mass must be finite and between 1.000000e-12 and 1.000000e12 Sun masses."},
+      {"kepler_orbit", {"0", "0", "1"}, "Total system mass must be finite and between 1e-12 and 1e12 Sun masses."},
       {"kepler_orbit", {"0", "1", "1,5"}, "Eccentricity: enter a number such as 1.25 or 1.25e6 ()."},
       {"kepler_orbit", {"1", "1"}, "Fill every input field."},
       {"observing_julian", {"2000", "1", "0x10"}, "Day + UTC fraction: enter a number such as 1.25 or 1.25e6 (day)."},
       {"cosmology.hubble_law", {"-1", "70"}, "Present-day distance must be finite and between 0 and 1000 Mpc."},
+      // Bounds are written as themselves, not rounded to six digits.
+      {"observing_julian", {"2000", "1", "32"}, "Day + UTC fraction must be finite and between 1 and 31.999999999 day."},
+      {"relativistic_travel", {"1", "1"}, "Coasting speed / c must be finite and between 1e-8 and 0.9999999."},
       // Extra texts beyond the inputs are ignored.
       {"light_travel", {"1", "junk"}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(run_texts(c.id, c.texts), c.error) << c.id;
+}
+
+// Every input of every calculator, in each family's wording: the bounds in the
+// sentence read back as the input's own bounds, and a dimensionless input
+// ends the sentence with the bound and the full stop.
+TEST(CalculatorPipeline, RangeSentencesNameTheExactBounds) {
+  struct Wording {
+    RangeWording wording;
+    std::string_view before, between;
+  };
+  const Wording wordings[] = {{RangeWording::Pipeline, " must be finite and between ", " and "},
+                              {RangeWording::GeneralTools, " must be a finite value from ", " to "},
+                              {RangeWording::OwnFamilies, " must be between ", " and "}};
+  auto read = [](std::string_view text) {
+    double v = NAN;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    return r.ptr == text.data() + text.size() ? v : NAN;
+  };
+  using List = std::span<const CalculatorSpec>;
+  for (List list : {List(ASTRO_TOOLS), List(OBSERVING_TOOLS), List(COSMOLOGY_TOOLS)}) {
+    for (const CalculatorSpec& tool : list) {
+      for (size_t i = 0; i < tool.inputs.size(); ++i) {
+        const InputSpec& in = tool.inputs[i];
+        std::vector<double> values = testing::defaults_of(tool);
+        values[i] = NAN;
+        for (const Wording& w : wordings) {
+          const std::optional<std::string> got = range_failure(values, tool.inputs, w.wording);
+          ASSERT_TRUE(got.has_value()) << tool.id << " " << in.key;
+          const std::string head = std::string(in.label) + std::string(w.before);
+          const std::string tail = in.unit.empty() ? "." : " " + std::string(in.unit) + ".";
+          ASSERT_TRUE(got->starts_with(head) && got->ends_with(tail)) << *got;
+          const std::string_view bounds = std::string_view(*got).substr(head.size(), got->size() - head.size() - tail.size());
+          const size_t cut = bounds.find(w.between);
+          ASSERT_NE(cut, std::string_view::npos) << *got;
+          EXPECT_EQ(read(bounds.substr(0, cut)), in.min) << *got;
+          EXPECT_EQ(read(bounds.substr(cut + w.between.size())), in.max) << *got;
+        }
+        // The run pipeline speaks in its own wording for a typed NaN.
+        CalculatorState s = new_calculator_state(tool.inputs);
+        s.input_texts[i] = "nan";
+        EXPECT_EQ(run_calculator(s, tool).error(), *range_failure(values, tool.inputs, RangeWording::Pipeline));
+      }
+    }
+  }
 }
 
 TEST(CalculatorPipeline, SuccessStoresAndFailureClears) {

@@ -1,4 +1,6 @@
-// The six cosmology calculators against the worked values published with them.
+// The six cosmology calculators against the worked values published with them
+// and against values worked out apart in calculator_values.py (the FLRW
+// integrals by mpmath quadrature, the photon gas from h, c and k).
 #include "science/cosmology_tools.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,14 @@ TEST(CosmologyTools, FlrwDefaults) {
   Result<CalcOutput> out = run_on("cosmology.flrw");
   ASSERT_TRUE(out.ok()) << out.error();
   testing::expect_rows(*out, {"3401", "3401", "1700", "6802", "7.95", "", "13.79", "", "0.5", "", "", "5.451"}, "flrw");
+  testing::expect_rows(*out,
+                       {"3400.936", "3400.936", "1700.468", "6801.872", "7.949946", "5.840747", "13.790693",
+                        "120.68892", "0.5", "8.244101", "164.7722", "5.451", "", "44.163142"},
+                       "flrw, apart");
   ASSERT_EQ(out->rows.size(), 14u);
+  // Flat to within the rounding of the decimal inputs (1 - sum = 9.2e-17): 0.
+  EXPECT_EQ(out->rows[12].label, "Curvature Omega_k");
+  EXPECT_EQ(out->rows[12].value, 0.0);
   EXPECT_EQ(out->rows.back().label, "Distance modulus");
   // 5 log10(6801.87 Mpc) + 25, worked out apart.
   EXPECT_TRUE(matches_printed(out->rows.back().value, "44.1631"));
@@ -78,9 +87,23 @@ TEST(CosmologyTools, OtherToolsGiveThePublishedValues) {
       // x = 0.1 exactly is still linear enough.
       {"cosmology.hubble_law", {299.792458, 100}, {"29979.2458", "0.1"}},
       {"cosmology.density_budget", {67.4, 0.315, 0.315, 0.684908, 9.2e-05}, {"", "", "", "0"}},
+      {"cosmology.density_budget",
+       {},
+       {"8.5328552e-27", "2.6878494e-27", "4.2066976e-28", "2.2671796e-27", "5.8442208e-27", "7.8502268e-31",
+        "0.25150320"}},
+      {"cosmology.hubble_law", {}, {"3370", "0.011241110", "14.507303", "4447.9593"}},
+      {"cosmology.cmb", {}, {"3000.7755", "0.000908265", "5.4816973e11", "0.061345830", "0.96567436"}},
+      // One arcsecond at z = 1: proper and comoving (1 + z times larger) size.
+      {"cosmology.angular_scale", {1, 1, 67.4, 0.315, 0.684908, 9.2e-05}, {"8.244101", "16.488203", "8.244101"}},
       {"cosmology.spectral_redshift", {400, 500}, {"-0.2", "0.8", "1.25"}},
       {"cosmology.cmb", {1100, 2.7255}, {"3000.7755", "0.000908265"}},
   });
+  Result<CalcOutput> budget = run_on("cosmology.density_budget");
+  ASSERT_TRUE(budget.ok());
+  EXPECT_EQ(budget->rows.at(7).value, 0.0);  // flat within rounding shows as 0
+  Result<CalcOutput> curved = run_on("cosmology.density_budget", {67.4, 0.3, 0.05, 0.6, 0});
+  ASSERT_TRUE(curved.ok());
+  EXPECT_NEAR(curved->rows.at(7).value, 0.1, 1e-15);
   Result<CalcOutput> cmb = run_on("cosmology.cmb", {1100, 2.7255});
   ASSERT_TRUE(cmb.ok());
   EXPECT_EQ(cmb->rows[0].value, 2.7255 * 1101);
@@ -113,9 +136,9 @@ TEST(CosmologyTools, Refusals) {
        "H0 must be 10-200 km/s/Mpc; density fractions must be nonnegative and Omega_b cannot exceed total Omega_m."},
       {"cosmology.flrw", {1, 67.4, 0.315, std::nan(""), 0}, "Every cosmology input must be present and finite."},
       {"cosmology.flrw", {1, 67.4, 0.315, 0.7}, "Every cosmology input must be present and finite."},
-      {"cosmology.flrw", {10001, 67.4, 0.315, 0.7, 0}, "Redshift z must be between 0 and 10000 ."},
+      {"cosmology.flrw", {10001, 67.4, 0.315, 0.7, 0}, "Redshift z must be between 0 and 10000."},
       {"cosmology.flrw", {1, 200.0000001, 0.315, 0.7, 0}, "Hubble constant H0 must be between 10 and 200 km/s/Mpc."},
-      {"cosmology.angular_scale", {1, 0, 67.4, 0.315, 0.684908, 9.2e-05}, "Redshift z must be between 0.000001 and 10000 ."},
+      {"cosmology.angular_scale", {1, 0, 67.4, 0.315, 0.684908, 9.2e-05}, "Redshift z must be between 0.000001 and 10000."},
       {"cosmology.cmb", {1, 0}, "Present CMB temperature must be between 0.1 and 10 K."},
       {"cosmology.spectral_redshift", {0, 500}, "Observed wavelength must be between 0.0001 and 1000000000 nm."},
   };

@@ -1,6 +1,7 @@
 // The CSV texts shared by the science export and the spectrum files: number
 // texts worked out by hand from the rule (17 fixed decimals when they read
-// back, else the shortest text), and the escaping of text fields.
+// back and take at most 28 characters, else the shortest text), and the
+// escaping of text fields.
 #include "science/csv_text.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,14 @@ TEST(CsvNumber, SeventeenDecimalsWhenTheyReadBackElseTheShortestText) {
       {-2.25, "-2.25000000000000000"},
       {-0.0, "-0.00000000000000000"},
       {0.0, "0.00000000000000000"},
-      {1e12, "1000000000000.00000000000000000"},
-      {-1e12, "-1000000000000.00000000000000000"},
+      // At most 28 characters of fixed text, so that a spectrum of 100,000
+      // large values still fits the import limit; beyond, the shortest text.
+      {9876543210.1234567, "9876543210.12345695495605469"},
+      {-987654321.12345678, "-987654321.12345683574676514"},
+      {-9876543210.5, "-9876543210.5"},
+      {1e12, "1e+12"},
+      {-1e12, "-1e+12"},
+      {-9.5e11, "-9.5e+11"},
       {0.0001, "0.00010000000000000"},
       {0.0001234, "0.00012340000000000"},  // short enough to survive 17 decimals
       {123456.78901234567, "123456.78901234567456413"},

@@ -17,7 +17,8 @@ TEST(LightTools, DefaultsGiveThePublishedValues) {
   testing::check_edge_cases({
       {"blackbody", {}, {"3.8280e26", "0.99999762", "6.2939e7", "3.1993e-10", "502.04"}},
       {"transit_geometry", {}, {"83.863", "13.095", "0.46931", "0.0091577"}},
-      {"radial_velocity", {}, {"12.474", "5.2029", "742267", "9.5457e-4"}},
+      // GM_Sun and GM_Jupiter, worked out apart in calculator_values.py.
+      {"radial_velocity", {}, {"12.4740", "5.202805", "742279", "9.54594e-4"}},
       {"parallax_distance", {}, {"10", "32.616", "0"}},
       {"distance_modulus", {}, {"0", "10", "32.616"}},
       {"magnitude_ratio", {}, {"-5", "100", "0.01"}},
@@ -36,14 +37,17 @@ TEST(LightTools, PlanckCurvePeaksInTheMiddle) {
   EXPECT_TRUE(matches_printed(p[0].x, "0.0251"));
   EXPECT_TRUE(matches_printed(p[240].x, "10.04"));
   EXPECT_NEAR(p[120].x, 0.50203949, 1e-8);
-  EXPECT_NEAR(p[120].y, 1.0, 1e-12);
   for (const PlotPoint& q : p) EXPECT_LE(q.y, 1.0 + 1e-12);
-  // The grid keeps x = hc / (lambda k T) between about 0.25 and 99 at any
-  // temperature, so the extremes of the temperature range stay finite.
-  for (double t : {2.0, 1e8}) {
-    Result<CalcOutput> hot = run_on("blackbody", {t, 1, 10});
-    ASSERT_TRUE(hot.ok()) << t;
-    EXPECT_NEAR(hot->plots[0].points[120].y, 1.0, 1e-12) << t;
+  // B_lambda / B_lambda(peak) from the Planck law with h, c and k, worked out
+  // apart (calculator_values.py) at peak / 20, peak / 20^0.5, 20^0.5 x peak
+  // and 20 x peak; in units of the peak wavelength the curve is the same at
+  // every temperature, so the extremes of the range give the same values.
+  const std::pair<size_t, double> planck[] = {
+      {0, 3.404055808636259e-35}, {60, 5.7875143301593056e-05}, {180, 0.03909555527242274}, {240, 0.00015783706882626668}};
+  for (double t : {5772.0, 2.0, 1e8}) {
+    Result<CalcOutput> star = run_on("blackbody", {t, 1, 10});
+    ASSERT_TRUE(star.ok()) << t;
+    for (const auto& [i, y] : planck) EXPECT_NEAR(star->plots[0].points[i].y, y, y * 1e-9) << t << " point " << i;
   }
 }
 
@@ -71,6 +75,16 @@ TEST(LightTools, RadialVelocityCurve) {
   EXPECT_NEAR(p[0].y, out->rows[0].value * 1.0489, 1e-9);
   EXPECT_TRUE(matches_printed(p[0].y, "13.084"));
   EXPECT_EQ(p[240].x, 1.0);
+
+  // An eccentric, inclined orbit with periastron at 90 degrees: K and curve
+  // points from Kepler's equation solved apart by bisection
+  // (calculator_values.py); a turned sign of omega mirrors the curve.
+  Result<CalcOutput> turned = run_on("radial_velocity", {1, 1, 4332.59, 0.3, 60, 90});
+  ASSERT_TRUE(turned.ok());
+  EXPECT_NEAR(turned->rows[0].value, 11.310866584607272, 1e-9);
+  const std::pair<size_t, double> curve[] = {
+      {0, 0.0}, {30, -10.986263166713654}, {60, -9.534914133018292}, {120, 0.0}, {200, 11.278440386249292}};
+  for (const auto& [j, v] : curve) EXPECT_NEAR(turned->plots[0].points[j].y, v, 1e-8) << "point " << j;
 
   // Face-on: no signal.
   Result<CalcOutput> flat = run_on("radial_velocity", {1, 1, 4332.59, 0.0489, 0, 0});

@@ -27,6 +27,15 @@ TEST(Observing, DefaultsGiveThePublishedValues) {
       {"observing_airmass", {90}, {"0.99971", "0"}},
       {"observing_synodic", {}, {"779.94", "2.1353", "0.46158"}},
       {"observing_separation", {}, {"2", "120", "7200", "0.034907", "90"}},
+      // Angles past 180 degrees, worked out apart in calculator_values.py
+      // (Galactic from the pole's coordinates, ecliptic from tan(lambda), the
+      // sky position by rotating into east-north-up).
+      {"observing_galactic", {100, 10}, {"202.7335", "2.0319"}},
+      {"observing_ecliptic", {200, -30}, {"210.042155", "-19.932952"}},
+      {"observing_altaz", {101.287155, -16.716116, 59.3293, 18.0686, 2451545.6}, {"2.34486", "230.69976"}},
+      {"observing_separation", {1, 0, 359, 0}, {"2", "", "", "", "270"}},
+      // Away from J2000: 2024-03-20 12:00 UTC.
+      {"observing_julian", {2024, 3, 20.5}, {"2460390", "60389.5", "764208000", "2024.2162902122"}},
   });
 }
 
@@ -97,6 +106,17 @@ TEST(Observing, NotesFollowTheGeometry) {
   ASSERT_EQ(curve.size(), 180u);
   EXPECT_EQ(curve.front().x, 0.5);
   EXPECT_EQ(curve.back().x, 90.0);
+  // Kasten-Young on the curve (sec z would give 114.6 at 0.5 degrees).
+  EXPECT_TRUE(testing::matches_printed(curve[0].y, "31.34903"));
+  EXPECT_EQ(curve[19].x, 10.0);
+  EXPECT_TRUE(testing::matches_printed(curve[19].y, "5.586036"));
+  // The caution is for altitudes below 10 degrees.
+  Result<CalcOutput> five = run_on("observing_airmass", {5});
+  ASSERT_TRUE(five.ok());
+  EXPECT_EQ(five->notes.size(), 1u);
+  Result<CalcOutput> ten = run_on("observing_airmass", {10});
+  ASSERT_TRUE(ten.ok());
+  EXPECT_TRUE(ten->notes.empty());
 
   // From the pole the position angle is undefined: four rows and the note.
   Result<CalcOutput> from_pole = run_on("observing_separation", {0, 90, 10, 20});

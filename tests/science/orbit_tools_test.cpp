@@ -1,5 +1,6 @@
-// The orbit and planetary tools against the worked values published with
-// them (rounded as printed there).
+// The orbit and planetary tools against values worked out apart in
+// calculator_values.py from the IAU 2015 nominal mass parameters (GM_Sun,
+// GM_Earth), rounded as printed there.
 #include <gtest/gtest.h>
 
 #include "science/astro_tools.h"
@@ -17,13 +18,14 @@ constexpr const char* NEWTONIAN_GUARD =
 
 TEST(OrbitTools, DefaultsGiveThePublishedValues) {
   testing::check_edge_cases({
-      {"planet_physics", {}, {"9.8203", "1.0014", "5513.4", "11.186", "3.986e14", "6.2565e7"}},
-      {"kepler_orbit", {}, {"365.25", "1.0000", "0.9833", "1.0167", "30.287", "29.292", "0.98562"}},
-      {"kepler_inverse", {}, {"1.0000084", "1.4960e8", "29.785"}},
-      {"vis_viva", {}, {"29.785", "29.785", "42.123", "-4.4358e8"}},
-      {"hohmann", {}, {"2.9461", "2.6500", "5.5961", "258.91", "1.262"}},
-      {"hohmann", {1, 1.524, 1}, {"-2.6500", "-2.9461", "5.5961", "258.91", "1.262"}},
-      {"hill_sphere", {}, {"1.4716e6", "0.0098367", "3.0034e-6"}},
+      {"planet_physics", {}, {"9.82025", "1.00139", "5513.44", "11.1861", "3.986004e14", "6.25648e7"}},
+      // One Sun mass at 1 AU: the sidereal year of GM_Sun, 365.2569 days.
+      {"kepler_orbit", {}, {"365.2569", "1.00002", "0.9833", "1.0167", "30.2863", "29.2914", "0.985608"}},
+      {"kepler_inverse", {}, {"0.9999984", "1.4959763e8", "29.7847"}},
+      {"vis_viva", {}, {"29.7847", "29.7847", "42.1219", "-4.43564e8"}},
+      {"hohmann", {}, {"2.94606", "2.64998", "5.59604", "258.915", "1.262"}},
+      {"hohmann", {1, 1.524, 1}, {"-2.64998", "-2.94606", "5.59604", "258.915", "1.262"}},
+      {"hill_sphere", {}, {"1.47157e6", "0.00983681", "3.00349e-6"}},
       {"roche_limit", {}, {"18365", "9483.4", "2.8825"}},
       {"equilibrium_temperature", {}, {"1361.2", "238.2", "254.59"}},
       // A Bond albedo of 1 absorbs nothing: 0 K is a result, not a failure.

@@ -13,11 +13,14 @@ using testing::run_on;
 
 TEST(RelativityTools, DefaultsAndLimitsGiveThePublishedValues) {
   testing::check_edge_cases({
-      {"schwarzschild", {}, {"2.9533", "4.4300", "8.8600", "9.8513e-6", "0.94868", "0.054093", "6.1701e-8"}},
+      // GM_Sun, worked out apart in calculator_values.py.
+      {"schwarzschild", {}, {"2.95325", "4.429875", "8.85975", "9.85098e-6", "0.94868", "0.054093", "6.17026e-8"}},
       {"light_travel", {}, {"499.00", "0.0057755", "1.5813e-5", "4.8481e-6", "1.4960e8"}},
       {"light_travel", {0}, {"0", "0", "0", "0", "0"}},
       {"relativistic_travel", {}, {"42.44", "42.227", "1.0050378", "4.5278e14"}},
       {"relativistic_travel", {1, 0.9999999}, {"1.0000001", "0.00044721", "2236.07"}},
+      // (gamma - 1) c^2 at the slowest speed, where 1/s - 1 would cancel to 0.
+      {"relativistic_travel", {1, 1e-8}, {"", "", "", "4.4937758937"}},
       {"doppler_shift", {}, {"656.3457", "1.0007e-4", "0.9999", "1.0007e-4"}},
       {"doppler_shift", {656.28, -30}, {"656.2143", "-1.0006e-4"}},
   });

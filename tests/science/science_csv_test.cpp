@@ -137,7 +137,7 @@ TEST(ScienceCsvDocument, TheSnapshot) {
                 std::string(R"csv("metadata","simulation_snapshot","Provenance","Rounded","","","",")csv") + PROVENANCE_NOTE +
                     R"csv(","","")csv",
                 R"csv("metadata","simulation_snapshot","Simulation epoch","2000-01-01 12:00:00 UTC (simulation UTC approximation)","","","","","","")csv",
-                R"csv("object","simulation_snapshot","Mass",89300000000000003145728.00000000000000000,"kg","Rounded","","Adopted application value; not a new measurement","","")csv",
+                R"csv("object","simulation_snapshot","Mass",8.93e+22,"kg","Rounded","","Adopted application value; not a new measurement","","")csv",
                 R"csv("object","simulation_snapshot","Bad row",,"","Rounded","","Adopted application value; not a new measurement","","")csv",
                 R"csv("object","simulation_snapshot","'-Offset",-1.50000000000000000,"km","Rounded","","Adopted application value; not a new measurement","","")csv",
                 R"csv("preset_si","simulation_snapshot","julian_date",2451545.00000000000000000,"d","Rounded","","Julian date in days; simulation UTC approximation, not elapsed SI seconds","","")csv",

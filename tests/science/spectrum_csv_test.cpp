@@ -263,5 +263,35 @@ TEST(SpectrumCsvText, TheExportReadsBackBitForBit) {
   expect_same_samples(back->samples, obs.samples);
 }
 
+TEST(SpectrumCsvText, TheLargestSpectrumsExportReadsBackWithinTheLimit) {
+  // 100,000 samples whose values 17 fixed decimals would stretch to 31
+  // characters each (2.4 MB read, 8.5 MB written that way), and the longest
+  // lines the writer can produce: 22-character wavelengths and 28-character
+  // values and uncertainties.
+  struct Case {
+    const char* what;
+    double value, uncertainty;
+  };
+  const Case cases[] = {
+      {"large values", -9.5e11, 9.5e11},
+      {"longest fixed texts", -123456789.12345679, 9876543210.1234567},
+  };
+  for (const Case& c : cases) {
+    Spectrum s;
+    s.target = "Earth";
+    s.source = "Survey";
+    s.quantity = SpectrumQuantity::TransitDepthPpm;
+    for (int i = 0; i < 100'000; ++i) {
+      // 0.00012345678901234567 and on: every wavelength needs 17 digits.
+      s.samples.push_back(sample(1.2345678901234567e-4 * (1.0 + i * 1e-4), c.value, c.uncertainty));
+    }
+    const std::string text = spectrum_csv_text(s);
+    EXPECT_LE(text.size(), SPECTRUM_TEXT_LIMIT) << c.what;
+    const Result<Spectrum> back = parse_spectrum_csv(text, "Earth", "/tmp/big.csv");
+    ASSERT_TRUE(back) << c.what << ": " << back.error();
+    expect_same_samples(back->samples, s.samples);
+  }
+}
+
 }  // namespace
 }  // namespace orvessa

@@ -220,7 +220,7 @@ TEST(WorkbenchCalculator, EnterAndTheButtonConfirmInTheirOwnWords) {
   EXPECT_FALSE(state_of(wb, planet_physics()).output);
   wb.calculators.at("planet_physics").input_texts[0] = "1e13";
   press_calculate(wb, planet_physics());
-  EXPECT_EQ(wb.status, "Body mass must be finite and between 1.000000e-12 and 1.000000e12 Earth masses.");
+  EXPECT_EQ(wb.status, "Body mass must be finite and between 1e-12 and 1e12 Earth masses.");
   EXPECT_TRUE(wb.status_is_error);
 }
 

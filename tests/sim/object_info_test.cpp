@@ -58,14 +58,14 @@ TEST(ObjectInfo, ClassLinesOfSolarSystemBodies) {
 TEST(ObjectInfo, EarthInOrder) {
   test::SimFixture f;
   const std::vector<TextLine> lines = object_info_text(f.sim, BodyTarget{SUN, EARTH_INDEX});
-  // 6371 km, 5.972e24 kg and a = 1.00000261 AU in the table; gravity
-  // 5.972e24 x 6.6743e-11 / 6371000^2 / 9.80665 = 1.0014 g; a sidereal day
+  // 6371 km, 5.9722e24 kg (one Earth mass) and a = 1.00000261 AU in the
+  // table; gravity 5.9722e24 x 6.6743e-11 / 6371000^2 / 9.80665 = 1.0014 g; a sidereal day
   // of 360 / 360.9856235 days = 23.934 h.
   const std::vector<std::string> expected_start = {
       "Earth",
       "Terra (life-bearing) (planet of Sun)",
       "Radius       6371 km (1.00 x Earth)",
-      "Mass         1.0000 x Earth",
+      "Mass         1.00 x Earth",
       "Gravity      1.00 g",
       "Orbit        a=1.000 AU  e=0.017",
   };
