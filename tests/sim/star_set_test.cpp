@@ -277,9 +277,10 @@ TEST(StarSet, TheHostListedTwiceKeepsItsSystem) {
   test::UniverseGuard guard;
   SimFixture f;
   f.frame();
-  const Vec3d toward_camera = vsub(cell_pos_to_light_years(f.sim.camera), SUN_POSITION_LY);
+  const Vec3d sun = cell_pos_to_light_years(f.sim.system->origin);
+  const Vec3d toward_camera = vsub(cell_pos_to_light_years(f.sim.camera), sun);
   const Vec3d step = vscale(toward_camera, 1e-9 / vlength(toward_camera));  // 9460 km, inside the Sun
-  f.answer({star_at(vadd(SUN_POSITION_LY, step), 5), test::the_sun()});
+  f.answer({star_at(vadd(sun, step), 5), test::the_sun()});
   to_rescan(f);
   ASSERT_TRUE(f.sim.nearest_star);
   EXPECT_EQ(f.sim.nearest_star->index, 0u);
