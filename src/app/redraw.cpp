@@ -72,10 +72,13 @@ void take_screenshot_replies(App& app) {
   }
 }
 
+double frame_elapsed(Instant last, Instant now) {
+  return now < last ? 0.0 : std::chrono::duration<double>(now - last).count();
+}
+
 double frame_dt(Instant last, Instant now, bool saving_video) {
   if (saving_video) return VIDEO_DT;
-  const double elapsed = now < last ? 0.0 : std::chrono::duration<double>(now - last).count();
-  return std::clamp(elapsed, MIN_DT, MAX_DT);
+  return std::clamp(frame_elapsed(last, now), MIN_DT, MAX_DT);
 }
 
 FrameInput take_frame_input(App& app) {
@@ -155,6 +158,7 @@ void handle_redraw(App& app, Shell& shell) {
   Sim& sim = app.sim;
   const Instant frame_start = app.services.now();
   const double dt = frame_dt(app.last_frame, frame_start, sim.playback.mode == PlaybackMode::SavingVideo);
+  const double elapsed = frame_elapsed(app.last_frame, frame_start);
   app.last_frame = frame_start;
 
   const FrameInput input = take_frame_input(app);
@@ -172,8 +176,12 @@ void handle_redraw(App& app, Shell& shell) {
 
   sim.render_size = {static_cast<double>(std::max(renderer.post.hdr_width, 1u)),
                      static_cast<double>(std::max(renderer.post.hdr_height, 1u))};
+  sim.frame_seconds = elapsed;
   update_frame(sim, dt, input, renderer.surface_config.width, renderer.surface_config.height, shell.scale_factor(),
                app.services.ui);
+  // Frames drawn while the window is still hidden come as fast as the idle
+  // loop turns: the shown frame rate starts with the window.
+  if (!app.window_shown) sim.fps = INITIAL_FPS;
 
   // The pick sees the state after this frame's update. A click that this
   // frame's interface pass took (the pointer had just reached a button when

@@ -12,6 +12,9 @@
 
 namespace orvessa::app {
 
+// The time since `last` in seconds; zero when the clock went back.
+double frame_elapsed(Instant last, Instant now);
+
 // The frame time: the time since `last` (zero when the clock went back)
 // clamped to 0.0001..0.1 s; exactly 1/30 s while video frames are saved, so
 // the video runs at its own pace however slowly it is drawn.

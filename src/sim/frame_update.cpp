@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "astro/orbit.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "data/catalogue_state.h"
 #include "data/data_download.h"
@@ -22,6 +24,7 @@
 #include "sim/targets.h"
 #include "sim/tours.h"
 #include "sim/ui_actions.h"
+#include "update/update_config.h"
 
 namespace orvessa {
 
@@ -69,8 +72,15 @@ void offer_data_download(Sim& sim) {
   if (sim.data_offer_done || sim.frame_counter <= DATA_OFFER_FRAME) return;
   sim.data_offer_done = true;
   if (builtin_pack_complete()) return;
+  if (!sim.settings.check_updates) return;
+  // A build without an update host has nowhere to download from: nothing the
+  // user asked for failed, so only the log says why nothing was offered.
+  if (update_config()->feed_url.empty()) {
+    log::info("orvessa::sim", "no data download offered: {}", NO_UPDATE_HOST);
+    return;
+  }
   // The text claims a running download, so it shows only when one started.
-  if (sim.settings.check_updates && start_data_download()) {
+  if (start_data_download()) {
     sim.status.show("Downloading the real-universe data (stars, exoplanets, galaxies, planet maps) in the background...",
                     8.0);
     sim.data_offer_watching = true;
@@ -78,6 +88,8 @@ void offer_data_download(Sim& sim) {
 }
 
 }  // namespace
+
+bool is_real_time(double time_rate) { return std::fabs(time_rate - 1.0) < 1e-9; }
 
 void apply_universe_settings(Sim& sim) {
   const uint64_t seed = sim.settings.universe_seed;
@@ -181,12 +193,19 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
   offer_data_download(sim);
   const FrameInput flight_input = gate_flight_input(sim, input);
 
-  sim.fps = 0.95 * sim.fps + 0.05 / std::max(dt, 0.0001);
+  // The clamp on dt keeps a stalled frame from throwing the camera; the frame
+  // rate and a date that runs in real time follow the clock itself.
+  const double wall = std::exchange(sim.frame_seconds, std::nullopt).value_or(dt);
+  sim.fps = 0.95 * sim.fps + 0.05 / std::max(wall, 0.0001);
   if (sim.status.text) {
     sim.status.seconds_left -= dt;
     if (sim.status.seconds_left <= 0.0) sim.status.text.reset();
   }
-  if (!sim.paused) sim.time += sim.time_rate * dt;
+  if (!sim.paused) {
+    // Video frames are 1/30 s of the path each, however long they take to draw.
+    const bool wall_clock = is_real_time(sim.time_rate) && sim.playback.mode != PlaybackMode::SavingVideo;
+    sim.time += wall_clock ? wall : sim.time_rate * dt;
+  }
 
   receive_star_batches(sim);
   request_stars(sim);

@@ -12,12 +12,17 @@
 namespace orvessa {
 
 // Main thread only. `dt` is the frame time in seconds (the caller clamps it
-// to 0.0001..0.1, or passes exactly 1/30 while video frames are saved);
+// to 0.0001..0.1, or passes exactly 1/30 while video frames are saved); the
+// caller's unclamped measurement in `sim.frame_seconds`, when it leaves one,
+// gives the frame rate and, at the real-time rate, the step of the date;
 // `width` and `height` the drawing surface in pixels (0 while minimised);
 // `ui_scale` the window's scale factor. Null entries of `ui` are skipped;
 // `ui` is kept in the state for the commands that arrive before the next frame.
 void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, uint32_t height, float ui_scale,
                   const UiLayer& ui);
+
+// A rate of simulated seconds per real second that counts as real time.
+bool is_real_time(double time_rate);
 
 // The steps of the frame that other entry points share.
 // A new universe seed or star count (more than 5 %) restarts the star set.

@@ -90,6 +90,8 @@ struct NearestStar {
 using StarList = std::vector<StarRecord>;
 
 inline constexpr double INITIAL_STAR_SET_RADIUS_LY = 150.0;
+// The frame rate shown until frames are measured.
+inline constexpr double INITIAL_FPS = 60.0;
 
 // ---- Sim -------------------------------------------------------------------------
 
@@ -121,7 +123,11 @@ struct Sim {
   bool paused = false;
   uint64_t frame_counter = 0;  // update_frame calls so far
   uint64_t random_state = 0;   // SplitMix64 state for random choices
-  double fps = 60.0;           // smoothed frame rate
+  double fps = INITIAL_FPS;    // smoothed frame rate
+  // This frame's wall-clock length in seconds, unclamped, as the redraw driver
+  // measured it; taken by the frame update. Absent where only the simulation
+  // is stepped, which then counts the frame time it is handed.
+  std::optional<double> frame_seconds;
 
   // The active planetary system.
   std::optional<StarSystem> system;

@@ -115,6 +115,20 @@ void clear_body_targets(Sim& sim) {
   if (is_body_target(sim.selection)) sim.selection.reset();
 }
 
+// True when another star than the active system's host is within entering
+// distance and nearer than the host (`d`, light-years): the camera has come to
+// that star, as it does at Alpha Centauri A after passing near Proxima. A star
+// whose centre lies inside the host's own body is the host listed twice.
+bool nearer_star_than_host(const Sim& sim, double d) {
+  const StarSystem& system = *sim.system;
+  const StarRecord* star = nearest_resolved_star(sim);
+  if (!star || star->id == system.host) return false;
+  const double to_star = vlength(vsub(star->position, camera_position_ly(sim)));
+  if (!(to_star < SYSTEM_ENTER_LY) || !(to_star < d)) return false;
+  const double host_radius_ly = system.bodies.empty() ? 0.0 : system.bodies[0].radius_m / LIGHT_YEAR_M;
+  return vlength(vsub(star->position, cell_pos_to_light_years(system.origin))) > host_radius_ly;
+}
+
 }  // namespace
 
 void leave_or_enter_system(Sim& sim) {
@@ -122,7 +136,7 @@ void leave_or_enter_system(Sim& sim) {
     const double d = vlength(position_delta(sim.camera, sim.system->origin)) / LIGHT_YEAR_M;
     const auto* trip = sim.autopilot.target ? std::get_if<BodyTarget>(&*sim.autopilot.target) : nullptr;
     const bool flying_to_a_body = trip && trip->host == sim.system->host;
-    if (!(d <= SYSTEM_LEAVE_LY) && !flying_to_a_body) {
+    if ((!(d <= SYSTEM_LEAVE_LY) || nearer_star_than_host(sim, d)) && !flying_to_a_body) {
       const std::string name = std::move(sim.system->name);
       sim.system.reset();
       clear_body_targets(sim);

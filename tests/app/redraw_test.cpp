@@ -29,6 +29,10 @@ TEST(Redraw, FrameTimeIsClampedAndFixedForVideo) {
   EXPECT_DOUBLE_EQ(frame_dt(t, t + 16ms, false), 0.016);
   EXPECT_EQ(frame_dt(t, t + 5s, true), 0.03333333333333333);
   EXPECT_EQ(frame_dt(t, t, true), 0.03333333333333333);
+  // What the frame rate and a real-time date are measured by: not clamped.
+  EXPECT_EQ(frame_elapsed(t, t + 5s), 5.0);
+  EXPECT_EQ(frame_elapsed(t, t - 1s), 0.0);
+  EXPECT_DOUBLE_EQ(frame_elapsed(t, t + 16ms), 0.016);
 }
 
 TEST(Redraw, FlightInputFromHeldKeysAndGatheredDrags) {

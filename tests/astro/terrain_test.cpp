@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "astro/noise_constants.h"
 #include "astro/terrain_constants.h"
 
 namespace orvessa {
@@ -22,6 +23,33 @@ std::vector<Vec3f> directions(int count) {
     out.push_back({s * std::cos(a), z, s * std::sin(a)});
   }
   return out;
+}
+
+// The constants of the height recipe as the terrain is specified, written
+// out here once (the shader's copies are compared with these same ones).
+TEST(Terrain, ConstantsOfTheHeightRecipe) {
+  using namespace terrain;
+  const std::pair<const char*, std::pair<double, double>> values[] = {
+      {"seed fraction 1", {SEED_F1, 0.1731f}},  {"seed scale 1", {SEED_S1, 97.0f}},
+      {"seed fraction 2", {SEED_F2, 0.2713f}},  {"seed scale 2", {SEED_S2, 89.0f}},
+      {"seed fraction 3", {SEED_F3, 0.3917f}},  {"seed scale 3", {SEED_S3, 83.0f}},
+      {"continent scale", {CONT_SCALE, 1.4f}},  {"continent octaves", {CONT_OCTAVES, 5}},
+      {"continent weight", {CONT_WEIGHT, 1.25f}}, {"land low", {LAND_LOW, -0.15f}},
+      {"land high", {LAND_HIGH, 0.35f}},        {"ridge scale", {RIDGE_SCALE, 4.0f}},
+      {"ridge base", {RIDGE_BASE, 0.35f}},      {"ridge weight", {RIDGE_WEIGHT, 0.9f}},
+      {"sea-floor ridges", {SEA_FLOOR_RIDGES, 0.25f}}, {"crater scale 1", {CRATER_SCALE_1, 6.0f}},
+      {"crater scale 2", {CRATER_SCALE_2, 23.0f}}, {"crater weight 1", {CRATER_WEIGHT_1, 0.9f}},
+      {"crater weight 2", {CRATER_WEIGHT_2, 0.35f}}, {"crater shift 1", {CRATER_SHIFT_1, 0.01f}},
+      {"crater shift 2", {CRATER_SHIFT_2, 0.02f}}, {"lava flattening", {LAVA_FLATTEN, 0.6f}},
+      {"height limit", {HEIGHT_LIMIT, 1.2f}},   {"sea range", {SEA_RANGE, 0.8f}},
+      {"clearance octaves", {CLEARANCE_OCTAVES, 11}},
+      {"fbm lacunarity", {noise::FBM_LACUNARITY, 2.03f}}, {"fbm shift x", {noise::FBM_SHIFT[0], 17.1f}},
+      {"fbm shift y", {noise::FBM_SHIFT[1], -3.7f}}, {"fbm shift z", {noise::FBM_SHIFT[2], 9.2f}},
+      {"ridged lacunarity", {noise::RIDGED_LACUNARITY, 2.11f}},
+      {"ridged shift x", {noise::RIDGED_SHIFT[0], -7.3f}}, {"ridged shift y", {noise::RIDGED_SHIFT[1], 4.1f}},
+      {"ridged shift z", {noise::RIDGED_SHIFT[2], 2.9f}}, {"ridged weight gain", {noise::RIDGED_WEIGHT_GAIN, 1.6f}},
+  };
+  for (const auto& [name, pair] : values) EXPECT_EQ(pair.first, pair.second) << name;
 }
 
 // How the kinds, seas, craters and the clamp shape the height of the same

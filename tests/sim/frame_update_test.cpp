@@ -59,6 +59,53 @@ TEST(FrameUpdate, StatusTimeAndPause) {
   EXPECT_FALSE(f.sim.status.text) << "the status line still counts down while paused";
 }
 
+// The frame rate comes from the measured frame time, unclamped; at the
+// real-time rate the date moves by it too, at any other rate by the clamped
+// frame time. Expected: fps = 0.95 x 60 + 0.05 / measured (0.5 s gives
+// 57 + 0.1 = 57.1; 0.001 s gives 57 + 50 = 107).
+TEST(FrameUpdate, TheMeasuredFrameTimeGivesTheFrameRateAndTheRealTimeDate) {
+  struct Case {
+    const char* name;
+    std::optional<double> measured;
+    double dt, rate;
+    bool paused, video;
+    double advance, fps;
+  };
+  const Case cases[] = {
+      {"real time, a slow frame", 0.5, 0.1, 1.0, false, false, 0.5, 57.1},
+      {"within 1e-9 of 1 is real time", 0.5, 0.1, 1.0 + 1e-10, false, false, 0.5, 57.1},
+      {"a fast frame", 0.001, 0.001, 1.0, false, false, 0.001, 107.0},
+      {"twice real time keeps the clamp", 0.5, 0.1, 2.0, false, false, 0.2, 57.1},
+      {"backwards keeps the clamp", 0.5, 0.1, -1.0, false, false, -0.1, 57.1},
+      {"paused", 0.5, 0.1, 1.0, true, false, 0.0, 57.1},
+      {"a video frame is 1/30 s of the path", 0.5, 1.0 / 30.0, 1.0, false, true, 1.0 / 30.0, 57.1},
+      {"nothing measured: the frame time", std::nullopt, 0.05, 1.0, false, false, 0.05, 58.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimFixture f;
+    f.sim.time_rate = c.rate;
+    f.sim.paused = c.paused;
+    if (c.video) f.sim.playback.mode = PlaybackMode::SavingVideo;
+    f.sim.frame_seconds = c.measured;
+    const double t0 = f.sim.time;
+    f.frame({}, c.dt);
+    EXPECT_NEAR(f.sim.time - t0, c.advance, 1e-6);
+    EXPECT_NEAR(f.sim.fps, c.fps, 1e-9);
+    EXPECT_FALSE(f.sim.frame_seconds) << "taken by the frame";
+  }
+  // 100 frames of 0.5 s at real time: the date 50 s on; the frame rate
+  // 60 x 0.95^100 + 2 x (1 - 0.95^100) = 0.355232 + 1.988159 = 2.343391.
+  SimFixture f;
+  const double t0 = f.sim.time;
+  for (int i = 0; i < 100; ++i) {
+    f.sim.frame_seconds = 0.5;
+    f.frame({}, 0.1);
+  }
+  EXPECT_NEAR(f.sim.time - t0, 50.0, 1e-6);
+  EXPECT_NEAR(f.sim.fps, 2.343391, 1e-6);
+}
+
 TEST(FrameUpdate, SeedAndStarCountChanges) {
   test::UniverseGuard guard;
   struct Case {

@@ -129,6 +129,16 @@ TEST(ObjectInfo, RadiusOrbitAndAltitudeTexts) {
     EXPECT_EQ(lines[2].colour, INFO_TITLE_COLOUR);  // the note
     EXPECT_EQ(texts(lines, 2), c.lines) << c.radius;
   }
+  // A body with a real surface map says so before its radius.
+  test::OneBody mapped(1000.0);
+  mapped.sim.system->bodies[1].appearance.map_slot = 3;
+  const std::vector<TextLine> with_map = object_info_text(mapped.sim, mapped.rock());
+  ASSERT_GE(with_map.size(), 4u);
+  EXPECT_EQ(with_map[2].text, "Surface: real spacecraft map");
+  EXPECT_EQ(with_map[2].colour, INFO_DETAIL_COLOUR);
+  EXPECT_EQ(with_map[3].text, "Radius       1.0 km");
+  EXPECT_EQ(rock_lines(1000.0, 1e9, 2000.0)[3].text, "Radius       1.0 km") << "no map, no line";
+
   // Altitude in metric and imperial units, negative inside the body:
   // 1000 m = 3281 ft, 100 km = 62.1 mi, -500 m = -1640 ft.
   struct Altitude {
@@ -154,8 +164,24 @@ TEST(ObjectInfo, TheSunAsAStarInItsSystem) {
             (std::vector<std::string>{"Sun", "Star - G2V", "Temperature  5772 K", "Luminosity   1.00 x Sun",
                                       "Radius       1.00 x Sun", "Mass         1.00 x Sun"}));
   EXPECT_EQ(lines[6].text.rfind("Distance     ", 0), 0u);
+  EXPECT_EQ(lines[6].colour, INFO_HEADING_COLOUR);
   EXPECT_EQ(lines[7].text, "Real star (catalog data)");
   EXPECT_EQ(lines[8].text, "Planets/moons 83");
+}
+
+// A generated star 3 ly away: its distance as a heading, then where it comes from.
+TEST(ObjectInfo, AProceduralStar) {
+  test::SimFixture f;
+  const StarRecord star = test::star_at(vadd(cell_pos_to_light_years(f.sim.camera), {0.0, 0.0, 3.0}), 4);
+  f.sim.resolved_stars = std::make_shared<const StarList>(StarList{star});
+  f.sim.star_index = StarIndex::build(*f.sim.resolved_stars);
+  const std::vector<TextLine> lines = object_info_text(f.sim, StarTarget{star.id});
+  ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(texts(lines));
+  EXPECT_EQ(lines[1].text, "Star - G2V");
+  EXPECT_EQ(lines[6].text.rfind("Distance     ", 0), 0u) << lines[6].text;
+  EXPECT_EQ(lines[6].colour, INFO_HEADING_COLOUR);
+  EXPECT_EQ(lines[7].text, "Procedural star");
+  EXPECT_EQ(lines[7].colour, INFO_DETAIL_COLOUR);
 }
 
 StarRecord black_hole(ObjectId id, double luminosity) {
@@ -262,7 +288,11 @@ TEST(ObjectInfo, DeepSkyObjects) {
   DsoObject odd = nebula;
   odd.names = {};
   odd.kind = 12;
-  catalogue->objects = {galaxy, nebula, odd};
+  DsoObject irregular = galaxy;  // the last galaxy kind shows its classification
+  irregular.kind = 2;
+  DsoObject cluster = galaxy;  // the first kind after the galaxies does not
+  cluster.kind = 3;
+  catalogue->objects = {galaxy, nebula, odd, irregular, cluster};
   DSO_CATALOGUE.store(catalogue);
   EXPECT_EQ(texts(object_info_text(f.sim, DeepSkyTarget{0})),
             (std::vector<std::string>{"M 31", "Spiral galaxy (SA(s)b)",
@@ -275,6 +305,8 @@ TEST(ObjectInfo, DeepSkyObjects) {
   const std::vector<TextLine> nameless = object_info_text(f.sim, DeepSkyTarget{2});
   EXPECT_EQ(nameless[0].text, "?");
   EXPECT_EQ(nameless[1].text, "Deep-sky object");
+  EXPECT_EQ(object_info_text(f.sim, DeepSkyTarget{3})[1].text, "Irregular galaxy (SA(s)b)");
+  EXPECT_EQ(object_info_text(f.sim, DeepSkyTarget{4})[1].text, "Open star cluster");
 }
 
 TEST(ObjectInfo, NothingForWhatNoLongerResolves) {

@@ -145,6 +145,20 @@ TEST(OrbitLines, WhichOrbitsAndTheirColours) {
   EXPECT_NEAR(moon[2] / moon[3], 0.7f, 1e-6);
 }
 
+// Only a body that its Kepler orbit moves gets an orbit line: one moved by
+// the lunar series, pushed out to the L2 point or flying a straight escape
+// path draws none, though it carries orbital elements.
+TEST(OrbitLines, OnlyKeplerMotionIsDrawn) {
+  Orbits f;
+  for (const MotionKind kind : {MotionKind::Kepler, MotionKind::Lunar, MotionKind::L2, MotionKind::Line}) {
+    BodyRecord planet = orbiting("Planet", AU);
+    planet.motion.kind = kind;
+    put_system(f.sim, {test::test_root(), planet}, {{}, {AU, 0.0, 0.0}}, {0.0, 0.0, 10.0 * AU});
+    f.build();
+    EXPECT_EQ(f.sim.line_vertices.size(), kind == MotionKind::Kepler ? 360u : 0u) << static_cast<int>(kind);
+  }
+}
+
 // Close to a body: the orbits of others fade between 400 and 40 of its radii
 // (its own and its moons' stay), and its own fades between 30 and 2 radii.
 TEST(OrbitLines, FadesNearBodies) {

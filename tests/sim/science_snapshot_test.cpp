@@ -266,6 +266,149 @@ TEST(ScienceSnapshot, EachKindOfSelectionGivesItsRowsPresetsAndNotes) {
   }
 }
 
+// A catalogued host whose exoplanet entry gives its mass and radius, resolved
+// with a model mass and radius of its own, and one listed planet with every
+// field, an eccentricity out of range among them.
+void select_listed_host(SimFixture& f) {
+  StarRecord host = test::star_at({100.0, 65.0, 26000.0});
+  host.id = EXO_HOST;
+  host.mass = 1.3;
+  host.radius = 1.6;
+  auto stars = std::make_shared<StarList>(StarList{host});
+  f.sim.star_index = build_star_index(*stars);
+  f.sim.resolved_stars = stars;
+  auto exoplanets = std::make_shared<ExoplanetCatalogue>();
+  ExoSystem& listed = exoplanets->systems[EXO_HOST.catalogue_index()];
+  listed.mass = 1.1;
+  listed.radius = 0.95;
+  ExoPlanet planet;
+  planet.name = "Kepler-7 b";
+  planet.m = 2.0;
+  planet.r = 1.5;
+  planet.t = 1200.0;
+  planet.e = 1.2;
+  listed.planets = {planet};
+  EXOPLANET_CATALOGUE.store(exoplanets);
+}
+
+// The planet of that host as the body of the active system: the model gives
+// 1e27 kg, 1e8 m, 800 K and e = 0.05, which the listed fields replace except
+// for the eccentricity.
+void select_listed_planet(SimFixture& f) {
+  select_catalogue_planet(f);
+  select_listed_host(f);
+  BodyRecord& planet = f.sim.system->bodies[1];
+  planet.temperature_k = 800.0;
+  planet.orbit->eccentricity = 0.05;
+}
+
+// A generated body: 3e23 kg, 2000 km, 250 K.
+struct GeneratedBody : test::OneBody {
+  GeneratedBody() : OneBody(2e6) {
+    sim.system->bodies[1].mass_kg = 3e23;
+    sim.system->bodies[1].temperature_k = 250.0;
+    sim.selection = rock();
+  }
+};
+
+struct Expected {
+  std::string key;  // a row label, or a preset key after "preset "
+  double value, tolerance;
+};
+
+// Values worked by hand with G = 6.6743e-11, 4/3 pi = 4.18879, a Jupiter of
+// 1.8982e27 kg and 69911 km for catalogue fields, a solar mass of 1.98847e30
+// kg and a solar radius of 6.957e8 m:
+//   gravity G M / R^2, density M / (4/3 pi R^3), escape sqrt(2 G M / R) / 1000.
+// Earth (5.972e24 kg, 6371 km): 9.820 m/s^2, 5513 kg/m^3, 11.186 km/s; the
+// tolerances hold for a mass of 5.9722e24 kg as well (9.8203, 5513.4, 11.1862).
+// Jupiter (1.898e27 kg, 69911 km): 25.919, 1326.1, 60.200.
+// The listed planet (2 x 1.8982e27 = 3.7964e27 kg, 1.5 x 69911 = 104866.5 km):
+// 23.041, 785.91, 69.516. The generated body (3e23 kg, 2000 km): 5.0057,
+// 8952.5, 4.4747. The listed host: 1.1 x 1.98847e30 = 2.187317e30 kg and
+// 0.95 x 6.957e8 = 6.60915e8 m.
+TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
+  struct Case {
+    const char* name;
+    std::function<void(SimFixture&)> setup;
+    std::vector<Expected> expected;
+  };
+  const std::vector<Case> cases = {
+      {"Earth",
+       [](SimFixture& f) { f.sim.selection = EARTH; },
+       {{"Mass (rounded reference)", 5.972e24, 0.001e24},
+        {"Radius (rounded reference)", 6371.0, 1e-9},
+        {"Derived Newtonian surface gravity", 9.820, 0.001},
+        {"Derived mean bulk density", 5513.3, 0.3},
+        {"Derived Newtonian escape speed", 11.186, 0.001},
+        {"preset body_radius_m", 6.371e6, 1e-6}}},
+      {"Jupiter",
+       [](SimFixture& f) { f.sim.selection = BodyTarget{ObjectId::builtin(0), 5}; },
+       {{"Mass (rounded reference)", 1.898e27, 1e21},
+        {"Radius (rounded reference)", 69911.0, 1e-9},
+        {"Derived Newtonian surface gravity", 25.919, 0.001},
+        {"Derived mean bulk density", 1326.08, 0.01},
+        {"Derived Newtonian escape speed", 60.1995, 0.0001}}},
+      {"a listed planet",
+       select_listed_planet,
+       {{"Mass (OEC field)", 3.7964e27, 1e21},
+        {"Radius (OEC field)", 104866.5, 1e-6},
+        {"Temperature (OEC field)", 1200.0, 0.0},
+        {"Derived Newtonian surface gravity", 23.0411, 0.0001},
+        {"Derived mean bulk density", 785.91, 0.01},
+        {"Derived Newtonian escape speed", 69.5161, 0.0001},
+        {"Eccentricity (model estimate)", 0.05, 0.0},
+        {"preset eccentricity", 0.05, 0.0},
+        {"preset body_mass_kg", 3.7964e27, 1e21},
+        {"preset body_radius_m", 1.048665e8, 1e-3}}},
+      {"a listed host star",
+       [](SimFixture& f) {
+         select_listed_host(f);
+         f.sim.selection = StarTarget{EXO_HOST};
+       },
+       {{"Mass (OEC host field)", 1.1, 0.0},
+        {"Radius (OEC host field)", 0.95, 0.0},
+        {"preset star_mass_kg", 2.187317e30, 1e24},
+        {"preset body_mass_kg", 2.187317e30, 1e24},
+        {"preset star_radius_m", 6.60915e8, 1e-3},
+        {"preset body_radius_m", 6.60915e8, 1e-3}}},
+      {"a generated body",
+       [](SimFixture& f) {
+         f.sim.system = GeneratedBody().sim.system;
+         f.sim.selection = BodyTarget{ObjectId::builtin(7), 1};
+       },
+       {{"Mass (model estimate)", 3e23, 0.0},
+        {"Radius (model estimate)", 2000.0, 1e-9},
+        {"Temperature (model estimate)", 250.0, 0.0},
+        {"Derived Newtonian surface gravity", 5.00572, 0.00001},
+        {"Derived mean bulk density", 8952.47, 0.01},
+        {"Derived Newtonian escape speed", 4.4747, 0.0001}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::UniverseGuard guard;
+    SimFixture f;
+    c.setup(f);
+    const ScienceSnapshot s = capture_science_snapshot(f.sim);
+    for (const Expected& e : c.expected) {
+      const bool is_preset = e.key.starts_with("preset ");
+      const std::optional<double> got = is_preset ? preset(s, e.key.substr(7)) : row(s, e.key);
+      if (!got) {
+        ADD_FAILURE() << e.key << " missing from " << ::testing::PrintToString(labels(s));
+        continue;
+      }
+      EXPECT_NEAR(*got, e.value, e.tolerance) << e.key;
+    }
+  }
+  // The host's catalogue fields are named in the provenance.
+  test::UniverseGuard guard;
+  SimFixture f;
+  select_listed_host(f);
+  f.sim.selection = StarTarget{EXO_HOST};
+  EXPECT_NE(capture_science_snapshot(f.sim).provenance.find(" Available OEC host mass/radius fields take precedence; "),
+            std::string::npos);
+}
+
 TEST(ScienceSnapshot, TheJulianDateCountsDaysFromJ2000) {
   SimFixture f;
   for (const auto& [time, jd] : {std::pair{0.0, 2451545.0}, {86400.0, 2451546.0}, {-43200.0, 2451544.5}}) {

@@ -234,6 +234,60 @@ TEST(StarSet, LeavingAtSpeedLeavesOnceAndEntersNothing) {
   }
 }
 
+// A built-in star by its table name, as the streamer places it.
+StarRecord builtin_star(std::string_view name) {
+  const uint16_t row = test::builtin_row(name);
+  return place_star(BUILTIN_STARS[row], row);
+}
+
+// Flying from the Sun to Alpha Centauri A passes within entering distance of
+// Proxima Centauri before Alpha Centauri A is that close. On arrival the
+// system, and the location the HUD names, are those of the nearest star.
+TEST(StarSet, ArrivingAtAStarPastANeighbourEntersThatStarsSystem) {
+  test::UniverseGuard guard;
+  SimFixture f;
+  f.frame();
+  const StarRecord proxima = builtin_star("Proxima Centauri");
+  const StarRecord alpha_a = builtin_star("Alpha Centauri A");
+  f.answer({test::the_sun(), proxima, alpha_a, builtin_star("Alpha Centauri B")});
+  f.frame();
+  go_to_target(f.sim, StarTarget{alpha_a.id});
+  ASSERT_TRUE(f.sim.autopilot.target);
+  std::vector<std::string> entered;
+  for (int i = 0; i < 400 && f.sim.autopilot.target; ++i) {
+    f.frame({}, 0.1);
+    if (f.sim.status.text && f.sim.status.text->starts_with("Entered the ") &&
+        (entered.empty() || entered.back() != *f.sim.status.text))
+      entered.push_back(*f.sim.status.text);
+  }
+  ASSERT_FALSE(f.sim.autopilot.target) << "arrived";
+  to_rescan(f);
+  ASSERT_EQ(entered.size(), 2u) << ::testing::PrintToString(entered);
+  EXPECT_TRUE(entered[0].starts_with("Entered the Proxima Centauri system")) << entered[0];
+  EXPECT_TRUE(entered[1].starts_with("Entered the Alpha Centauri A system")) << entered[1];
+  ASSERT_TRUE(f.sim.system);
+  EXPECT_EQ(f.sim.system->host, alpha_a.id);
+  EXPECT_TRUE(location_name(f.sim).starts_with("Alpha Centauri A system - ")) << location_name(f.sim);
+}
+
+// A second record of the host star, a few thousand kilometres off its centre
+// (the same star from another list), does not take the system over, though
+// it is nearer; the Sun's system stays active at Earth.
+TEST(StarSet, TheHostListedTwiceKeepsItsSystem) {
+  test::UniverseGuard guard;
+  SimFixture f;
+  f.frame();
+  const Vec3d sun = cell_pos_to_light_years(f.sim.system->origin);
+  const Vec3d toward_camera = vsub(cell_pos_to_light_years(f.sim.camera), sun);
+  const Vec3d step = vscale(toward_camera, 1e-9 / vlength(toward_camera));  // 9460 km, inside the Sun
+  f.answer({star_at(vadd(sun, step), 5), test::the_sun()});
+  to_rescan(f);
+  ASSERT_TRUE(f.sim.nearest_star);
+  EXPECT_EQ(f.sim.nearest_star->index, 0u);
+  ASSERT_TRUE(f.sim.system);
+  EXPECT_EQ(f.sim.system->name, "Sun");
+}
+
 TEST(StarSet, LookupStar) {
   test::UniverseGuard guard;
   STAR_CATALOGUE.store(nullptr);

@@ -10,7 +10,9 @@
 
 #include "astro/universe_guard.h"
 #include "data/dso.h"
+#include "astro/object_identity.h"
 #include "sim/commands.h"
+#include "sim/search_query.h"
 #include "sim/ui_actions.h"
 #include "sim_fixture.h"
 #include "support/test_support.h"
@@ -231,6 +233,33 @@ TEST(Tours, ATwoSecondDwellMovesOnAfterTwoSecondsWhileItsCaptionStaysThree) {
   EXPECT_NEAR(*caption_gone * DT, 3.0, DT + 1e-9);
   // Seven stops that find nothing, two frames each, then the end.
   EXPECT_EQ(*finished, *moved_on + 7 * 2 + 1);
+}
+
+// A stop whose object the search finds but the autopilot cannot reach (a
+// generated star whose record cannot be looked up: the set came without its
+// index) waits at most 2 s instead of its dwell, and shows no caption.
+TEST(Tours, AStopFoundButNotReachedMovesOnAfterTwoSeconds) {
+  const Home home;
+  SimFixture f;
+  const StarRecord star = test::star_at(vadd(cell_pos_to_light_years(f.sim.camera), {0.0, 0.0, 3.0}), 4);
+  f.sim.resolved_stars = std::make_shared<const StarList>(StarList{star});
+  const std::string name = object_display_name(star);
+  ASSERT_EQ(search_objects(name, &*f.sim.system, *f.sim.resolved_stars, 1).size(), 1u) << name;
+  const TourStep steps[] = {{name, "Never shown.", 9.0}};
+  const Tour tours[] = {{"Out of reach", "One stop the autopilot cannot reach.", steps}};
+  start_tour(f.sim, 0, tours);
+  tour_step(f.sim, DT, tours);
+  EXPECT_FALSE(f.sim.autopilot.target);
+  EXPECT_EQ(f.sim.status.text, "Target not reachable");
+  EXPECT_EQ(f.sim.tour.phase, TourPhase::Dwelling);
+  EXPECT_EQ(f.sim.tour.dwell_left, 2.0);
+  int frames = 0;
+  while (f.sim.tour.step == 0 && frames < 200) {
+    tour_step(f.sim, DT, tours);
+    ++frames;
+    EXPECT_NE(f.sim.status.text, "Never shown.");
+  }
+  EXPECT_NEAR(frames * DT, 2.0, DT + 1e-9);
 }
 
 TEST(Tours, EscEndsTheTourAndItsTrip) {

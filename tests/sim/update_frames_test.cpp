@@ -7,10 +7,12 @@
 #include <chrono>
 #include <thread>
 
+#include "base/log.h"
 #include "data/catalogue_state.h"
 #include "data/data_pack.h"
 #include "data/download_status.h"
 #include "sim/frame_update.h"
+#include "sim/ui_actions.h"
 #include "offline.h"
 #include "sim_fixture.h"
 #include "support/https_server.h"
@@ -56,6 +58,38 @@ TEST(UpdateFrames, AnUnreachableHostShowsBothFailures) {
   f.frame();
   EXPECT_EQ(f.sim.status.text, line) << "the offered download's failure is shown where it was announced";
   EXPECT_GT(f.sim.status.seconds_left, 7.9);
+}
+
+std::vector<std::string>& sim_log() {
+  static std::vector<std::string> records;
+  return records;
+}
+
+// Without an update host the automatic offer has nowhere to download from:
+// it shows nothing and starts nothing, and the log says why, once. The
+// menu's button still reports the failure on the data line.
+TEST(UpdateFrames, WithoutAnUpdateHostTheOfferStaysSilent) {
+  Offline o;
+  test::ScopedUpdateConfig scoped(UpdateConfig{});  // no host
+  log::configure("orvessa=info", log::Style::Never);
+  sim_log().clear();
+  log::set_sink_for_tests([](log::Level, std::string_view target, std::string_view message) {
+    if (target == "orvessa::sim") sim_log().emplace_back(message);
+  });
+  SimFixture f(online());
+  f.sim.status.text.reset();  // no welcome in the way
+  for (int i = 0; i < 120; ++i) f.frame();
+  log::set_sink_for_tests(nullptr);
+  log::configure("off", log::Style::Never);
+  EXPECT_TRUE(f.sim.data_offer_done);
+  EXPECT_FALSE(f.sim.status.text) << *f.sim.status.text;
+  EXPECT_TRUE(std::holds_alternative<DownloadStatus::Idle>(download_status().state)) << data_status_line();
+  EXPECT_EQ(sim_log(), std::vector<std::string>{"no data download offered: no update host is configured"});
+
+  const UiAction download{UiAction::DownloadData, 0};
+  apply_ui_actions(f.sim, std::span(&download, 1));
+  frames_until(f, [] { return !data_download_running(); });
+  EXPECT_EQ(data_status_line(), "Data download failed: no update host is configured");
 }
 
 TEST(UpdateFrames, AStallingHostNeverHoldsUpAFrame) {
