@@ -360,19 +360,30 @@ TEST_F(BodyPass, ABlackHoleShowsItsDiscAroundTheDarkHorizon) {
 
 class OrbitCut : public BodyPass {};
 
-// The software driver drops a line segment with an end behind the camera.
-TEST_F(OrbitCut, TheDriverDropsASegmentWithAnEndBehind) {
+// Orbit lines pass the camera-relative vertex with depth 0 and its w, so the
+// rasteriser keeps what lies in front of the camera where it projects and
+// removes what lies behind: a segment across the view ahead shows along the
+// middle row, the same segment mirrored behind the camera shows nowhere (it
+// would show mirrored, along the same row, were w dropped).
+TEST_F(OrbitCut, ASegmentAheadShowsWhereItProjectsAndOneBehindNowhere) {
   RenderFrame f;
   f.globals = test::camera_globals({0, 0, -1}, {0, 1, 0}, PI / 3.0, WIDTH, HEIGHT);
   f.tonemapper = 2;
   f.stars = std::span<const StarIn>();
-  const std::vector<LIn> in_front = {{{-1.0f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}, {{1.0f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}};
-  f.lines = in_front;
-  EXPECT_GT(test::brightest(test::still_frame(renderer(), f), 0, 0, WIDTH - 1, HEIGHT - 1), 100) << "a visible line";
-  const std::vector<LIn> across = {{{-0.2f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}, {{1.0f, 0.0f, 1.0f, 1.0f}, {1, 1, 1, 1}}};
-  f.lines = across;
-  EXPECT_EQ(test::brightest(test::still_frame(renderer(), f), 0, 0, WIDTH - 1, HEIGHT - 1), 0)
-      << "this driver draws a segment that ends behind the camera after all: the cut in the orbit lines may go";
+  // From x = -0.2 to 1 at height 0, one unit ahead: it starts at 0.5 - 0.5 x 0.2 x f / aspect
+  // of the image's width and runs past its right edge.
+  const std::vector<LIn> ahead = {{{-0.2f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}, {{1.0f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}};
+  f.lines = ahead;
+  const Screenshot front = test::still_frame(renderer(), f);
+  const double fx = 1.0 / std::tan(PI / 6.0) * HEIGHT / WIDTH;  // the horizontal focal factor
+  const uint32_t start = static_cast<uint32_t>(std::ceil((0.5 - 0.5 * 0.2 * fx) * WIDTH)) + 1;
+  EXPECT_GT(test::brightest(front, start, HEIGHT / 2 - 1, WIDTH - 1, HEIGHT / 2), 100) << "along the middle row";
+  EXPECT_LT(test::brightest(front, 0, 0, WIDTH - 1, HEIGHT / 2 - 3), 30) << "nothing above it";
+  EXPECT_LT(test::brightest(front, 0, HEIGHT / 2 + 2, WIDTH - 1, HEIGHT - 1), 30) << "nothing below it";
+  EXPECT_LT(test::brightest(front, 0, 0, start - 4, HEIGHT - 1), 30) << "nothing left of its start";
+  const std::vector<LIn> behind = {{{0.2f, 0.0f, 1.0f, 1.0f}, {1, 1, 1, 1}}, {{-1.0f, 0.0f, 1.0f, 1.0f}, {1, 1, 1, 1}}};
+  f.lines = behind;
+  EXPECT_EQ(test::brightest(test::still_frame(renderer(), f), 0, 0, WIDTH - 1, HEIGHT - 1), 0) << "behind the camera";
 }
 
 // The camera 1e-3 AU inside a planet's circular orbit (more than the orbit's
