@@ -300,6 +300,37 @@ TEST_F(BodyPass, APlanetShowsWhereItIsLitFromItsStar) {
       << "the far side is night";
 }
 
+// A planet with a deep atmosphere (its top 0.3 radii up) from 4 radii: the
+// sunlit air shows past the surface's limb out to the atmosphere's top, which
+// the body's bounding sphere has to reach for its quad to cover it (the quad
+// is 8 % wider than the sphere's silhouette).
+TEST_F(BodyPass, TheLitLimbOfADeepAtmosphereIsDrawnToItsTop) {
+  test::SimFixture f;
+  look_ahead(f.sim);
+  const double r = 6.4e6;
+  const Vec3d planet = {-AU, 0.0, 0.0};  // its star shines from +x
+  std::vector<BodyRecord> bodies = {test::test_root(), test::test_body("P", SurfaceKind::BarrenRock, r)};
+  bodies[1].appearance.atmosphere =
+      Atmosphere{0.3 * r, 0.08 * r, 0.01 * r, {static_cast<float>(1.0 / r), static_cast<float>(2.0 / r), static_cast<float>(5.0 / r)},
+                 static_cast<float>(0.01 / r), {1.0f, 1.0f, 1.0f}};
+  test::put_system(f.sim, bodies, {{}, planet}, vadd(planet, {0.0, 0.0, 4.0 * r}));
+  // A faint point spread, so that the quad's least size (from the spread) is
+  // below the bounding sphere's.
+  f.sim.star_brightness = 1e-9;
+  const Screenshot shot = draw(f.sim);
+  ASSERT_LT(f.sim.body_draws.back().extra[2], 0.7f);
+  // Pixels from the centre along the sunlit side: the surface's limb at
+  // tan(asin(1 / 4)) x f x 24 = 10.7, the air's top at tan(asin(1.3 / 4)) x f x 24 = 14.3.
+  const double fy = 1.0 / std::tan(PI / 6.0);
+  const double limb = std::tan(std::asin(0.25)) * fy * HEIGHT / 2.0, top = std::tan(std::asin(0.325)) * fy * HEIGHT / 2.0;
+  const uint32_t cx = WIDTH / 2, cy = HEIGHT / 2;
+  const uint32_t x0 = cx + static_cast<uint32_t>(std::ceil(0.5 * (limb + top))), x1 = cx + static_cast<uint32_t>(top) - 1;
+  ASSERT_LE(x0, x1);
+  EXPECT_GT(test::brightest(shot, x0, cy - 1, x1, cy), 20) << "the air beyond the limb, " << x0 - cx << " to " << x1 - cx
+                                                           << " pixels out";
+  EXPECT_LT(test::brightest(shot, cx + static_cast<uint32_t>(top) + 3, cy - 1, WIDTH - 1, cy), 10) << "nothing past the top";
+}
+
 // A star close enough that its bounding quad reaches past the screen is
 // drawn whole (the software driver mangles screen-linear values on clipped
 // triangles, so the shader does not rely on them).
