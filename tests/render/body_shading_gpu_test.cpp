@@ -239,7 +239,8 @@ D3 texel_normal(uint32_t i, uint32_t j, uint32_t w, uint32_t h) {
 // the gain, water where the water mask is set (when it has a water map),
 // night lights 1.4 x green, clouds 1.05 c^1.15 of the cloud map, and the ring's
 // density and colour from the ring strip; and shade_planet lights that colour.
-// The colour, lights and ring maps are sRGB, so their texels arrive linear.
+// Maps stored as RGBA8 are sRGB textures: their colour channels arrive
+// linear, their alpha as stored.
 TEST_F(BodyShading, LoadedMapsGiveTheSurfaceCloudsAndRing) {
   Renderer& r = renderer();
   forget_planet_maps(r);
