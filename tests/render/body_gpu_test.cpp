@@ -300,6 +300,37 @@ TEST_F(BodyPass, APlanetShowsWhereItIsLitFromItsStar) {
       << "the far side is night";
 }
 
+// A planet with a deep atmosphere (its top 0.3 radii up) from 4 radii: the
+// sunlit air shows past the surface's limb out to the atmosphere's top, which
+// the body's bounding sphere has to reach for its quad to cover it (the quad
+// is 8 % wider than the sphere's silhouette).
+TEST_F(BodyPass, TheLitLimbOfADeepAtmosphereIsDrawnToItsTop) {
+  test::SimFixture f;
+  look_ahead(f.sim);
+  const double r = 6.4e6;
+  const Vec3d planet = {-AU, 0.0, 0.0};  // its star shines from +x
+  std::vector<BodyRecord> bodies = {test::test_root(), test::test_body("P", SurfaceKind::BarrenRock, r)};
+  bodies[1].appearance.atmosphere =
+      Atmosphere{0.3 * r, 0.08 * r, 0.01 * r, {static_cast<float>(1.0 / r), static_cast<float>(2.0 / r), static_cast<float>(5.0 / r)},
+                 static_cast<float>(0.01 / r), {1.0f, 1.0f, 1.0f}};
+  test::put_system(f.sim, bodies, {{}, planet}, vadd(planet, {0.0, 0.0, 4.0 * r}));
+  // A faint point spread, so that the quad's least size (from the spread) is
+  // below the bounding sphere's.
+  f.sim.star_brightness = 1e-9;
+  const Screenshot shot = draw(f.sim);
+  ASSERT_LT(f.sim.body_draws.back().extra[2], 0.7f);
+  // Pixels from the centre along the sunlit side: the surface's limb at
+  // tan(asin(1 / 4)) x f x 24 = 10.7, the air's top at tan(asin(1.3 / 4)) x f x 24 = 14.3.
+  const double fy = 1.0 / std::tan(PI / 6.0);
+  const double limb = std::tan(std::asin(0.25)) * fy * HEIGHT / 2.0, top = std::tan(std::asin(0.325)) * fy * HEIGHT / 2.0;
+  const uint32_t cx = WIDTH / 2, cy = HEIGHT / 2;
+  const uint32_t x0 = cx + static_cast<uint32_t>(std::ceil(0.5 * (limb + top))), x1 = cx + static_cast<uint32_t>(top) - 1;
+  ASSERT_LE(x0, x1);
+  EXPECT_GT(test::brightest(shot, x0, cy - 1, x1, cy), 20) << "the air beyond the limb, " << x0 - cx << " to " << x1 - cx
+                                                           << " pixels out";
+  EXPECT_LT(test::brightest(shot, cx + static_cast<uint32_t>(top) + 3, cy - 1, WIDTH - 1, cy), 10) << "nothing past the top";
+}
+
 // A star close enough that its bounding quad reaches past the screen is
 // drawn whole (the software driver mangles screen-linear values on clipped
 // triangles, so the shader does not rely on them).
@@ -360,19 +391,30 @@ TEST_F(BodyPass, ABlackHoleShowsItsDiscAroundTheDarkHorizon) {
 
 class OrbitCut : public BodyPass {};
 
-// The software driver drops a line segment with an end behind the camera.
-TEST_F(OrbitCut, TheDriverDropsASegmentWithAnEndBehind) {
+// Orbit lines pass the camera-relative vertex with depth 0 and its w, so the
+// rasteriser keeps what lies in front of the camera where it projects and
+// removes what lies behind: a segment across the view ahead shows along the
+// middle row, the same segment mirrored behind the camera shows nowhere (it
+// would show mirrored, along the same row, were w dropped).
+TEST_F(OrbitCut, ASegmentAheadShowsWhereItProjectsAndOneBehindNowhere) {
   RenderFrame f;
   f.globals = test::camera_globals({0, 0, -1}, {0, 1, 0}, PI / 3.0, WIDTH, HEIGHT);
   f.tonemapper = 2;
   f.stars = std::span<const StarIn>();
-  const std::vector<LIn> in_front = {{{-1.0f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}, {{1.0f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}};
-  f.lines = in_front;
-  EXPECT_GT(test::brightest(test::still_frame(renderer(), f), 0, 0, WIDTH - 1, HEIGHT - 1), 100) << "a visible line";
-  const std::vector<LIn> across = {{{-0.2f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}, {{1.0f, 0.0f, 1.0f, 1.0f}, {1, 1, 1, 1}}};
-  f.lines = across;
-  EXPECT_EQ(test::brightest(test::still_frame(renderer(), f), 0, 0, WIDTH - 1, HEIGHT - 1), 0)
-      << "this driver draws a segment that ends behind the camera after all: the cut in the orbit lines may go";
+  // From x = -0.2 to 1 at height 0, one unit ahead: it starts at 0.5 - 0.5 x 0.2 x f / aspect
+  // of the image's width and runs past its right edge.
+  const std::vector<LIn> ahead = {{{-0.2f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}, {{1.0f, 0.0f, -1.0f, 1.0f}, {1, 1, 1, 1}}};
+  f.lines = ahead;
+  const Screenshot front = test::still_frame(renderer(), f);
+  const double fx = 1.0 / std::tan(PI / 6.0) * HEIGHT / WIDTH;  // the horizontal focal factor
+  const uint32_t start = static_cast<uint32_t>(std::ceil((0.5 - 0.5 * 0.2 * fx) * WIDTH)) + 1;
+  EXPECT_GT(test::brightest(front, start, HEIGHT / 2 - 1, WIDTH - 1, HEIGHT / 2), 100) << "along the middle row";
+  EXPECT_LT(test::brightest(front, 0, 0, WIDTH - 1, HEIGHT / 2 - 3), 30) << "nothing above it";
+  EXPECT_LT(test::brightest(front, 0, HEIGHT / 2 + 2, WIDTH - 1, HEIGHT - 1), 30) << "nothing below it";
+  EXPECT_LT(test::brightest(front, 0, 0, start - 4, HEIGHT - 1), 30) << "nothing left of its start";
+  const std::vector<LIn> behind = {{{0.2f, 0.0f, 1.0f, 1.0f}, {1, 1, 1, 1}}, {{-1.0f, 0.0f, 1.0f, 1.0f}, {1, 1, 1, 1}}};
+  f.lines = behind;
+  EXPECT_EQ(test::brightest(test::still_frame(renderer(), f), 0, 0, WIDTH - 1, HEIGHT - 1), 0) << "behind the camera";
 }
 
 // The camera 1e-3 AU inside a planet's circular orbit (more than the orbit's

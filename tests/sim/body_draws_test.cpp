@@ -178,6 +178,9 @@ TEST(BodyDraws, CullingKeepsTheRootAndDropsWhatCannotShow) {
       {"behind, 5 radii", {0.0, 0.0, 5.0 * 6e6}, 6e6, false},
       {"behind, 3.9 radii (the camera is close)", {0.0, 0.0, 3.9 * 6e6}, 6e6, true},
       {"beside, 5 radii, just in the forward half-space", {5.0 * 6e6, 0.0, -0.1}, 6e6, true},
+      // forward . dir = -0.3 and -0.1 for the view axis -z: only the first lies past the back cone.
+      {"behind and aside, 5 radii, forward . dir -0.3", {5.0 * 6e6 * std::sqrt(0.91), 0.0, 5.0 * 6e6 * 0.3}, 6e6, false},
+      {"behind and aside, 5 radii, forward . dir -0.1", {5.0 * 6e6 * std::sqrt(0.99), 0.0, 5.0 * 6e6 * 0.1}, 6e6, true},
       {"in front, a tiny far pebble", {0.0, 0.0, -1e12}, 1.0, false},
   };
   std::vector<BodyRecord> bodies = {seeded(test_root(), 100.0f)};
@@ -194,6 +197,114 @@ TEST(BodyDraws, CullingKeepsTheRootAndDropsWhatCannotShow) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(s.record_of(static_cast<float>(i)) != nullptr, cases[i].drawn) << cases[i].what;
   }
+}
+
+// The bounding sphere reaches the highest of the relief, the atmosphere's top
+// and the ring: an airless smooth body gets 1, a body whose atmosphere rises
+// above its relief gets the atmosphere's top (else its limb would be clipped).
+TEST(BodyDraws, BoundReachesTheReliefTheAtmosphereOrTheRing) {
+  const double r = 6.4e6;
+  struct Case {
+    const char* what;
+    double relief_m, top_m, ring_outer;  // 0: none
+    double bound;                        // in radii
+  };
+  const Case cases[] = {
+      {"smooth and airless", 0.0, 0.0, 0.0, 1.0},
+      {"relief only", 8000.0, 0.0, 0.0, 1.0 + 1.3 * 8000.0 / r},
+      {"an atmosphere above the relief", 8000.0, 100e3, 0.0, 1.0 + 100e3 / r},
+      {"relief above the atmosphere", 200e3, 100e3, 0.0, 1.0 + 1.3 * 200e3 / r},
+      {"a ring beyond both", 8000.0, 100e3, 2.5 * r, 1.02 * 2.5},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    BodyRecord planet = seeded(test_body("Planet", SurfaceKind::EarthLike, r), 7.0f);
+    planet.appearance.relief_m = c.relief_m;
+    if (c.top_m > 0.0) planet.appearance.atmosphere = Atmosphere{c.top_m, 8e3, 1.2e3, {5.8e-6f, 13.5e-6f, 33.1e-6f}, 21e-6f, {1, 1, 1}};
+    if (c.ring_outer > 0.0) planet.appearance.ring = Ring{1.5 * r, c.ring_outer, 0.8f, {1, 1, 1}};
+    put_system(s.sim, {test_root(), planet}, {{}, {AU, 0.0, 0.0}}, {AU, 0.0, 10.0 * r});
+    build_body_draws(s.sim);
+    const render::Body* b = s.record_of(7.0f);
+    ASSERT_NE(b, nullptr) << c.what;
+    EXPECT_NEAR(b->info[0], c.bound, 1e-6 * c.bound) << c.what;
+    EXPECT_NEAR(b->center[3], 10.0 / c.bound, 1e-6 * 10.0 / c.bound) << c.what;
+  }
+}
+
+// Point brightness of a planet at full phase (the camera between it and the
+// star): (R / d)^2 x irradiance x albedo, 0.3 for rocky kinds and 0.5 for the
+// giants, on the star sprites' magnitude scale.
+double sprite_brightness(double watts_per_m2) {
+  const double excess = 2.5 * std::log10(watts_per_m2 / 3.4033978883049904e-7 / 0.064) + 8.0;
+  return 0.06 * (std::pow(10.0, 0.24 * excess) - 1.0);
+}
+
+TEST(BodyDraws, PointBrightnessTakesTheAlbedoOfTheKind) {
+  const double r = 7e7, d = 1e10;
+  const double irradiance = test::SUN_LUMINOSITY_W / (4.0 * PI * AU * AU);
+  const struct {
+    SurfaceKind kind;
+    double albedo;
+  } cases[] = {{SurfaceKind::BarrenRock, 0.3}, {SurfaceKind::Lava, 0.3},     {SurfaceKind::Greenhouse, 0.3},
+               {SurfaceKind::GasGiant, 0.5},   {SurfaceKind::IceGiant, 0.5}};
+  for (const auto& c : cases) {
+    Scene s;
+    put_system(s.sim, {test_root(), seeded(test_body("P", c.kind, r), 3.0f)}, {{}, {AU, 0.0, 0.0}}, {AU - d, 0.0, 0.0});
+    build_body_draws(s.sim);
+    const render::Body* b = s.record_of(3.0f);
+    ASSERT_NE(b, nullptr);
+    const double want = sprite_brightness((r / d) * (r / d) * irradiance * c.albedo);
+    EXPECT_NEAR(b->cloud_col[3], want, 1e-5 * want) << "kind " << static_cast<int>(c.kind);
+  }
+}
+
+// A body far below a pixel is kept while its point is at least 0.003 bright:
+// the radius for a wanted brightness comes from inverting the scale.
+TEST(BodyDraws, FaintPointsBelowTheThresholdAreDropped) {
+  const double d = 1e10;
+  const double irradiance = test::SUN_LUMINOSITY_W / (4.0 * PI * AU * AU);
+  for (const auto& [brightness, drawn] : {std::pair{0.002, false}, std::pair{0.0045, true}, std::pair{0.01, true}}) {
+    const double excess = std::log10(brightness / 0.06 + 1.0) / 0.24;
+    const double watts = 0.064 * std::pow(10.0, (excess - 8.0) / 2.5) * 3.4033978883049904e-7;
+    const double r = d * std::sqrt(watts / (irradiance * 0.3));
+    Scene s;
+    put_system(s.sim, {test_root(), seeded(test_body("P", SurfaceKind::BarrenRock, r), 3.0f)}, {{}, {AU, 0.0, 0.0}},
+               {AU - d, 0.0, 0.0});
+    build_body_draws(s.sim);
+    const render::Body* b = s.record_of(3.0f);
+    ASSERT_EQ(b != nullptr, drawn) << "brightness " << brightness;
+    if (b) {
+      EXPECT_LT(b->info[3], 0.3f) << "far below a pixel";
+      EXPECT_NEAR(b->cloud_col[3], brightness, 1e-4 * brightness);
+    }
+  }
+}
+
+// The eclipse search widens the cone by the star's apparent radius: a moon
+// just outside the cone of the bodies' sizes, yet within it plus the star's
+// radius, can still cover part of the star's disc.
+TEST(BodyDraws, EclipseCandidatesReachPastTheConeByTheStarsRadius) {
+  Scene s;
+  const double r = 1e7, moon_r = 1e6, dm = 5e7;
+  const double s_root = 6.957e8 / AU;
+  const double cone = std::asin(moon_r / dm) + std::asin(r / dm);  // bound factor 1: smooth and airless
+  const Vec3d p = {AU, 0.0, 0.0};
+  std::vector<BodyRecord> bodies = {test_root(), seeded(test_body("Planet", SurfaceKind::BarrenRock, r), 50.0f)};
+  std::vector<Vec3d> positions = {{}, p};
+  const double inside = cone + 0.5 * s_root, outside = cone + 1.5 * s_root;
+  for (double sep : {inside, outside}) {
+    bodies.push_back(test_body("Moon", SurfaceKind::BarrenRock, moon_r, 1));
+    positions.push_back(vadd(p, {-dm * std::cos(sep), dm * std::sin(sep), 0.0}));
+  }
+  put_system(s.sim, bodies, positions, {AU, 0.0, 3.0 * r});
+  build_body_draws(s.sim);
+  const render::Body* b = s.record_of(50.0f);
+  ASSERT_NE(b, nullptr);
+  const BodyAxes axes = body_orientation(s.sim.system->bodies[1], s.sim.time);
+  const Mat3d m = {axes.zero_longitude, axes.pole, axes.third};
+  const Vec3d c = mat_mul(m, vscale({-dm * std::cos(inside), dm * std::sin(inside), 0.0}, 1.0 / r));
+  expect_vec(b->occ0, {c[0], c[1], c[2], moon_r / r}, 1e-6, "the moon within the widened cone");
+  expect_vec(b->occ1, {0, 0, 0, 0}, 0.0, "the one beyond it");
 }
 
 TEST(BodyDraws, FarthestFirstWithTiesInListOrder) {
