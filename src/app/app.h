@@ -148,6 +148,12 @@ void dispatch_app_event(App& app, Shell& shell, const AppEvent& event);
 // than 0.4 s ago and less than 8 px away.
 bool is_double_click(const std::optional<Click>& last_click, Instant now, std::array<double, 2> position);
 
+// The pointer for this frame's interface pass, taken once per frame: the
+// click edge and the wheel are handed on and cleared. A press released before
+// the frame came still reaches the interface as a press held at the place it
+// went down, so that a quick click acts on every widget as a held one does.
+UiInput take_ui_input(App& app);
+
 // A search window, the science workbench or the spectroscopy workspace is
 // open: the keyboard belongs to that panel.
 bool text_focus(const Sim& sim);

@@ -169,10 +169,7 @@ void handle_redraw(App& app, Shell& shell) {
   if (!app.renderer) return;
   render::Renderer& renderer = *app.renderer;
 
-  sim.ui_input = UiInput{static_cast<float>(app.mouse[0]), static_cast<float>(app.mouse[1]),
-                         static_cast<float>(app.wheel), app.new_left_press, app.left_down};
-  app.new_left_press = false;
-  app.wheel = 0.0;
+  sim.ui_input = take_ui_input(app);
 
   sim.render_size = {static_cast<double>(std::max(renderer.post.hdr_width, 1u)),
                      static_cast<double>(std::max(renderer.post.hdr_height, 1u))};

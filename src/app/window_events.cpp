@@ -271,6 +271,17 @@ App::App(Sim s, std::optional<platform::Path> report, AppServices svc)
   screenshot_replies = std::move(rx);
 }
 
+UiInput take_ui_input(App& app) {
+  // Released unseen: the frame never saw the button down.
+  const bool released_unseen = app.new_left_press && !app.left_down;
+  const std::array<double, 2> at = released_unseen ? app.press_pos : app.mouse;
+  const UiInput in{static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(app.wheel),
+                   app.new_left_press, app.left_down || app.new_left_press};
+  app.new_left_press = false;
+  app.wheel = 0.0;
+  return in;
+}
+
 bool text_focus(const Sim& sim) { return sim.search_text.has_value() || sim.workbench_open || sim.workspace_open; }
 
 bool is_double_click(const std::optional<Click>& last_click, Instant now, std::array<double, 2> position) {

@@ -38,6 +38,7 @@ struct View {
   const Sim& sim;
   float W = 0.0f, H = 0.0f, s = 1.0f;
   double pixel = 0.0;  // radians per pixel: 2 tan(fov / 2) / H
+  std::span<const UiRect> panels;  // no name crosses these
 };
 
 struct Screen {
@@ -58,6 +59,27 @@ std::optional<Screen> project(const View& view, const Vec3d& v) {
 }
 
 bool strictly_inside(const View& view, const Screen& p) { return p.x > 0 && p.x < view.W && p.y > 0 && p.y < view.H; }
+
+bool overlap(const UiRect& a, const UiRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Writes a name unless it would cross a panel, where it would mix with the
+// panel's own lines; true when written.
+bool draw_name(const View& view, UiDrawList& list, float x, float y, float z, const Rgba& colour,
+               std::string_view text) {
+  const UiRect box = text_box(list, x, y, z, text);
+  for (const UiRect& panel : view.panels)
+    if (overlap(box, panel)) return false;
+  draw_text(list, x, y, z, colour, text);
+  return true;
+}
+
+// The selection is this star: the marker names it.
+bool is_selected_star(const Sim& sim, const ObjectId& id) {
+  const auto* star = sim.selection ? std::get_if<StarTarget>(&*sim.selection) : nullptr;
+  return star && star->star == id;
+}
 
 bool is_body_of(const std::optional<Target>& t, const StarSystem& system, size_t index) {
   if (!t) return false;
@@ -97,15 +119,12 @@ void draw_body_labels(const View& view, UiDrawList& list) {
     if (!body_passes_kind_filter(system, i, camera, d, marked)) continue;
     // The selection marker names the selected body.
     if (is_body_of(sim.selection, system, i)) continue;
-    if (i == 0 && sim.selection) {
-      const auto* star = std::get_if<StarTarget>(&*sim.selection);
-      if (star && star->star == system.host) continue;
-    }
+    if (i == 0 && is_selected_star(sim, system.host)) continue;
     if (is_line_of_sight_blocked(sim, v, i)) continue;
     const std::optional<Screen> p = project(view, v);
     if (!p || !(p->x > -50 && p->x < view.W + 50 && p->y > -50 && p->y < view.H + 50)) continue;
     const float o = 4 * s + 0.75f * std::max(static_cast<float>(px), 4 * s);
-    draw_text(list, p->x + o, p->y - o - 6 * s, 13.0f, BODY_COLOUR, system.bodies[i].name);
+    draw_name(view, list, p->x + o, p->y - o - 6 * s, 13.0f, BODY_COLOUR, system.bodies[i].name);
   }
 }
 
@@ -153,6 +172,7 @@ void draw_star_labels(const View& view, StarLabelCandidates& candidates, UiDrawL
   for (const uint32_t i : candidates.indices) {
     const StarRecord& star = stars[i];
     if (sim.system && star.id == sim.system->host) continue;
+    if (is_selected_star(sim, star.id)) continue;  // the marker names it
     const Vec3d v = vsub(star.position, camera);
     const double d2 = vlength_sq(v);
     if (!(d2 >= 1e-12)) continue;  // closer than 1e-6 ly
@@ -163,7 +183,7 @@ void draw_star_labels(const View& view, StarLabelCandidates& candidates, UiDrawL
     if (is_line_of_sight_blocked(sim, vscale(v, LIGHT_YEAR), std::nullopt)) continue;
     const std::optional<Screen> p = project(view, v);
     if (!p || !strictly_inside(view, *p)) continue;
-    draw_text(list, p->x + 7 * s, p->y - 16 * s, 12.0f, STAR_COLOUR, object_display_name(star));
+    if (!draw_name(view, list, p->x + 7 * s, p->y - 16 * s, 12.0f, STAR_COLOUR, object_display_name(star))) continue;
     if (++drawn == MAX_STAR_LABELS) return;
   }
 }
@@ -185,8 +205,11 @@ void draw_deep_sky_labels(const View& view, UiDrawList& list) {
   const Sim& sim = view.sim;
   const Vec3d camera = camera_position_ly(sim);
   const float s = view.s;
+  const auto* selected = sim.selection ? std::get_if<DeepSkyTarget>(&*sim.selection) : nullptr;
   size_t drawn = 0;
-  for (const DsoObject& o : catalogue->objects) {
+  for (size_t index = 0; index < catalogue->objects.size(); ++index) {
+    const DsoObject& o = catalogue->objects[index];
+    if (selected && selected->index == index) continue;  // the marker names it
     const Vec3d v = vsub(o.position, camera);
     const double d = vlength(v);
     const double px = std::atan(o.radius / std::max(d, 1e-9)) / view.pixel;
@@ -195,7 +218,8 @@ void draw_deep_sky_labels(const View& view, UiDrawList& list) {
     const std::optional<Screen> p = project(view, v);
     if (!p || !strictly_inside(view, *p)) continue;
     const float o_px = std::min(0.7f * static_cast<float>(px), 60 * s) + 4 * s;
-    draw_text(list, p->x + o_px, p->y - o_px, 12.0f, DEEP_SKY_COLOUR, o.names.empty() ? "?" : o.names[0]);
+    if (!draw_name(view, list, p->x + o_px, p->y - o_px, 12.0f, DEEP_SKY_COLOUR, o.names.empty() ? "?" : o.names[0]))
+      continue;
     if (++drawn == MAX_DEEP_SKY_LABELS) return;
   }
 }
@@ -214,14 +238,14 @@ void draw_selection_marker(const View& view, UiDrawList& list) {
   const float m = std::max(1.25f * static_cast<float>(px), 11 * s);
   const float r = 1.5f * s + m;
   push_ring(list, {p->x - r, p->y - r, 2 * r, 2 * r}, 1.5f * s, RING_COLOUR);
-  draw_text(list, p->x + m + 4 * s, p->y + 0.3f * m, 14.0f, SELECTION_NAME_COLOUR, target_name(sim, *sim.selection));
+  draw_name(view, list, p->x + m + 4 * s, p->y + 0.3f * m, 14.0f, SELECTION_NAME_COLOUR, target_name(sim, *sim.selection));
 }
 
 }  // namespace
 
-void draw_scene_labels(const Sim& sim, StarLabelCandidates& candidates, UiDrawList& list, float W, float H,
-                       float s) {
-  const View view{sim, W, H, s, 2.0 * std::tan(sim.fov / 2.0) / H};
+void draw_scene_labels(const Sim& sim, StarLabelCandidates& candidates, UiDrawList& list, float W, float H, float s,
+                       std::span<const UiRect> panels) {
+  const View view{sim, W, H, s, 2.0 * std::tan(sim.fov / 2.0) / H, panels};
   if (sim.settings.labels) {
     if (sim.system) draw_body_labels(view, list);
     if (!sim.resolved_stars->empty()) draw_star_labels(view, candidates, list);

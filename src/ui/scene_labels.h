@@ -1,9 +1,12 @@
 #pragma once
 // Names in the 3-D scene: the bodies of the active system, the bright named
 // stars nearby and the notable deep-sky objects, each beside its projected
-// position, and the ring with the name around the selection. Drawn first in
+// position, and the ring with the name around the selection. Painted first in
 // the pass, so all other UI lies on top.
+#include <span>
+
 #include "sim/sim.h"
+#include "ui/draw_list.h"
 
 namespace orvessa {
 
@@ -11,7 +14,10 @@ namespace orvessa {
 // ones also need `deep_sky`); the selection marker whenever something is
 // selected. W, H: the viewport in pixels; s: the UI scale, not capped by the
 // window size. `candidates` is brought up to date with the star list first.
-void draw_scene_labels(const Sim& sim, StarLabelCandidates& candidates, UiDrawList& list, float W, float H, float s);
+// No name is written where it would cross one of the `panels` (the HUD's
+// text blocks, which show what lies under them).
+void draw_scene_labels(const Sim& sim, StarLabelCandidates& candidates, UiDrawList& list, float W, float H, float s,
+                       std::span<const UiRect> panels = {});
 
 // The most labels of each kind in one frame.
 inline constexpr size_t MAX_STAR_LABELS = 81;

@@ -44,18 +44,32 @@ void wheel_highlight(Sim& sim, float wheel, size_t n) {
   h = std::min(h, n > 0 ? n - 1 : 0);
 }
 
+struct Geometry {
+  UiRect window;
+  size_t rows = 0;   // room for this many result rows
+  size_t shown = 0;  // rows drawn
+};
+
+Geometry geometry(const Sim& sim, float s, float W, float H) {
+  Geometry g;
+  const float w = std::min(W - 24 * s, 760 * s);
+  // A window too low for any row still shows one.
+  g.rows = std::clamp<size_t>(whole_steps(H - 180 * s, BAND * s), 1, MAX_ROWS);
+  g.shown = std::min(g.rows, sim.search_results.size());
+  g.window = {(W - w) / 2, 64 * s, w, static_cast<float>(g.shown > 0 ? g.shown + 3 : 4) * BAND * s};
+  return g;
+}
+
 }  // namespace
+
+UiRect search_window_rect(const Sim& sim, float s, float W, float H) { return geometry(sim, s, W, H).window; }
 
 void draw_search_window(Sim& sim, UiContext& ctx, float W, float H) {
   const float s = ctx.scale;
   const size_t n = sim.search_results.size();
-  const float w = std::min(W - 24 * s, 760 * s);
-  const float x = (W - w) / 2;
-  const float y = 64 * s;
-  // A window too low for any row still shows one.
-  const size_t r = std::clamp<size_t>(whole_steps(H - 180 * s, BAND * s), 1, MAX_ROWS);
-  const size_t k = std::min(r, n);
-  const float h = static_cast<float>(k > 0 ? k + 3 : 4) * BAND * s;
+  const Geometry g = geometry(sim, s, W, H);
+  const auto [x, y, w, h] = g.window;
+  const size_t r = g.rows, k = g.shown;
   const size_t c = std::max<size_t>(1, whole_steps(w - 40 * s, glyph_advance(ctx.list, ROW_SIZE)));
 
   panel(ctx, x, y, w, h, WINDOW_FILL);

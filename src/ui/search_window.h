@@ -12,4 +12,7 @@ namespace orvessa {
 // scene; a clicked row closes the window and starts the flight at once.
 void draw_search_window(Sim& sim, UiContext& ctx, float W, float H);
 
+// Where the window lies this pass, with the widget scale s.
+UiRect search_window_rect(const Sim& sim, float s, float W, float H);
+
 }  // namespace orvessa

@@ -1,6 +1,7 @@
 #include "ui/text_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/text.h"
@@ -17,6 +18,49 @@ constexpr float BLOCK_PITCH = 1.25f;  // of the text size
 constexpr float BLOCK_MARGIN = 8.0f;
 constexpr Rgba BLOCK_FILL = {0.02f, 0.03f, 0.06f, 0.55f};
 constexpr float SHADOW_ALPHA = 0.7f;
+
+// The font has no Greek letters; a letter's name reads better than a
+// question mark ("Alpha Centauri"). Capitals and small letters share the names.
+constexpr std::array<std::string_view, 24> GREEK_NAMES = {
+    "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota", "Kappa", "Lambda", "Mu",
+    "Nu", "Xi", "Omicron", "Pi", "Rho", "Sigma", "Tau", "Upsilon", "Phi", "Chi", "Psi", "Omega"};
+
+// The name of a Greek letter; empty for any other character. Capitals run
+// from U+0391 and small letters from U+03B1 in the same order; after rho,
+// U+03A2 is unassigned and U+03C2 is the small final sigma.
+std::string_view greek_name(char32_t c) {
+  uint32_t k = 0;
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) k = static_cast<uint32_t>(c - 0x391);
+  else if (c >= 0x3B1 && c <= 0x3C9) k = static_cast<uint32_t>(c - 0x3B1);
+  else return {};
+  return GREEK_NAMES[k > 17 ? k - 1 : k];
+}
+
+// The characters the text is drawn with.
+size_t drawn_chars(std::string_view text) {
+  size_t n = 0;
+  char32_t c = 0;
+  for (size_t i = 0; i < text.size();) {
+    i += utf8_decode(text, i, c);
+    const std::string_view name = greek_name(c);
+    n += name.empty() ? 1 : name.size();
+  }
+  return n;
+}
+
+// The text as it is drawn, each Greek letter spelled out.
+std::string spelled(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char32_t c = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = utf8_decode(text, i, c);
+    const std::string_view name = greek_name(c);
+    out.append(name.empty() ? text.substr(i, len) : name);
+    i += len;
+  }
+  return out;
+}
 
 // The byte length of the first n characters.
 size_t prefix_bytes(std::string_view text, size_t n) {
@@ -73,7 +117,7 @@ std::string_view last_chars(std::string_view text, size_t n) {
 }  // namespace
 
 std::string text_with_caret(std::string_view text, size_t n) {
-  std::string shown(last_chars(text, n > 0 ? n - 1 : 0));
+  std::string shown(last_chars(spelled(text), n > 0 ? n - 1 : 0));
   shown += '|';
   return shown;
 }
@@ -109,7 +153,7 @@ size_t whole_steps(float length, float step) {
 float glyph_advance(const UiDrawList& list, float z) { return z * list.scale * CELL_ASPECT * ADVANCE_OF_CELL; }
 
 float text_width(const UiDrawList& list, float z, std::string_view text) {
-  return static_cast<float>(utf8_char_count(text)) * glyph_advance(list, z);
+  return static_cast<float>(drawn_chars(text)) * glyph_advance(list, z);
 }
 
 void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, std::string_view text) {
@@ -119,16 +163,28 @@ void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, 
   const float a = colour[3] * list.opacity;
   const float shadow = SHADOW_ALPHA * a;
   const float offset = list.scale;
-  for (size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    i += utf8_decode(text, i, c);
+  auto put = [&](char32_t c) {
     if (c != U' ') {
       const float cell = static_cast<float>(render::font_cell(c));
       list.instances.push_back(render::GIn{{x + offset, y + offset, w, h}, {cell, 0, 0, 0}, {0, 0, 0, shadow}});
       list.instances.push_back(render::GIn{{x, y, w, h}, {cell, 0, 0, 0}, {colour[0], colour[1], colour[2], a}});
     }
     x += advance;
+  };
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    i += utf8_decode(text, i, c);
+    const std::string_view name = greek_name(c);
+    if (name.empty()) put(c);
+    for (const char letter : name) put(static_cast<char32_t>(letter));
   }
+}
+
+UiRect text_box(const UiDrawList& list, float x, float y, float z, std::string_view text) {
+  const float h = z * list.scale;
+  const float w = CELL_ASPECT * h;
+  const float width = text.empty() ? 0.0f : text_width(list, z, text) - ADVANCE_OF_CELL * w + w + list.scale;
+  return {x, y, width, text.empty() ? 0.0f : h + list.scale};
 }
 
 std::array<float, 2> text_block_size(const UiDrawList& list, std::span<const TextLine> lines) {
@@ -150,7 +206,9 @@ void draw_text_block(UiDrawList& list, float x, float y, std::span<const TextLin
               lines[i].text);
 }
 
-std::string truncate_chars(std::string_view text, size_t n) {
+std::string truncate_chars(std::string_view whole, size_t n) {
+  const std::string drawn = spelled(whole);
+  const std::string_view text = drawn;
   const size_t count = utf8_char_count(text);
   if (count <= n) return std::string(text);
   if (n < 4) return std::string(text.substr(0, prefix_bytes(text, n)));
@@ -164,7 +222,9 @@ void draw_label_clipped(UiDrawList& list, float s, const UiRect& r, float z, con
   draw_text(list, r.x, r.y + (r.h - s * z) / 2 - s, z, colour, truncate_chars(text, n));
 }
 
-std::vector<std::string> wrap_text(std::string_view text, size_t n) {
+std::vector<std::string> wrap_text(std::string_view whole, size_t n) {
+  const std::string drawn = spelled(whole);
+  const std::string_view text = drawn;
   n = std::max<size_t>(n, 1);
   std::vector<std::string> lines;
   size_t start = 0;

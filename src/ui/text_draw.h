@@ -7,6 +7,11 @@
 // A text of size z is drawn with cells z x scale pixels high and 18 / 34 of
 // that wide, advancing 0.92 of the width per character; the scale is the draw
 // list's. Widths count characters (Unicode scalar values), not bytes.
+//
+// The font holds no Greek letters: every routine here draws, measures, cuts
+// and wraps a Greek letter as its name spelled out ("Alpha", "Omega"), so
+// that Bayer names read as words. Other characters the font lacks draw as
+// the question mark.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +36,9 @@ float text_width(const UiDrawList& list, float z, std::string_view text);
 // feeds are not interpreted (they draw the question mark, like every
 // character the font lacks).
 void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, std::string_view text);
+
+// What draw_text at (x, y) covers: every cell and its shadow.
+UiRect text_box(const UiDrawList& list, float x, float y, float z, std::string_view text);
 
 // The panel of draw_text_block for these lines: width and height in pixels.
 std::array<float, 2> text_block_size(const UiDrawList& list, std::span<const TextLine> lines);

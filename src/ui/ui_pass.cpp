@@ -1,5 +1,8 @@
 #include "ui/ui_pass.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "science/science_export.h"
 #include "science/workspace_open.h"
 #include "science/workbench_refresh.h"
@@ -15,6 +18,25 @@
 
 namespace orvessa {
 
+namespace {
+
+// The layers that take the pointer, from the bottom up.
+enum class Layer { BottomBar, Search, Workbench, Workspace, Menu };
+
+// The layer that takes this pass's press, hold and wheel: the topmost of
+// those open when the pass begins that lies under the pointer. The modal
+// panels lie under it wherever it is. A layer drawn over another must not let
+// a click through, and one opened by the click must not take it again.
+Layer pointer_owner(const Sim& sim, const UiContext& ctx, float W, float H) {
+  if (sim.menu_open) return Layer::Menu;
+  if (sim.workspace_open) return Layer::Workspace;
+  if (sim.workbench_open) return Layer::Workbench;
+  if (sim.search_text && pointer_in(ctx, search_window_rect(sim, ctx.scale, W, H))) return Layer::Search;
+  return Layer::BottomBar;
+}
+
+}  // namespace
+
 std::vector<UiAction> draw_ui(Sim& sim) {
   UiDrawList& list = sim.ui_draw;
   list.instances.clear();  // keeps its storage
@@ -24,39 +46,58 @@ std::vector<UiAction> draw_ui(Sim& sim) {
 
   const float s_raw = list.scale;
   const auto W = static_cast<float>(sim.viewport[0]), H = static_cast<float>(sim.viewport[1]);
-  draw_scene_labels(sim, sim.star_label_candidates, list, W, H, s_raw);
+  // The HUD is written first so that the scene's names can keep off its
+  // panels; the names are then moved in front of it, under it in painting.
   if (sim.hud_shown) {
     list.opacity = static_cast<float>(sim.settings.hud_opacity);
     draw_hud_overlay(sim, list, W, H, s_raw);
     list.opacity = 1.0f;
   }
+  const size_t hud_end = list.instances.size();
+  std::vector<UiRect> hud_panels;
+  for (const render::GIn& g : list.instances)
+    if (g.glyph[0] == -1.0f) hud_panels.push_back({g.rect[0], g.rect[1], g.rect[2], g.rect[3]});
+  draw_scene_labels(sim, sim.star_label_candidates, list, W, H, s_raw, hud_panels);
+  std::rotate(list.instances.begin(), list.instances.begin() + static_cast<std::ptrdiff_t>(hud_end),
+              list.instances.end());
 
   const UiInput input = sim.ui_input;
+  // Layers that did not take this pass's press see the pointer but no press,
+  // hold or wheel.
+  const UiInput quiet{input.x, input.y, 0.0f, false, false};
   const float s = widget_scale(s_raw, W, H);
-  UiContext ctx{list, input, std::nullopt, s};
+  UiContext live{list, input, std::nullopt, s};
+  UiContext still{list, quiet, std::nullopt, s};
   list.scale = s;
+  const Layer owner = pointer_owner(sim, live, W, H);
+  auto ctx = [&](Layer layer) -> UiContext& { return layer == owner ? live : still; };
   // Each condition is read when its layer comes, so a button that opens a
-  // window hides the layers it covers and shows the window in the same pass.
-  if (!sim.menu_open && !sim.workbench_open && !sim.workspace_open) draw_bottom_bar_right(sim, ctx, W, H);
+  // window hides the layers it covers and shows the window in the same pass;
+  // the click that opened it is not also a click inside it.
+  if (!sim.menu_open && !sim.workbench_open && !sim.workspace_open)
+    draw_bottom_bar_right(sim, ctx(Layer::BottomBar), W, H);
   if (!sim.menu_open && !sim.workbench_open && !sim.workspace_open && !sim.search_text)
-    draw_bottom_bar_left(sim, ctx, W, H);
-  if (sim.search_text) draw_search_window(sim, ctx, W, H);
+    draw_bottom_bar_left(sim, ctx(Layer::BottomBar), W, H);
+  if (sim.search_text) draw_search_window(sim, ctx(Layer::Search), W, H);
   if (sim.workbench_open) {
     poll_science_export(sim.workbench);
-    draw_workbench_window(sim, ctx, W, H);
+    draw_workbench_window(sim, ctx(Layer::Workbench), W, H);
   }
+  bool modal = false;
   if (sim.workspace_open) {
-    if (update_spectroscopy_workspace(sim.spectroscopy, ctx, W, H, sim.clipboard)) sim.workspace_open = false;
-    ctx.click_consumed = true;  // the workspace is modal
+    if (update_spectroscopy_workspace(sim.spectroscopy, ctx(Layer::Workspace), W, H, sim.clipboard))
+      sim.workspace_open = false;
+    modal = true;
   }
   std::vector<UiAction> actions;
   if (sim.menu_open) {
-    actions = draw_esc_menu(sim, ctx, W, H);
-    ctx.click_consumed = true;  // the menu is modal
+    actions = draw_esc_menu(sim, ctx(Layer::Menu), W, H);
+    modal = true;
   } else {
     sim.menu_state.held_scale = 0.0f;  // a press that began with the menu closed is not the menu's
   }
-  sim.pointer_over_ui = ctx.pointer_over_ui || ctx.click_consumed;
+  sim.pointer_over_ui = modal || live.pointer_over_ui || live.click_consumed || still.pointer_over_ui ||
+                        still.click_consumed;
   list.scale = s_raw;
   run_workbench_requests(sim);
   return actions;

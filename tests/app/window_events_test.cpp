@@ -11,6 +11,7 @@
 #include "render/galaxy_sprite.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
+#include "ui/widgets.h"
 
 namespace orvessa::app {
 namespace {
@@ -237,6 +238,53 @@ TEST(WindowEvents, DoubleClickTest) {
   EXPECT_FALSE(is_double_click(last, t0, {18, 10}));
   // A clock that went back counts as no time at all.
   EXPECT_TRUE(is_double_click(last, t0 - std::chrono::seconds(5), {10, 10}));
+}
+
+TEST(WindowEvents, AQuickClickBetweenTwoFramesStillActsOnTheInterface) {
+  AppFixture f;
+  // A settings slider across a 1000 px row at y 180..220, scale 1: its track
+  // starts at 1000 - 0.38 x 1000 - 90 = 530 and is 380 long, so a press at
+  // x 625 sets a quarter of the range.
+  double value = 0.0;
+  auto slider = [&value](const UiInput& in) {
+    UiDrawList list;
+    UiContext ctx{list, in, std::nullopt, 1.0f};
+    slider_row(ctx, 0, 180, 1000, 40, "Value", value, 0.0, 1.0, false, [](double v) { return std::to_string(v); });
+  };
+  f.move_to(625, 200);
+  f.button(MouseButton::Left, true);
+  f.move_to(627, 200);
+  f.button(MouseButton::Left, false);
+  f.move_to(900, 400);  // the pointer moves on before the frame comes
+  const UiInput quick = take_ui_input(f.app);
+  EXPECT_TRUE(quick.pressed);
+  EXPECT_TRUE(quick.held) << "the frame never saw the button down";
+  EXPECT_EQ(quick.x, 625.0f) << "the click counts where it went down";
+  EXPECT_EQ(quick.y, 200.0f);
+  slider(quick);
+  EXPECT_DOUBLE_EQ(value, 0.25);
+
+  // The next frame sees neither, and the pointer where it is.
+  const UiInput after = take_ui_input(f.app);
+  EXPECT_FALSE(after.pressed || after.held);
+  EXPECT_EQ(after.x, 900.0f);
+  EXPECT_EQ(after.y, 400.0f);
+
+  // A press still down when the frame comes: pressed in one frame, held
+  // until the release, at the pointer's place.
+  f.move_to(720, 200);
+  f.button(MouseButton::Left, true);
+  f.move_to(739, 200);
+  const UiInput down = take_ui_input(f.app);
+  EXPECT_TRUE(down.pressed && down.held);
+  EXPECT_EQ(down.x, 739.0f);
+  slider(down);
+  EXPECT_NEAR(value, 0.55, 1e-6);  // (739 - 530) / 380
+  const UiInput still = take_ui_input(f.app);
+  EXPECT_FALSE(still.pressed);
+  EXPECT_TRUE(still.held);
+  f.button(MouseButton::Left, false);
+  EXPECT_FALSE(take_ui_input(f.app).held);
 }
 
 TEST(WindowEvents, WheelLinesAndPixels) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -178,6 +179,37 @@ TEST(SceneLabels, TheSelectionGetsAMarkerAndNoSecondLabel) {
   EXPECT_TRUE(labels(sim).find("Rock"));
 }
 
+// A name that would cross one of the given panels is left out; one beside it
+// stays. The selection's ring stays, its name goes.
+TEST(SceneLabels, NoNameCrossesAPanel) {
+  Sim sim = camera_state();
+  SystemBuilder b(sim);
+  // Tiny bodies at scale 1: o = 4 + 3 = 7, the size-13 name's cells start at
+  // (x + 7, y - 13) and are 13 high, plus one unit of shadow: 14 high.
+  b.add("Under", 0, toward(600, 100), 1e9, 1e6);   // name box x 607.., y 87..101
+  b.add("Beside", 0, toward(600, 140), 1e9, 1e6);  // y 127..141
+  const size_t picked = b.add("Picked", 0, toward(300, 100), 1e9, 1e6);
+  sim.system = b.system;
+  sim.selection = BodyTarget{b.system.host, picked};
+  // The marker's name of a tiny body: m = 11, at (300 + 15, 100 + 3.3).
+  const std::vector<UiRect> panels = {{620, 20, 300, 75}, {310, 90, 40, 15}};
+  UiDrawList list;
+  StarLabelCandidates candidates;
+  draw_scene_labels(sim, candidates, list, W, H, 1.0f, panels);
+  const test::Shown s = test::read_back(list);
+  EXPECT_EQ(s.lines(), (std::vector<std::string>{"Root", "Beside"}));
+  EXPECT_EQ(s.rings.size(), 1u);
+
+  // Panels just clear of the names do not hold them back. "Under" covers
+  // x 607 .. 607 + 4 advances + one cell + 1 = 640.21 (advance 13 x 18 / 34
+  // x 0.92 = 6.332, cell 6.882).
+  const std::vector<UiRect> touching = {{500, 20, 106.9f, 75}, {620, 101.1f, 100, 25.8f}, {640.3f, 60, 50, 30}};
+  list.instances.clear();
+  draw_scene_labels(sim, candidates, list, W, H, 1.0f, touching);
+  EXPECT_TRUE(test::read_back(list).find("Under"));
+  EXPECT_TRUE(test::read_back(list).find("Beside"));
+}
+
 // ---- Stars ---------------------------------------------------------------------
 
 // The luminosity that puts a star 10 ly away exactly at the label threshold:
@@ -346,6 +378,35 @@ TEST(SceneLabels, MessierObjectsFromThreePixelsOthersFromForty) {
   s = labels(sim);
   ASSERT_EQ(s.texts.size(), 41u);
   EXPECT_EQ(s.texts.back().text, "M40");
+}
+
+// A selected star or deep-sky object is named by its marker only, like a
+// selected body.
+TEST(SceneLabels, ASelectedStarOrDeepSkyObjectIsNamedOnce) {
+  test::UniverseGuard guard;
+  Sim sim = camera_state();
+  const double L = 100 * threshold_luminosity();
+  sim.resolved_stars = std::make_shared<const StarList>(
+      StarList{star_toward(ObjectId::builtin(1), 300, 300, L), star_toward(ObjectId::builtin(2), 600, 300, L)});
+  sim.star_index = StarIndex::build(*sim.resolved_stars);
+  auto catalogue = std::make_shared<DsoCatalogue>();
+  catalogue->objects = {object_toward({"M31"}, 300, 600, 5), object_toward({"M32"}, 600, 600, 5)};
+  DSO_CATALOGUE.store(catalogue);
+  const std::string one(BUILTIN_STARS[1].name), two(BUILTIN_STARS[2].name);
+  struct Case {
+    Target selection;
+    std::string named;  // by the marker, in its colour
+  };
+  for (const Case& c : {Case{StarTarget{ObjectId::builtin(1)}, one}, Case{DeepSkyTarget{0}, "M31"}}) {
+    sim.selection = c.selection;
+    const test::Shown s = labels(sim);
+    ASSERT_EQ(s.rings.size(), 1u) << c.named;
+    std::vector<std::string> names = s.lines();
+    EXPECT_EQ(std::count(names.begin(), names.end(), c.named), 1) << c.named;
+    EXPECT_EQ(s.find(c.named)->colour, (Rgba{1.0f, 0.78f, 0.35f, 1.0f})) << "the marker's name";
+    for (const std::string& other : {one, two, std::string("M31"), std::string("M32")})
+      if (other != c.named) EXPECT_EQ(std::count(names.begin(), names.end(), other), 1) << other;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/ui_readback.h"
@@ -45,6 +46,43 @@ TEST(TextDraw, TwoLettersAndASpaceAreFourInstances) {
   EXPECT_NEAR(text_width(list, 14, "\u00b0C"), 2 * ADVANCE14, 1e-4) << "characters, not bytes";
   list.scale = 2.0f;
   EXPECT_NEAR(glyph_advance(list, 14), 2 * ADVANCE14, 1e-5);
+}
+
+// Greek letters, which the font lacks, are drawn, measured, cut and wrapped
+// as their names; the table below is written from the Greek alphabet (small
+// letters U+03B1..U+03C9 with the final sigma U+03C2 among them, capitals
+// U+0391..U+03A9 without the unassigned U+03A2).
+TEST(TextDraw, GreekLettersAreSpelledOut) {
+  const std::vector<std::pair<std::string, std::string>> letters = {
+      {"\u03b1", "Alpha"},   {"\u03b2", "Beta"},    {"\u03b3", "Gamma"},  {"\u03b4", "Delta"},
+      {"\u03b5", "Epsilon"}, {"\u03b6", "Zeta"},    {"\u03b7", "Eta"},    {"\u03b8", "Theta"},
+      {"\u03b9", "Iota"},    {"\u03ba", "Kappa"},   {"\u03bb", "Lambda"}, {"\u03bc", "Mu"},
+      {"\u03bd", "Nu"},      {"\u03be", "Xi"},      {"\u03bf", "Omicron"}, {"\u03c0", "Pi"},
+      {"\u03c1", "Rho"},     {"\u03c2", "Sigma"},   {"\u03c3", "Sigma"},  {"\u03c4", "Tau"},
+      {"\u03c5", "Upsilon"}, {"\u03c6", "Phi"},     {"\u03c7", "Chi"},    {"\u03c8", "Psi"},
+      {"\u03c9", "Omega"},   {"\u0391", "Alpha"},   {"\u0392", "Beta"},   {"\u0393", "Gamma"},
+      {"\u0394", "Delta"},   {"\u0395", "Epsilon"}, {"\u0396", "Zeta"},   {"\u0397", "Eta"},
+      {"\u0398", "Theta"},   {"\u0399", "Iota"},    {"\u039a", "Kappa"},  {"\u039b", "Lambda"},
+      {"\u039c", "Mu"},      {"\u039d", "Nu"},      {"\u039e", "Xi"},     {"\u039f", "Omicron"},
+      {"\u03a0", "Pi"},      {"\u03a1", "Rho"},     {"\u03a3", "Sigma"},  {"\u03a4", "Tau"},
+      {"\u03a5", "Upsilon"}, {"\u03a6", "Phi"},     {"\u03a7", "Chi"},    {"\u03a8", "Psi"},
+      {"\u03a9", "Omega"}};
+  for (const auto& [letter, name] : letters) {
+    UiDrawList list;
+    draw_text(list, 0, 0, 14, TEXT_COLOUR, letter + " Cen");
+    EXPECT_EQ(test::read_back(list).lines(), std::vector<std::string>{name + " Cen"}) << name;
+    EXPECT_NEAR(text_width(list, 14, letter + " Cen"), static_cast<double>(name.size() + 4) * ADVANCE14, 1e-3);
+  }
+  // Neighbours of the two runs keep the question mark.
+  UiDrawList list;
+  draw_text(list, 0, 0, 14, TEXT_COLOUR, "\u0390\u03a2\u03aa\u03b0\u03ca");
+  EXPECT_EQ(test::read_back(list).lines(), std::vector<std::string>{"?????"});
+
+  // Cutting and wrapping count the spelled names.
+  EXPECT_EQ(truncate_chars("\u03c9 Cen Cluster", 17), "Omega Cen Cluster");
+  EXPECT_EQ(truncate_chars("\u03c9 Cen Cluster", 9), "Omega ...");
+  EXPECT_EQ(text_with_caret("\u03b1 Cen", 7), "ha Cen|");
+  EXPECT_EQ(wrap_text("\u03b1 Centauri", 6), (std::vector<std::string>{"Alpha", "Centau", "ri"}));
 }
 
 TEST(TextDraw, SpacesDrawNothingAndUnknownCharactersShowTheQuestionMark) {

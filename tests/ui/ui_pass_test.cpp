@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "base/cell_pos.h"
 #include "sim/sim_fixture.h"
 #include "ui/ui_readback.h"
 
@@ -51,6 +58,47 @@ TEST(UiPass, LayersComeInOrderLabelsHudThenBar) {
   EXPECT_LT(menu->first, search->first) << "the right group first";
   EXPECT_EQ(p.sim.ui_draw.scale, 1.0f) << "the list holds the UI scale again";
   EXPECT_EQ(p.sim.ui_draw.opacity, 1.0f);
+}
+
+// The scene's names keep off the HUD's text blocks, whose dark panels let
+// them show through, and are still painted before the HUD.
+TEST(UiPass, SceneNamesKeepOffTheHudPanels) {
+  Pass p;  // 1600 x 900, scale 1: the status block's panel starts at (12, 12)
+  // A projection of the pass's own: direction (x, y, -1) at 60 degrees.
+  const double F = 1.0 / std::tan(3.141592653589793 / 6), W = 1600, H = 900;
+  p.sim.fov = 3.141592653589793 / 3;
+  render::Mat4f m{};
+  m[0] = static_cast<float>(F * H / W);
+  m[5] = static_cast<float>(F);
+  m[11] = -1.0f;
+  m[14] = 0.1f;
+  p.sim.ui_view_proj = m;
+  auto place = [&](const std::string& name, double x, double y) {
+    const double nx = (x / W - 0.5) * 2, ny = (0.5 - y / H) * 2;
+    const Vec3d dir = vnormalise_or_zero({nx * (W / H) / F, ny / F, -1.0});
+    StarSystem& system = *p.sim.system;
+    BodyRecord body;
+    body.name = name;
+    body.parent = 0;
+    body.radius_m = 1.0;
+    system.bodies.push_back(body);
+    system.positions.push_back(vadd(position_delta(p.sim.camera, system.origin), vscale(dir, 1e6)));
+  };
+  ASSERT_TRUE(p.sim.system);
+  place("Underneath", 60, 80);  // its name at (67, 67), inside the status block
+  place("Clear", 60, 400);
+  p.run();
+  const test::Shown s = p.shown();
+  EXPECT_FALSE(s.find("Underneath"));
+  const auto clear = s.find("Clear");
+  const auto status = s.find("ORVESSA");
+  ASSERT_TRUE(clear && status);
+  EXPECT_LT(clear->first, status->first) << "names under the HUD";
+  EXPECT_EQ(clear->colour[3], 0.85f) << "at full opacity";
+  // Without the HUD nothing holds the name back.
+  p.sim.hud_shown = false;
+  p.run();
+  EXPECT_TRUE(p.shown().find("Underneath"));
 }
 
 TEST(UiPass, SavingVideoFramesDrawsAndDoesNothing) {
@@ -193,6 +241,123 @@ TEST(UiPass, BottomBarButtonsRunTheirCommands) {
     p.click(560, 870);  // "Tours"
     EXPECT_TRUE(p.sim.menu_open);
     EXPECT_EQ(p.sim.menu_tab, 4u);
+  }
+}
+
+// A bottom-bar button in the units of the layout: x, y, width and height at
+// widget scale 1 from the left or right and bottom edges.
+struct BarButton {
+  std::string_view caption;
+  float x, from_bottom, w;  // x < 0: from the right edge
+};
+
+// One press of a bottom-bar button opens at most what that button opens: a
+// window it opens (the Esc menu, the workbench, the workspace, the search) is
+// drawn in the same pass but does not take the press again, whatever lies
+// under the pointer there.
+TEST(UiPass, AClickThatOpensAWindowIsNotAlsoAClickInsideIt) {
+  struct Case {
+    double W, H;
+    float scale;
+    bool update;
+  };
+  // With s the widget scale, the Esc menu's window is (x0, y0, pw, ph) with
+  // pw = min(W - 40 s, 860 s), ph = min(H - 40 s, 640 s), centred:
+  //  - 1000 x 600, s 1: window (70, 20, 860, 560); "Reset to defaults" at
+  //    (760, 536, 150, 32) covers "Menu  (Esc)" (892, 560, 96, 28) over
+  //    x 892..910, y 560..568.
+  //  - 1700 x 600, s 1: window (420, 20, 860, 560); "Quit" at (432, 528, 150,
+  //    34) covers the top of "Tours" (510, 558, 80, 28) over y 558..562.
+  //  - 1000 x 600 with an update: "Update available" (726.4, 560, 153.6, 28)
+  //    lies under "Reset to defaults" over x 760..880, y 560..568.
+  //  - 1600 x 900 at UI scale 1.5: s 1.5, nothing overlaps.
+  const std::vector<Case> cases = {{1000, 600, 1.0f, false}, {1700, 600, 1.0f, false},
+                                   {1000, 600, 1.0f, true}, {1600, 900, 1.5f, false}};
+  // Left group: Search min(0.28 W, 230 s) wide from 12 s, then 6 s gaps.
+  for (const Case& c : cases) {
+    const float s = widget_scale(c.scale, static_cast<float>(c.W), static_cast<float>(c.H));
+    const float search_w = std::min(0.28f * static_cast<float>(c.W), 230 * s) / s;
+    std::vector<BarButton> bar = {{"Menu  (Esc)", -108, 40, 96},
+                                  {"Search bodies  Ctrl+F", 12, 42, search_w},
+                                  {"Atmosphere  F4", 18 + search_w, 42, 140},
+                                  {"Science  F6", 164 + search_w, 42, 110},
+                                  {"Tours", 280 + search_w, 42, 80},
+                                  {"<", 366 + search_w, 42, 32},
+                                  {">", 404 + search_w, 42, 32},
+                                  {"Go to", 442 + search_w, 42, 58}};
+    if (c.update) bar.push_back({"Update available", -273.6f, 40, 153.6f});
+    for (const BarButton& b : bar) {
+      const float x = b.x < 0 ? static_cast<float>(c.W) + b.x * s : b.x * s;
+      const float y = static_cast<float>(c.H) - b.from_bottom * s, w = b.w * s, h = 28 * s;
+      // Inside are the left and top edges; the right and bottom ones are not.
+      for (const auto& [px, py] : std::vector<std::pair<float, float>>{
+               {x, y}, {x + w - 0.5f, y}, {x, y + h - 0.5f}, {x + w - 0.5f, y + h - 0.5f}, {x + w / 2, y + h / 2}}) {
+        Pass p(c.W, c.H, c.scale);
+        p.sim.ui_layer = ui_layer();  // the search runs, the workspace opens
+        if (c.update) p.sim.updater.available = UpdateInfo{};
+        p.run();
+        if (!p.has_button(b.caption)) break;  // a narrow window leaves it out
+        p.sim.menu_tab = 2;
+        const Settings before = p.sim.settings;
+        const std::vector<UiAction> actions = p.click(px, py);
+        const std::string where = fmt::format("{} at ({}, {}) in {} x {} scale {}", b.caption, px, py, c.W, c.H, c.scale);
+        EXPECT_TRUE(actions.empty()) << where;
+        EXPECT_TRUE(p.sim.settings == before) << where;
+        EXPECT_FALSE(p.sim.quit_requested) << where;
+        EXPECT_TRUE(p.sim.pointer_over_ui) << where;
+        const std::string_view cap = b.caption;
+        const bool opens_menu = cap == "Menu  (Esc)" || cap == "Tours" || cap == "Update available";
+        EXPECT_EQ(p.sim.menu_open, opens_menu) << where;
+        EXPECT_EQ(p.sim.menu_tab, cap == "Tours" ? 4u : cap == "Update available" ? 5u : 2u) << where;
+        EXPECT_EQ(p.sim.search_text.has_value(), cap == "Search bodies  Ctrl+F") << where;
+        EXPECT_EQ(p.sim.workbench_open, cap == "Science  F6") << where;
+        EXPECT_EQ(p.sim.workspace_open, cap == "Atmosphere  F4") << where;
+        const bool flies = cap == "<" || cap == ">" || cap == "Go to";
+        EXPECT_EQ(p.sim.autopilot.target.has_value(), flies) << where;
+      }
+    }
+  }
+}
+
+// The search window lies over "Menu  (Esc)" in a low window: a click on its
+// footer belongs to the search window alone. And a window drawn over the
+// search (the Esc menu) keeps its clicks from the search rows under it.
+TEST(UiPass, AClickBelongsToTheTopmostLayerUnderThePointer) {
+  // 800 x 510 at scale 1 (s 1): room for r = floor((510 - 180) / 30) = 11
+  // rows; with 14 results the window is (20, 64, 760, 14 x 30 = 420), its
+  // footer band y 454..484. "Menu  (Esc)" is (692, 470, 96, 28).
+  auto searching = [] {
+    auto p = std::make_unique<Pass>(800, 510);
+    p->sim.search_text = "";
+    for (int i = 0; i < 14; ++i)
+      p->sim.search_results.push_back({fmt::format("Body {}", i), BodyTarget{ObjectId::builtin(0), 1}});
+    return p;
+  };
+  {
+    auto p = searching();
+    const Settings before = p->sim.settings;
+    EXPECT_TRUE(p->click(740, 477).empty());
+    EXPECT_FALSE(p->sim.menu_open) << "the footer covers the button";
+    EXPECT_TRUE(p->sim.search_text) << "the footer is no row";
+    EXPECT_TRUE(p->sim.settings == before);
+    EXPECT_TRUE(p->sim.pointer_over_ui);
+  }
+  {
+    auto p = searching();
+    const Settings before = p->sim.settings;
+    EXPECT_TRUE(p->click(784, 490).empty()) << "the uncovered part of the button";
+    EXPECT_TRUE(p->sim.menu_open);
+    EXPECT_TRUE(p->sim.search_text);
+    EXPECT_TRUE(p->sim.settings == before);
+  }
+  {
+    // The Esc menu (20, 20, 760, 470) over the search: row 1 of the search
+    // (y 154..184) lies under the menu's form (198, 78, 552, 356).
+    auto p = searching();
+    p->sim.menu_open = true;
+    p->click(400, 170);
+    EXPECT_TRUE(p->sim.search_text) << "no row was picked under the menu";
+    EXPECT_FALSE(p->sim.autopilot.target);
   }
 }
 
