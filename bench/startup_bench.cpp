@@ -6,6 +6,8 @@
 //   its window shows.
 // The counters are the child's own start-up marks, in milliseconds since its
 // start: the first presented frame, the window shown and the finished sky.
+// Argument 0: every round from a fresh user folder (no cache of the GPU
+// library or of the driver); 1: warm caches, filled by one untimed run first.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -96,22 +98,37 @@ fs::path program() {
   return self.ok() ? self->parent_path().parent_path() / "src" / "orvessa" : fs::path();
 }
 
-// Private per-user folders: the runs never touch the machine's own.
+// Private per-user folders, caches included (the driver keeps its own under
+// the home folder): the runs never touch the machine's own.
 std::map<std::string, std::string> private_env(const fs::path& dir) {
   return {{"APPDATA", (dir / "appdata").string()},
           {"LOCALAPPDATA", (dir / "local").string()},
           {"USERPROFILE", (dir / "home").string()},
+          {"HOME", (dir / "home").string()},
+          {"XDG_CACHE_HOME", (dir / "home" / ".cache").string()},
           {"ORVESSA_LOG", "warn,orvessa=info"}};
 }
 
+// A fresh user folder for a round: emptied unless the caches stay warm.
+void prepare_folder(const fs::path& dir, bool warm) {
+  if (!warm) fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+}
+
 void BM_RenderTest(benchmark::State& st) {
+  const bool warm = st.range(0) != 0;
   const fs::path dir = fs::temp_directory_path() / "orvessa-startup-bench";
-  fs::create_directories(dir);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
   const std::map<std::string, std::string> env = private_env(dir);
   const std::vector<std::string> args = {"/usr/bin/xvfb-run", "-a", program().string(), "--render-test", "--report",
                                          (dir / "r.json").string()};
+  if (warm) run_child(args, env);
   double first_frame = 0.0, sky = 0.0;
   for (auto _ : st) {
+    st.PauseTiming();
+    prepare_folder(dir, warm);
+    st.ResumeTiming();
     const Run run = run_child(args, env);
     if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
       st.SkipWithError(("the render test failed: " + run.err).c_str());
@@ -124,7 +141,7 @@ void BM_RenderTest(benchmark::State& st) {
   st.counters["first_frame_ms"] = benchmark::Counter(first_frame, benchmark::Counter::kAvgIterations);
   st.counters["sky_complete_ms"] = benchmark::Counter(sky, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RenderTest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RenderTest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The settings the user starts with: the defaults, windowed.
 void BM_NormalStartUp(benchmark::State& st) {
@@ -135,10 +152,16 @@ void BM_NormalStartUp(benchmark::State& st) {
     }
     return;
   }
+  const bool warm = st.range(0) != 0;
   const fs::path dir = fs::temp_directory_path() / "orvessa-startup-bench";
+  fs::remove_all(dir);
+  if (warm) {
+    fs::create_directories(dir / "home");
+    run_child({program().string()}, private_env(dir), ": window shown\n");
+  }
   double first_frame = 0.0, shown = 0.0;
   for (auto _ : st) {
-    fs::remove_all(dir);
+    prepare_folder(dir, warm);
     fs::create_directories(dir / "appdata" / "Orvessa");
     std::FILE* f = std::fopen((dir / "appdata" / "Orvessa" / "settings.cfg").c_str(), "w");
     if (f) {
@@ -157,6 +180,6 @@ void BM_NormalStartUp(benchmark::State& st) {
   st.counters["first_frame_ms"] = benchmark::Counter(first_frame, benchmark::Counter::kAvgIterations);
   st.counters["window_shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_NormalStartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_NormalStartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration.
-#   scripts/build.sh          the normal build in build/
+#   scripts/build.sh          the normal build in build/ (every target)
+#   scripts/build.sh program  the normal build's program alone, in build/
 #   scripts/build.sh asan     address and undefined-behaviour sanitizers in build-asan/
 #   scripts/build.sh fuzz     libFuzzer targets with clang in build-fuzz/ (scripts/fuzz.sh runs them)
 set -euo pipefail
@@ -12,6 +13,13 @@ case "$kind" in
     dir=$root/build
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$dir" -j "$jobs"
+    ;;
+  program)
+    # What the run command needs: no test or benchmark is built before the
+    # program starts.
+    dir=$root/build
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$dir" -j "$jobs" --target orvessa
     ;;
   asan)
     dir=$root/build-asan
@@ -27,7 +35,7 @@ case "$kind" in
     cmake --build "$dir" -j "$jobs" --target fuzzers
     ;;
   *)
-    echo "usage: scripts/build.sh [normal|asan|fuzz]" >&2
+    echo "usage: scripts/build.sh [normal|program|asan|fuzz]" >&2
     exit 2
     ;;
 esac

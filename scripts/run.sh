@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 scripts/setup.sh
-scripts/build.sh normal
+scripts/build.sh program
 
 # Render nodes of the kernel's GPU drivers, NVIDIA's own driver, and the GPU
 # of a Windows host under WSL.

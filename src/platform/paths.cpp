@@ -52,6 +52,20 @@ Path data_pack_parent_dir() {
   return join_path(join_path(base, "Orvessa"), "data");
 }
 
+Path gpu_cache_dir() {
+  Path base;
+  if (const char* local = env("LOCALAPPDATA")) {
+    base = local;
+  } else if (const char* xdg = non_empty_env("XDG_CACHE_HOME")) {
+    base = xdg;
+  } else if (const char* home = non_empty_env("HOME")) {
+    base = join_path(home, ".cache");
+  } else {
+    return Path();
+  }
+  return join_path(join_path(base, "Orvessa"), "gpu cache");
+}
+
 Result<Path> executable_path() {
   // Read once: a self-update renames the running file, and the relaunch must
   // start the path we were started from. Never destroyed: the data-pack

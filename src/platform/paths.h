@@ -25,6 +25,11 @@ Path screenshot_dir();
 // relative "data" when none is set.
 Path data_pack_parent_dir();
 
+// The GPU library's cache of compiled shaders, beside the GPU driver's own:
+// LOCALAPPDATA when set, then $XDG_CACHE_HOME, then $HOME/.cache, each joined
+// with "Orvessa/gpu cache"; empty (nothing is kept) when none is set.
+Path gpu_cache_dir();
+
 // The path of the running executable, read once at start-up (after a
 // self-update swap it still names the old file).
 Result<Path> executable_path();

@@ -2,8 +2,11 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
 #include "base/log.h"
 #include "render/gpu/shader.h"
+#include "render/gpu/wait.h"
 #include "render/shader_sources.h"
 
 namespace orvessa::render {
@@ -89,44 +92,104 @@ ShaderModule compile_module(const Instance& instance, const Device& device, std:
   return std::move(shader->module);
 }
 
+namespace {
+
+// A pipeline descriptor with everything it points at.
+struct PipelineDescription {
+  std::array<WGPUVertexAttribute, 4> attributes;
+  WGPUVertexBufferLayout vertex_buffer;
+  WGPUBlendState blend;
+  WGPUColorTargetState target;
+  WGPUFragmentState fragment;
+  WGPURenderPipelineDescriptor descriptor;
+
+  PipelineDescription(const PipelineLayout& layout, const ShaderModule& module, const PipelineRow& row,
+                      WGPUTextureFormat surface_format) {
+    for (uint32_t i = 0; i < attributes.size(); ++i) {
+      attributes[i].format = WGPUVertexFormat::Float32x4;
+      attributes[i].offset = 16 * i;
+      attributes[i].shaderLocation = i;
+    }
+    vertex_buffer.stepMode = row.step_mode;
+    vertex_buffer.arrayStride = row.vertex_stride;
+    vertex_buffer.attributeCount = row.attribute_count;
+    vertex_buffer.attributes = attributes.data();
+
+    blend = blend_state(row.blend);
+    target.format = row.surface_format ? surface_format : row.format;
+    target.blend = row.blend == Blend::None ? nullptr : &blend;
+    target.writeMask = WGPUColorWriteMask_All;
+
+    fragment.module = module.get();
+    fragment.entryPoint = to_wgpu(row.fragment_entry);
+    fragment.targetCount = 1;
+    fragment.targets = &target;
+
+    descriptor.label = to_wgpu(row.label);
+    descriptor.layout = layout.get();
+    descriptor.vertex.module = module.get();
+    descriptor.vertex.entryPoint = to_wgpu("vs_main");
+    descriptor.vertex.bufferCount = row.vertex_stride > 0 ? 1 : 0;
+    descriptor.vertex.buffers = row.vertex_stride > 0 ? &vertex_buffer : nullptr;
+    descriptor.primitive.topology = row.topology;
+    descriptor.primitive.frontFace = WGPUFrontFace::CCW;
+    descriptor.primitive.cullMode = WGPUCullMode::None;
+    descriptor.fragment = &fragment;
+  }
+  PipelineDescription(const PipelineDescription&) = delete;
+  PipelineDescription& operator=(const PipelineDescription&) = delete;
+};
+
+}  // namespace
+
 RenderPipeline create_render_pipeline(const Device& device, const PipelineLayout& layout, const ShaderModule& module,
                                       const PipelineRow& row, WGPUTextureFormat surface_format) {
-  std::array<WGPUVertexAttribute, 4> attributes;
-  for (uint32_t i = 0; i < attributes.size(); ++i) {
-    attributes[i].format = WGPUVertexFormat::Float32x4;
-    attributes[i].offset = 16 * i;
-    attributes[i].shaderLocation = i;
+  const PipelineDescription d(layout, module, row, surface_format);
+  return RenderPipeline(procs().device_create_render_pipeline(device.get(), &d.descriptor));
+}
+
+struct PipelineBatch::Answer {
+  bool answered = false;
+  WGPUCreatePipelineAsyncStatus status{};
+  RenderPipeline pipeline;  // released with the answer when nobody waits for it any more
+  std::string message;
+};
+
+namespace {
+
+void on_pipeline_created(WGPUCreatePipelineAsyncStatus status, WGPURenderPipeline pipeline, WGPUStringView message,
+                         void* userdata1, void*) {
+  auto answer = take_in_callback<PipelineBatch::Answer>(userdata1);
+  answer->answered = true;
+  answer->status = status;
+  answer->pipeline = RenderPipeline(pipeline);
+  answer->message = message_text(message);
+}
+
+}  // namespace
+
+void PipelineBatch::start(const Device& device, const PipelineLayout& layout, const ShaderModule& module,
+                          const PipelineRow& row, WGPUTextureFormat surface_format, RenderPipeline& out) {
+  const PipelineDescription d(layout, module, row, surface_format);
+  auto answer = std::make_shared<Answer>();
+  const WGPUFuture future = procs().device_create_render_pipeline_async(
+      device.get(), &d.descriptor, wait_any_callback(on_pipeline_created, answer));
+  pending_.push_back({future, std::move(answer), row.label, &out});
+}
+
+void PipelineBatch::finish(const Instance& instance) {
+  std::vector<Pending> pending = std::move(pending_);
+  pending_.clear();
+  for (Pending& p : pending) {
+    const Status waited = wait_for(instance, p.future, SETUP_TIMEOUT, fmt::format("the pipeline \"{}\"", p.label));
+    ORV_CHECK(waited.ok(), waited.ok() ? "" : waited.error().c_str());
+    if (p.answer->status != WGPUCreatePipelineAsyncStatus::Success) {
+      log::error(LOG_TARGET, "The pipeline \"{}\" could not be created: {}", p.label, p.answer->message);
+    }
+    ORV_CHECK(p.answer->status == WGPUCreatePipelineAsyncStatus::Success,
+              "a render pipeline built into the program cannot be created");
+    *p.out = std::move(p.answer->pipeline);
   }
-  WGPUVertexBufferLayout vertex_buffer;
-  vertex_buffer.stepMode = row.step_mode;
-  vertex_buffer.arrayStride = row.vertex_stride;
-  vertex_buffer.attributeCount = row.attribute_count;
-  vertex_buffer.attributes = attributes.data();
-
-  const WGPUBlendState blend = blend_state(row.blend);
-  WGPUColorTargetState target;
-  target.format = row.surface_format ? surface_format : row.format;
-  target.blend = row.blend == Blend::None ? nullptr : &blend;
-  target.writeMask = WGPUColorWriteMask_All;
-
-  WGPUFragmentState fragment;
-  fragment.module = module.get();
-  fragment.entryPoint = to_wgpu(row.fragment_entry);
-  fragment.targetCount = 1;
-  fragment.targets = &target;
-
-  WGPURenderPipelineDescriptor descriptor;
-  descriptor.label = to_wgpu(row.label);
-  descriptor.layout = layout.get();
-  descriptor.vertex.module = module.get();
-  descriptor.vertex.entryPoint = to_wgpu("vs_main");
-  descriptor.vertex.bufferCount = row.vertex_stride > 0 ? 1 : 0;
-  descriptor.vertex.buffers = row.vertex_stride > 0 ? &vertex_buffer : nullptr;
-  descriptor.primitive.topology = row.topology;
-  descriptor.primitive.frontFace = WGPUFrontFace::CCW;
-  descriptor.primitive.cullMode = WGPUCullMode::None;
-  descriptor.fragment = &fragment;
-  return RenderPipeline(procs().device_create_render_pipeline(device.get(), &descriptor));
 }
 
 }  // namespace orvessa::render

@@ -3,8 +3,10 @@
 // row of PIPELINE_TABLE; a pass's issue creates its module and its row's
 // pipeline in the set-up with compile_module and create_render_pipeline.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/gpu/handle.h"
 
@@ -64,6 +66,33 @@ gpu::ShaderModule compile_module(const gpu::Instance& instance, const gpu::Devic
 gpu::RenderPipeline create_render_pipeline(const gpu::Device& device, const gpu::PipelineLayout& layout,
                                            const gpu::ShaderModule& module, const PipelineRow& row,
                                            gpu::WGPUTextureFormat surface_format);
+
+// Pipelines created on the GPU library's worker threads, so that the
+// driver's shader compilers run on every core instead of one pipeline after
+// another on the calling thread.
+class PipelineBatch {
+ public:
+  // Starts creating a pipeline like create_render_pipeline; `out` receives
+  // it in finish and must stay where it is until then.
+  void start(const gpu::Device& device, const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
+             const PipelineRow& row, gpu::WGPUTextureFormat surface_format, gpu::RenderPipeline& out);
+
+  // Waits for every started pipeline and hands each to its `out`. A built-in
+  // pipeline the library cannot create is a broken build: its message is
+  // logged under orvessa::render and the program stops through the crash log.
+  void finish(const gpu::Instance& instance);
+
+  struct Answer;
+
+ private:
+  struct Pending {
+    gpu::WGPUFuture future;
+    std::shared_ptr<Answer> answer;
+    std::string_view label;
+    gpu::RenderPipeline* out = nullptr;
+  };
+  std::vector<Pending> pending_;
+};
 
 // One field per row of the table.
 struct Pipelines {

@@ -85,13 +85,13 @@ void create_layouts(Renderer& r) {
 void create_post_pipelines(Renderer& r) {
   r.modules.post = compile_module(r.instance, r.device, "post");
   const WGPUTextureFormat surface = r.surface_config.format;
-  auto make = [&](PipelineId id) {
-    return create_render_pipeline(r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(id), surface);
+  auto make = [&](PipelineId id, RenderPipeline& out) {
+    r.pipeline_batch.start(r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(id), surface, out);
   };
-  r.pipelines.bloom_down = make(PipelineId::BloomDown);
-  r.pipelines.bloom_up = make(PipelineId::BloomUp);
-  r.pipelines.tonemap = make(PipelineId::Tonemap);
-  r.pipelines.tonemap_screenshot = make(PipelineId::TonemapScreenshot);
+  make(PipelineId::BloomDown, r.pipelines.bloom_down);
+  make(PipelineId::BloomUp, r.pipelines.bloom_up);
+  make(PipelineId::Tonemap, r.pipelines.tonemap);
+  make(PipelineId::TonemapScreenshot, r.pipelines.tonemap_screenshot);
 }
 
 void create_no_map(Renderer& r) {
@@ -152,6 +152,8 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
   create_body_and_hud_objects(r);
   std::tie(r.map_sender, r.map_receiver) = make_channel<PlanetMapResult>();
 
+  r.pipeline_batch.finish(r.instance);
+
   r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, 1.0f, r.manual_srgb);
 }
 
@@ -208,6 +210,13 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   if (r.bc_textures) request.features.push_back(WGPUFeatureName::TextureCompressionBC);
   request.limits = required_limits(*adapter_caps);
   r.max_texture_size = request.limits->maxTextureDimension2D;
+  // A window's device keeps the translated shaders and the driver's pipeline
+  // data for the next start; tests and benchmarks drawing offscreen start
+  // from nothing every time.
+  if (!offscreen) {
+    r.blob_cache = std::make_unique<BlobCache>(platform::gpu_cache_dir());
+    request.extensions = r.blob_cache->extension();
+  }
   Result<Device> device = request_device(r.instance, *adapter, request);
   if (!device.ok()) return fail(fmt::format("device: {}", device.error()));
   r.device = std::move(*device);

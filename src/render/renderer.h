@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "base/result.h"
 #include "render/frame.h"
 #include "render/galaxy_cube.h"
+#include "render/gpu/blob_cache.h"
 #include "render/gpu/handle.h"
 #include "render/gpu_records.h"
 #include "render/output.h"
@@ -67,6 +69,7 @@ struct Renderer {
 
   WindowHandle window;     // keeps the window alive (empty offscreen)
   gpu::Instance instance;  // kept for waiting on the GPU (read-backs)
+  std::unique_ptr<gpu::BlobCache> blob_cache;  // the device's compiled shaders between runs (windows only)
   gpu::Device device;
   gpu::Queue queue;
 
@@ -89,6 +92,7 @@ struct Renderer {
   PipelineLayouts pipeline_layouts;
   ShaderModules modules;
   Pipelines pipelines;
+  PipelineBatch pipeline_batch;  // set-up only: the pipelines still being created
 
   gpu::Buffer globals_buffer;    // "globals", one Globals
   gpu::BindGroup globals_bind_group;

@@ -14,14 +14,15 @@ void create_sky_objects(Renderer& r) {
 
   const PipelineLayouts& l = r.pipeline_layouts;
   const gpu::WGPUTextureFormat surface = r.surface_config.format;
-  auto make = [&](PipelineId id, const gpu::PipelineLayout& layout, const gpu::ShaderModule& module) {
-    return create_render_pipeline(r.device, layout, module, pipeline_row(id), surface);
+  auto make = [&](PipelineId id, const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
+                  gpu::RenderPipeline& out) {
+    r.pipeline_batch.start(r.device, layout, module, pipeline_row(id), surface, out);
   };
-  r.pipelines.sky = make(PipelineId::Sky, l.sky, m.sky);
-  r.pipelines.stars = make(PipelineId::Stars, l.globals, m.stars);
-  r.pipelines.orbits = make(PipelineId::Orbits, l.globals, m.orbit);
-  r.pipelines.deep_sky = make(PipelineId::DeepSky, l.dso, m.dso);
-  r.pipelines.galaxy = make(PipelineId::Galaxy, l.galaxy, m.galaxy);
+  make(PipelineId::Sky, l.sky, m.sky, r.pipelines.sky);
+  make(PipelineId::Stars, l.globals, m.stars, r.pipelines.stars);
+  make(PipelineId::Orbits, l.globals, m.orbit, r.pipelines.orbits);
+  make(PipelineId::DeepSky, l.dso, m.dso, r.pipelines.deep_sky);
+  make(PipelineId::Galaxy, l.galaxy, m.galaxy, r.pipelines.galaxy);
 
   r.galaxy_cube = create_galaxy_cubemap(r.device, INITIAL_CUBE_SIZE);
 }

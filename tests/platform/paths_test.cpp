@@ -66,6 +66,23 @@ TEST(Paths, ScreenshotAndDataPackFolders) {
   }
 }
 
+TEST(Paths, GpuCacheFolderSitsBesideTheDriversCache) {
+  struct Case {
+    std::optional<std::string> local, xdg, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/l", "/x", "/h", "/l/Orvessa/gpu cache"},
+      {std::nullopt, "/x", "/h", "/x/Orvessa/gpu cache"},
+      {std::nullopt, "", "/h", "/h/.cache/Orvessa/gpu cache"},
+      {std::nullopt, std::nullopt, "", ""},  // nowhere to keep it: nothing is kept
+  };
+  for (const auto& c : cases) {
+    ScopedEnv l("LOCALAPPDATA", c.local), x("XDG_CACHE_HOME", c.xdg), h("HOME", c.home);
+    EXPECT_EQ(gpu_cache_dir(), Path(c.expected)) << c.expected;
+  }
+}
+
 TEST(Paths, ExecutablePathIsTheRunningProgram) {
   Result<Path> exe = executable_path();
   ASSERT_TRUE(exe.ok());

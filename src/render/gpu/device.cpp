@@ -85,6 +85,7 @@ std::string_view error_type_name(WGPUErrorType type) {
 Result<Device> request_device(const Instance& instance, const Adapter& adapter, const DeviceRequest& request) {
   ORV_CHECK(request.on_lost != nullptr, "a device request needs a device-lost handler");
   WGPUDeviceDescriptor descriptor;
+  descriptor.nextInChain = request.extensions;
   descriptor.label = to_wgpu(request.label);
   descriptor.requiredFeatureCount = request.features.size();
   descriptor.requiredFeatures = request.features.data();

@@ -25,6 +25,7 @@ struct DeviceRequest {
   std::vector<WGPUFeatureName> features;
   std::optional<WGPULimits> limits;      // none: the WebGPU defaults
   DeviceLostHandler on_lost = end_on_device_lost;
+  const WGPUChainedStruct* extensions = nullptr;  // chained into the device descriptor
 };
 
 Result<Device> request_device(const Instance& instance, const Adapter& adapter, const DeviceRequest& request);

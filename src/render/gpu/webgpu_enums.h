@@ -24,6 +24,7 @@ enum class WGPUSType : uint32_t {
   SurfaceSourceXCBWindow = 9,
   CompatibilityModeLimits = 0x00020000,
   TextureBindingViewDimensionDescriptor = 0x00020001,
+  DawnCacheDeviceDescriptor = 0x00050007,
   DawnTogglesDescriptor = 0x0005000A,
 };
 
@@ -36,6 +37,12 @@ enum class WGPURequestAdapterStatus : uint32_t { Success = 1, CallbackCancelled 
 enum class WGPURequestDeviceStatus : uint32_t { Success = 1, CallbackCancelled = 2, Error = 3 };
 enum class WGPUMapAsyncStatus : uint32_t { Success = 1, CallbackCancelled = 2, Error = 3, Aborted = 4 };
 enum class WGPUWaitStatus : uint32_t { Success = 1, TimedOut = 2 };
+enum class WGPUCreatePipelineAsyncStatus : uint32_t {
+  Success = 1,
+  CallbackCancelled = 2,
+  ValidationError = 3,
+  InternalError = 4,
+};
 enum class WGPUQueueWorkDoneStatus : uint32_t { Success = 1 };
 enum class WGPUCompilationInfoRequestStatus : uint32_t { Success = 1 };
 enum class WGPUPopErrorScopeStatus : uint32_t { Success = 1 };  // measured here

@@ -51,6 +51,9 @@ using WGPUProcDeviceCreatePipelineLayout = WGPUPipelineLayout (*)(WGPUDevice dev
                                                                   const WGPUPipelineLayoutDescriptor* descriptor);
 using WGPUProcDeviceCreateRenderPipeline = WGPURenderPipeline (*)(WGPUDevice device,
                                                                   const WGPURenderPipelineDescriptor* descriptor);
+using WGPUProcDeviceCreateRenderPipelineAsync = WGPUFuture (*)(WGPUDevice device,
+                                                             const WGPURenderPipelineDescriptor* descriptor,
+                                                             WGPUCreateRenderPipelineAsyncCallbackInfo callback_info);
 using WGPUProcDeviceCreateCommandEncoder = WGPUCommandEncoder (*)(WGPUDevice device,
                                                                   const WGPUCommandEncoderDescriptor* descriptor);
 using WGPUProcDevicePushErrorScope = void (*)(WGPUDevice device, WGPUErrorFilter filter);
@@ -184,6 +187,7 @@ using WGPUProcSurfaceRelease = void (*)(WGPUSurface surface);
   X(DeviceCreateBindGroup, device_create_bind_group)                              \
   X(DeviceCreatePipelineLayout, device_create_pipeline_layout)                    \
   X(DeviceCreateRenderPipeline, device_create_render_pipeline)                    \
+  X(DeviceCreateRenderPipelineAsync, device_create_render_pipeline_async)         \
   X(DeviceCreateCommandEncoder, device_create_command_encoder)                    \
   X(DevicePushErrorScope, device_push_error_scope)                                \
   X(DevicePopErrorScope, device_pop_error_scope)                                  \

@@ -166,6 +166,26 @@ ORV_GPU_OFFSET(WGPUDeviceDescriptor, defaultQueue, 48);
 ORV_GPU_OFFSET(WGPUDeviceDescriptor, deviceLostCallbackInfo, 72);
 ORV_GPU_OFFSET(WGPUDeviceDescriptor, uncapturedErrorCallbackInfo, 112);
 
+// The library's cache of compiled shaders and pipeline data, kept by the
+// program: load answers the size of the value stored under the key (0: none)
+// and copies it when `value` has room for it.
+using WGPUDawnLoadCacheDataFunction = size_t (*)(const void* key, size_t key_size, void* value, size_t value_size,
+                                                 void* userdata);
+using WGPUDawnStoreCacheDataFunction = void (*)(const void* key, size_t key_size, const void* value,
+                                                size_t value_size, void* userdata);
+struct WGPUDawnCacheDeviceDescriptor {
+  WGPUChainedStruct chain{nullptr, WGPUSType::DawnCacheDeviceDescriptor};
+  WGPUStringView isolationKey;
+  WGPUDawnLoadCacheDataFunction loadDataFunction = nullptr;
+  WGPUDawnStoreCacheDataFunction storeDataFunction = nullptr;
+  void* functionUserdata = nullptr;
+};
+ORV_GPU_SIZE(WGPUDawnCacheDeviceDescriptor, 56);
+ORV_GPU_OFFSET(WGPUDawnCacheDeviceDescriptor, isolationKey, 16);
+ORV_GPU_OFFSET(WGPUDawnCacheDeviceDescriptor, loadDataFunction, 32);
+ORV_GPU_OFFSET(WGPUDawnCacheDeviceDescriptor, storeDataFunction, 40);
+ORV_GPU_OFFSET(WGPUDawnCacheDeviceDescriptor, functionUserdata, 48);
+
 // ---- Buffers, textures and samplers ----------------------------------------
 
 struct WGPUBufferDescriptor {

@@ -104,6 +104,9 @@ using WGPUQueueWorkDoneCallback = void (*)(WGPUQueueWorkDoneStatus status, WGPUS
                                            void* userdata2);
 using WGPUCompilationInfoCallback = void (*)(WGPUCompilationInfoRequestStatus status,
                                              const WGPUCompilationInfo* info, void* userdata1, void* userdata2);
+using WGPUCreateRenderPipelineAsyncCallback = void (*)(WGPUCreatePipelineAsyncStatus status,
+                                                       WGPURenderPipeline pipeline, WGPUStringView message,
+                                                       void* userdata1, void* userdata2);
 using WGPUPopErrorScopeCallback = void (*)(WGPUPopErrorScopeStatus status, WGPUErrorType type,
                                            WGPUStringView message, void* userdata1, void* userdata2);
 using WGPUUncapturedErrorCallback = void (*)(const WGPUDevice* device, WGPUErrorType type, WGPUStringView message,
@@ -127,6 +130,7 @@ using WGPUBufferMapCallbackInfo = WGPUCallbackInfo<WGPUBufferMapCallback>;
 using WGPUQueueWorkDoneCallbackInfo = WGPUCallbackInfo<WGPUQueueWorkDoneCallback>;
 using WGPUCompilationInfoCallbackInfo = WGPUCallbackInfo<WGPUCompilationInfoCallback>;
 using WGPUPopErrorScopeCallbackInfo = WGPUCallbackInfo<WGPUPopErrorScopeCallback>;
+using WGPUCreateRenderPipelineAsyncCallbackInfo = WGPUCallbackInfo<WGPUCreateRenderPipelineAsyncCallback>;
 using WGPUDeviceLostCallbackInfo = WGPUCallbackInfo<WGPUDeviceLostCallback>;
 
 ORV_GPU_SIZE(WGPURequestAdapterCallbackInfo, 40);
@@ -139,6 +143,7 @@ ORV_GPU_SIZE(WGPUBufferMapCallbackInfo, 40);
 ORV_GPU_SIZE(WGPUQueueWorkDoneCallbackInfo, 40);
 ORV_GPU_SIZE(WGPUCompilationInfoCallbackInfo, 40);
 ORV_GPU_SIZE(WGPUPopErrorScopeCallbackInfo, 40);
+ORV_GPU_SIZE(WGPUCreateRenderPipelineAsyncCallbackInfo, 40);
 ORV_GPU_SIZE(WGPUDeviceLostCallbackInfo, 40);
 
 // The uncaptured-error record has no mode: the library calls it whenever an
