@@ -134,6 +134,45 @@ TEST_F(BodyView, ANearPlanetStaysWhenTheViewTurnsAwayFromItsCentre) {
   }
 }
 
+int lit_in(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t threshold) {
+  int n = 0;
+  for (uint32_t y = y0; y <= y1; ++y)
+    for (uint32_t x = x0; x <= x1; ++x) {
+      const std::array<uint8_t, 3> c = test::rgb_at(s, x, y);
+      n += c[0] + c[1] + c[2] >= threshold;
+    }
+  return n;
+}
+
+// A moon a pixel in radius beside its planet of 3.7 pixels, both at full
+// phase: on the star scale the moon is ten magnitudes brighter than the
+// brightest star, but it shows as the small point its light makes, not as a
+// glow larger than the planet's disc.
+TEST_F(BodyView, ASmallMoonGlowsNoLargerThanItsPlanet) {
+  test::SimFixture f;
+  f.sim.fov = PI / 3.0;
+  f.sim.orientation = QUAT_IDENTITY;
+  const Rgb grey = {0.5f, 0.5f, 0.5f};
+  BodyRecord planet = test::test_body("P", SurfaceKind::BarrenRock, 6.371e6);
+  BodyRecord moon = test::test_body("M", SurfaceKind::BarrenRock, 1.737e6, 1);
+  planet.appearance.colours = moon.appearance.colours = {grey, grey, grey};
+  // The star far behind the camera; the two bodies 15 degrees either side of the view's axis.
+  const double d = 5.5e8;
+  test::put_system(f.sim, {test::test_root(), planet, moon}, {{}, {-1.5e8, 0.0, -AU}, {1.5e8, 0.0, -AU}},
+                   {0.0, 0.0, -AU + d});
+  f.sim.exposure = 0.25 / (1361.0 / PI);
+  f.sim.exposure_bias = 0.0;
+  const Screenshot shot = draw(f.sim, 0, 0.045f);
+  // Where the centres project: 160 x tan(15 deg) / tan(30 deg) = 74 pixels either side.
+  const uint32_t left = WIDTH / 2 - 74, right = WIDTH / 2 + 74, cy = HEIGHT / 2;
+  const int planet_px = lit_in(shot, left - 40, cy - 40, left + 40, cy + 40, 60);
+  const int moon_px = lit_in(shot, right - 40, cy - 40, right + 40, cy + 40, 60);
+  std::printf("[ moon ] planet %d lit pixels, moon %d\n", planet_px, moon_px);
+  EXPECT_GT(planet_px, 25) << "the planet's disc (43 pixels)";
+  EXPECT_GT(moon_px, 0) << "the moon shows";
+  EXPECT_LT(moon_px, planet_px) << "and glows no larger than its planet";
+}
+
 // A cool red dwarf (2,560 K) seen from where its planets circle, at the
 // exposure the eye settles on there, with the default tone mapping and bloom:
 // its disc, far brighter than white, and its glare read orange-red, as its
