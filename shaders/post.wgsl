@@ -169,14 +169,15 @@ fn fs_tonemap(v: VOut) -> @location(0) vec4<f32> {
   // The bloom replaces a fraction of the image; it is not added on top.
   var c = max(mix(hdr, bloom, post.texel.z), vec3<f32>(0.0));
 
-  // Per channel, a colour whose brightest channels run far into the curve's
+  // Per channel, a colour whose brightest channels run into the curve's
   // shoulder turns toward yellow and white: an orange star would read lemon
-  // yellow. Past the shoulder the colour keeps its own ratios instead, scaled
-  // by the curve's value for its brightest channel.
+  // yellow. From where the curves bend (0.4) to well into the shoulder (1) the
+  // colour comes to keep its own ratios instead, scaled by the curve's value
+  // for its brightest channel.
   let op = i32(post.params.w + 0.5);
   let m = max(c.r, max(c.g, c.b));
   let kept = c / max(m, 1e-6) * tone(vec3<f32>(m), op).r;
-  c = mix(tone(c, op), kept, smoothstep(0.5, 2.0, m));
+  c = mix(tone(c, op), kept, smoothstep(0.4, 1.0, m));
 
   let d = v.uv - vec2<f32>(0.5);
   c = c * (1.0 - post.params.y * dot(d, d));

@@ -121,10 +121,10 @@ Rgb expected_pixel(Rgb painted, float bloom, uint32_t op, float vignette, uint32
   for (int i = 0; i < 3; ++i) c[i] = std::max(stored[i] * (1.0f - bloom) + bloomed[i] * bloom, 0.0f);
   // Far into the shoulder a colour keeps its ratios, scaled by the curve's
   // value for its brightest channel, rather than turning toward yellow and
-  // white channel by channel; between 0.5 and 2 the two blend (smoothstep).
+  // white channel by channel; between 0.4 and 1 the two blend (smoothstep).
   const float m = std::max({c[0], c[1], c[2]});
   const float grey = tonemap(Rgb{m, m, m}, op)[0];
-  const float t = std::clamp((m - 0.5f) / 1.5f, 0.0f, 1.0f), k = t * t * (3.0f - 2.0f * t);
+  const float t = std::clamp((m - 0.4f) / 0.6f, 0.0f, 1.0f), k = t * t * (3.0f - 2.0f * t);
   const Rgb per_channel = tonemap(c, op);
   for (int i = 0; i < 3; ++i) c[i] = per_channel[i] * (1.0f - k) + c[i] / std::max(m, 1e-6f) * grey * k;
   const float du = (x + 0.5f) / w - 0.5f, dv = (y + 0.5f) / h - 0.5f;
