@@ -146,12 +146,12 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32) -> 
   let d = b.center.xyz;
   let basis = body_basis(d);
   let corner = d + (basis.x * c.x + basis.y * c.y) * s;
-  let clip = g.view_proj * vec4<f32>(corner, 1.0);
-  if (clip.w <= 0.0) {
-    out.pos = vec4<f32>(0.0, 0.0, -2.0, 1.0);
-    return out;
-  }
-  out.pos = vec4<f32>(clip.xy, 0.0, clip.w);
+  // The projection's own depth (the near plane's constant) lets the
+  // rasteriser cut the quad at the near plane, keeping the part in front: a
+  // corner behind the camera must not take a near body's visible part with it.
+  // Each fragment rebuilds its ray from its pixel, so nothing is interpolated
+  // across the cut.
+  out.pos = g.view_proj * vec4<f32>(corner, 1.0);
   return out;
 }
 

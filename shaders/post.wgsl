@@ -79,7 +79,9 @@ fn fs_down(v: VOut) -> @location(0) vec4<f32> {
     let w4 = karis(g4);
     result = (0.125 * (g0 * w0 + g1 * w1 + g2 * w2 + g3 * w3) + 0.5 * g4 * w4) /
              (0.125 * (w0 + w1 + w2 + w3) + 0.5 * w4);
-    result = min(result, vec3<f32>(400.0));
+    // Limited by scaling, not per channel: a clipped channel would turn a
+    // bright orange star's bloom yellow.
+    result = result * min(1.0, 400.0 / max(max(result.r, result.g), max(result.b, 1e-6)));
   } else {
     result = 0.125 * e + 0.03125 * (a + c + g + i) + 0.0625 * (b + d + f + h) + 0.125 * (j + k + l + m);
   }
@@ -143,6 +145,18 @@ fn agx(c: vec3<f32>) -> vec3<f32> {
   return pow(clamp(x, vec3<f32>(0.0), vec3<f32>(1.0)), vec3<f32>(2.2));
 }
 
+// Operator op: 1 AgX, 2 Reinhard, 3 Uncharted 2, anything else ACES.
+fn tone(c: vec3<f32>, op: i32) -> vec3<f32> {
+  if (op == 1) {
+    return agx(c);
+  } else if (op == 2) {
+    return reinhard(c);
+  } else if (op == 3) {
+    return uncharted2(c);
+  }
+  return aces(c);
+}
+
 fn srgb_encode(c: vec3<f32>) -> vec3<f32> {
   let high = 1.055 * pow(max(c, vec3<f32>(0.0)), vec3<f32>(1.0 / 2.4)) - 0.055;
   return select(high, 12.92 * c, c <= vec3<f32>(0.0031308));
@@ -155,16 +169,15 @@ fn fs_tonemap(v: VOut) -> @location(0) vec4<f32> {
   // The bloom replaces a fraction of the image; it is not added on top.
   var c = max(mix(hdr, bloom, post.texel.z), vec3<f32>(0.0));
 
+  // Per channel, a colour whose brightest channels run into the curve's
+  // shoulder turns toward yellow and white: an orange star would read lemon
+  // yellow. From where the curves bend (0.4) to well into the shoulder (1) the
+  // colour comes to keep its own ratios instead, scaled by the curve's value
+  // for its brightest channel.
   let op = i32(post.params.w + 0.5);
-  if (op == 1) {
-    c = agx(c);
-  } else if (op == 2) {
-    c = reinhard(c);
-  } else if (op == 3) {
-    c = uncharted2(c);
-  } else {
-    c = aces(c);
-  }
+  let m = max(c.r, max(c.g, c.b));
+  let kept = c / max(m, 1e-6) * tone(vec3<f32>(m), op).r;
+  c = mix(tone(c, op), kept, smoothstep(0.4, 1.0, m));
 
   let d = v.uv - vec2<f32>(0.5);
   c = c * (1.0 - post.params.y * dot(d, d));

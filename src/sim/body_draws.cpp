@@ -48,6 +48,9 @@ bool is_emissive(SurfaceKind k) { return k == SurfaceKind::Star || k >= SurfaceK
 // Surfaces that can cast an eclipse: everything but stars and black holes.
 bool can_occlude(SurfaceKind k) { return k >= SurfaceKind::BarrenRock && k <= SurfaceKind::IceGiant; }
 
+// The spread (Gaussian sigma, pixels) of a star sprite of this brightness.
+double sprite_sigma(double brightness) { return std::min(0.5 * std::log2(2.0 * brightness + 1.0) + 0.6, 8.0); }
+
 // Rocky worlds reflect less than the banded giants.
 double albedo(SurfaceKind k) { return k >= SurfaceKind::BarrenRock && k <= SurfaceKind::Greenhouse ? 0.3 : 0.5; }
 
@@ -148,10 +151,12 @@ std::optional<Draw> body_record(const Frame& f, size_t i) {
     const double lambert = ((PI - phase) * std::cos(phase) + std::sin(phase)) / PI;
     flux = (radius / dist) * (radius / dist) * sun.irradiance * albedo(kind) * lambert;
   }
-  const PointImage point = point_image(flux / SOLAR_LUMINOSITY_AT_ONE_LY, f.sky_gain, f.star_brightness);
+  PointImage point = point_image(flux / SOLAR_LUMINOSITY_AT_ONE_LY, f.sky_gain, f.star_brightness);
 
   if (!emissive && ang_px < 0.3 && point.brightness < 0.003) return std::nullopt;
   if (!emissive && dist > 4.0 * radius && vdot(f.forward, dir) < -0.2) return std::nullopt;
+  // The light reaching the camera, summed over the image at this exposure.
+  point = limit_point_image(point, flux * f.exposure / (f.pixel_angle * f.pixel_angle), ang_px);
 
   double bound = STAR_BOUND;
   if (kind == SurfaceKind::BlackHole) {
@@ -238,7 +243,25 @@ PointImage point_image(double flux, double sky_gain, double star_brightness) {
   const double m = 2.5 * std::log10(flux / 0.064) + 8.0;  // magnitudes brighter than the limit 8
   if (!(flux > 0.0) || !(m > 0.0)) return {};
   const double b = std::max(sky_gain, 0.05) * star_brightness * 0.06 * (std::pow(10.0, 0.24 * m) - 1.0);
-  return {b, std::min(0.5 * std::log2(2.0 * b + 1.0) + 0.6, 8.0)};
+  return {b, sprite_sigma(b)};
+}
+
+PointImage limit_point_image(PointImage p, double light, double ang_px) {
+  if (!(p.brightness > 0.0) || ang_px >= 2.0) return p;  // no point image past two pixels
+  const double t = std::clamp((ang_px - 0.1) / 0.6, 0.0, 1.0);
+  const double near = t * t * (3.0 - 2.0 * t);
+  // The light a sprite holds, 2 pi sigma^2 b, grows with b: the brightness
+  // whose sprite holds `light` by bisection on log b.
+  auto held = [](double b) { return 2.0 * PI * sprite_sigma(b) * sprite_sigma(b) * b; };
+  if (near <= 0.0 || held(p.brightness) <= light) return p;
+  double lo = std::log(1e-12), hi = std::log(p.brightness);
+  for (int k = 0; k < 60; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (held(std::exp(mid)) > light ? hi : lo) = mid;
+  }
+  // Between a tenth of a pixel and 0.7 pixels the limit comes in by degrees, in magnitudes.
+  const double b = std::exp(std::log(p.brightness) + near * (lo - std::log(p.brightness)));
+  return {b, sprite_sigma(b)};
 }
 
 void build_body_draws(Sim& sim) {

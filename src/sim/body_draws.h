@@ -20,6 +20,17 @@ struct PointImage {
 // solar luminosity seen from one light-year.
 PointImage point_image(double flux, double sky_gain, double star_brightness);
 
+// Far below a pixel a body shows on the star scale, so that distant bodies
+// stay visible as stars. As its disc nears a pixel (from a tenth of a pixel to
+// 0.7 pixels, where the disc begins to show) the point stands for the disc and
+// holds no more than `light`, the light reaching the camera summed over the
+// image at the current exposure (a sprite of brightness b holds 2 pi sigma^2
+// b): a small moon beside its planet, or a star seen from its own planets,
+// would otherwise glow far larger than its light allows. `ang_px` is the
+// disc's angular radius in pixels; from two pixels on no point is drawn and
+// `p` is kept.
+PointImage limit_point_image(PointImage p, double light, double ang_px);
+
 // Empties `body_draws` and fills it with one record per body worth drawing:
 // look, lighting, atmosphere, ring, map and eclipsing bodies relative to the
 // camera, farthest first (bodies at the same distance in list order).

@@ -7,6 +7,7 @@
 // HDR colours into "hdr" (render/painter.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -118,7 +119,14 @@ Rgb expected_pixel(Rgb painted, float bloom, uint32_t op, float vignette, uint32
   const Rgb bloomed = bloom_of_constant(stored);
   Rgb c;
   for (int i = 0; i < 3; ++i) c[i] = std::max(stored[i] * (1.0f - bloom) + bloomed[i] * bloom, 0.0f);
-  c = tonemap(c, op);
+  // Far into the shoulder a colour keeps its ratios, scaled by the curve's
+  // value for its brightest channel, rather than turning toward yellow and
+  // white channel by channel; between 0.4 and 1 the two blend (smoothstep).
+  const float m = std::max({c[0], c[1], c[2]});
+  const float grey = tonemap(Rgb{m, m, m}, op)[0];
+  const float t = std::clamp((m - 0.4f) / 0.6f, 0.0f, 1.0f), k = t * t * (3.0f - 2.0f * t);
+  const Rgb per_channel = tonemap(c, op);
+  for (int i = 0; i < 3; ++i) c[i] = per_channel[i] * (1.0f - k) + c[i] / std::max(m, 1e-6f) * grey * k;
   const float du = (x + 0.5f) / w - 0.5f, dv = (y + 0.5f) / h - 0.5f;
   const float dark = 1.0f - vignette * (du * du + dv * dv);
   for (float& v : c) v *= dark;
@@ -254,7 +262,7 @@ TEST(Renderer, PostChainMatchesTheCpuFormulas) {
   std::vector<Case> cases;
   // Each tone mapper on a colour in its toe and one well into its shoulder;
   // 7 is not an operator and reads as ACES.
-  for (const Rgb colour : {Rgb{0.30f, 0.12f, 0.05f}, Rgb{2.0f, 0.9f, 6.0f}}) {
+  for (const Rgb colour : {Rgb{0.30f, 0.12f, 0.05f}, Rgb{2.0f, 0.9f, 6.0f}, Rgb{2.2f, 0.8f, 0.03f}}) {
     for (uint32_t op : {0u, 1u, 2u, 3u, 7u}) cases.push_back({colour, op, 0.0f, 0.0f});
   }
   // A constant image keeps its colour on every bloom level and the up steps

@@ -428,5 +428,42 @@ TEST(BodyDraws, PointImageOnTheStarSpriteScale) {
   }
 }
 
+// Near a pixel a point image holds no more than the light reaching the
+// camera: a sprite of brightness b spreads 2 pi sigma^2 b over the image.
+TEST(BodyDraws, APointNearAPixelHoldsNoMoreThanItsLight) {
+  auto sigma_of = [](double b) { return std::min(0.5 * std::log2(2.0 * b + 1.0) + 0.6, 8.0); };
+  auto held = [&](double b) { return 2.0 * PI * sigma_of(b) * sigma_of(b) * b; };
+  // The brightness holding `light`, by fixed-point steps on b = light / (2 pi sigma(b)^2).
+  auto holding = [&](double light) {
+    double b = light;
+    for (int k = 0; k < 200; ++k) b = light / (2.0 * PI * sigma_of(b) * sigma_of(b));
+    return b;
+  };
+  const PointImage bright = point_image(1e4, 1.0, 1.0);  // a moon beside its planet: thousands on the star scale
+  ASSERT_GT(bright.brightness, 1000.0);
+  struct Case {
+    double light, ang_px, want;  // want < 0: kept as it is
+  };
+  const Case cases[] = {
+      {3.0, 1.05, holding(3.0)},                                        // the moon's light, one pixel across
+      {3.0, 0.7, holding(3.0)},                                         // the limit in full from 0.7 pixels
+      {3.0, 0.4, std::sqrt(bright.brightness * holding(3.0))},          // half way, in magnitudes
+      {3.0, 0.1, -1.0},                                                 // far below a pixel: the star scale
+      {3.0, 2.0, -1.0},                                                 // a disc: no point drawn
+      {10.0 * held(bright.brightness), 1.0, -1.0},                      // more light than the sprite holds
+      {5e5, 1.9, holding(5e5)},                                         // the Sun from 1.9 AU
+  };
+  for (const Case& c : cases) {
+    const PointImage got = limit_point_image(bright, c.light, c.ang_px);
+    const double want = c.want < 0.0 ? bright.brightness : c.want;
+    EXPECT_NEAR(got.brightness, want, 1e-6 * want) << c.light << " at " << c.ang_px << " pixels";
+    EXPECT_NEAR(got.sigma, sigma_of(want), 1e-9) << c.light << " at " << c.ang_px << " pixels";
+  }
+  EXPECT_LT(holding(3.0), 1.0) << "the moon is a faint point, not a glow";
+  const PointImage none = limit_point_image({}, 3.0, 1.0);
+  EXPECT_EQ(none.brightness, 0.0);
+  EXPECT_EQ(none.sigma, 0.5);
+}
+
 }  // namespace
 }  // namespace orvessa

@@ -6,9 +6,10 @@
 //   VK_ICD_FILENAMES=<lavapipe json> xvfb-run -a -s "-screen 0 1920x1080x24"
 //       body_pictures <out folder> [scene ...]
 //
-// Scenes: earth saturn jupiter moon generated black_hole sun (all when none is
-// named). A tool; nothing of the program runs it.
+// Scenes: earth saturn jupiter moon generated black_hole sun horizon sun_far
+// moon_far cool_star (all when none is named). A tool; nothing of the program runs it.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -185,6 +186,46 @@ void scene_sun(Session& s, const std::filesystem::path& dir) {
   settle_and_shoot(s, dir / "sun.png");
 }
 
+// Earth's horizon from 1.35 radii: the view turned 55 degrees up from the
+// centre, so the globe fills the lower part of the picture.
+void scene_horizon(Session& s, const std::filesystem::path& dir) {
+  s.frames(1, 1.0 / 60.0);
+  view_body(s, EARTH_INDEX, 1.0, 0.3, 0.2, 1.35);
+  Sim& sim = s.app->sim;
+  const Vec3d look = quat_rotate(sim.orientation, {0.0, 0.0, -1.0});
+  const Vec3d up = quat_rotate(sim.orientation, {0.0, 1.0, 0.0});
+  const double a = 55.0 * 3.14159265358979 / 180.0;
+  sim.orientation = rotation_between(vadd(vscale(look, std::cos(a)), vscale(up, std::sin(a))), up);
+  settle_and_shoot(s, dir / "horizon.png");
+}
+
+// The Sun from 1.9 AU, off the view's centre.
+void scene_sun_far(Session& s, const std::filesystem::path& dir) {
+  s.frames(1, 1.0 / 60.0);
+  view_body(s, 0, 0.0, 0.3, 1.0, 1.9 * 1.495978707e11 / s.app->sim.system->bodies[0].radius_m, 40.0);
+  settle_and_shoot(s, dir / "sun_far.png");
+}
+
+// The Moon from 1.3 million km on its sunward side, Earth beside it.
+void scene_moon_far(Session& s, const std::filesystem::path& dir) {
+  s.frames(1, 1.0 / 60.0);
+  view_body(s, MOON_INDEX, 1.0, 0.2, 0.1, 1.3e9 / s.app->sim.system->bodies[MOON_INDEX].radius_m);
+  settle_and_shoot(s, dir / "moon_far.png");
+}
+
+// The Sun made a 2,560 K red dwarf (its colour and light), seen from where
+// its planets would circle: 52 of its radii.
+void scene_cool_star(Session& s, const std::filesystem::path& dir) {
+  s.frames(1, 1.0 / 60.0);
+  BodyRecord& star = s.app->sim.system->bodies[0];
+  star.temperature_k = 2560.0;
+  star.luminosity_w *= std::pow(2560.0 / 5772.0, 4.0);
+  const Rgb c = star_colour(2560.0);
+  star.appearance.colours = {c, c, c};
+  view_body(s, 0, 0.0, 0.3, 1.0, 52.0, 6.0);
+  settle_and_shoot(s, dir / "cool_star.png");
+}
+
 // A random star with J, then its first planet with N.
 void scene_generated(Session& s, const std::filesystem::path& dir) {
   Sim& sim = s.app->sim;
@@ -243,7 +284,8 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::function<void(Session&, const std::filesystem::path&)>> scenes = {
       {"earth", scene_earth},     {"saturn", scene_saturn},       {"jupiter", scene_jupiter},
       {"moon", scene_moon},       {"generated", scene_generated}, {"black_hole", scene_black_hole},
-      {"sun", scene_sun}};
+      {"sun", scene_sun},         {"horizon", scene_horizon},     {"sun_far", scene_sun_far},
+      {"moon_far", scene_moon_far}, {"cool_star", scene_cool_star}};
   std::vector<std::string> chosen;
   for (int i = 2; i < argc; ++i) chosen.push_back(argv[i]);
   if (chosen.empty()) {
