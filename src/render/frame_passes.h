@@ -25,9 +25,11 @@ struct BodyRun {
 };
 std::vector<BodyRun> body_runs(std::span<const uint32_t> map_index);
 
-// One band of the galaxy cube refresh, when a cube and its pipeline exist and
-// the refresh has faces left; advances the refresh state.
-void encode_cube_refresh(Renderer& r, const gpu::CommandEncoder& encoder);
+// One band of the galaxy cube refresh into the next cube (made when needed),
+// when the cube size is not 0, the pipeline exists and the refresh has faces
+// left; advances the refresh state. True when this band ends the sixth face:
+// once the band is submitted, the next cube can be shown.
+bool encode_cube_refresh(Renderer& r, const gpu::CommandEncoder& encoder);
 
 // The "scene" pass into "hdr": sky, deep sky, stars, orbit lines, bodies
 // (each when its pipeline and its data exist).

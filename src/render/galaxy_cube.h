@@ -1,6 +1,8 @@
 #pragma once
 // The galaxy background cube map and its refresh: the renderer draws the
-// cube a band of texel rows per frame, face after face.
+// cube a band of texel rows per frame, face after face, into a second cube
+// that takes the place of the shown one once all six faces are done, so the
+// sky on screen is always one whole refresh.
 #include <array>
 #include <cstdint>
 
@@ -13,10 +15,19 @@ inline constexpr uint32_t CUBE_FACES = 6;
 
 struct GalaxyCube {
   std::array<gpu::TextureView, CUBE_FACES> face_views;  // "cube face": layer i, faces +X, -X, +Y, -Y, +Z, -Z
-  gpu::Texture texture;                                 // "galaxy cube": size x size, 6 layers, RGBA16F
+  gpu::Texture texture;                                 // "galaxy cube": size x size, 6 layers, `format`
   gpu::TextureView cube_view;                           // "cube view": the whole texture as a cube
   uint32_t size = 0;                                    // edge in texels
+  gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::RGBA16Float;
 };
+
+// The texel format of both cubes: packed 32-bit floats where the device can
+// draw into them, so that the shown cube and the one being drawn together
+// take the memory of one cube of 64-bit texels; 64-bit texels otherwise.
+gpu::WGPUTextureFormat cube_format(bool rg11b10_renderable);
+
+// GPU memory of one cube of edge `size` in `format`, in bytes (no mipmaps).
+uint64_t cube_bytes(uint32_t size, gpu::WGPUTextureFormat format);
 
 // The world axes of one face's render: its +x and +y clip axes and the
 // direction through its centre (the usual cube-map orientation).
@@ -34,10 +45,30 @@ inline constexpr std::array<FaceBasis, CUBE_FACES> FACE_BASES = {{
     {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // -Z
 }};
 
-// A new galaxy cube of edge `size` (texels, above 0): the texture, its six
-// face views (layers +X, -X, +Y, -Y, +Z, -Z) and the cube view. A new
-// texture reads as zero, so the cube is black until the refresh draws it.
-GalaxyCube create_galaxy_cubemap(const gpu::Device& device, uint32_t size);
+// A new galaxy cube of edge `size` (texels, above 0) in `format`: the
+// texture, its six face views (layers +X, -X, +Y, -Y, +Z, -Z) and the cube
+// view. A new texture reads as zero, so the cube is black until drawn.
+GalaxyCube create_galaxy_cubemap(const gpu::Device& device, uint32_t size,
+                                 gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::RGBA16Float);
+
+// How bright the sky drawn from `camera` (galactocentric light-years) is at
+// brightness 1: the brightest and the mean radiance over 26 directions (the
+// face centres, edge middles and corners of a cube), marched on the CPU
+// through the galaxy model without its noise detail.
+struct SkyLevel {
+  double brightest = 0.0;
+  double mean = 0.0;
+};
+SkyLevel sky_level(const Vec4f& camera);
+
+// The mean radiance a refreshed sky is held to: near the bulge the diffuse
+// light is hundreds of times that near the Sun, and would leave the whole
+// screen white at any sky gain the scene uses.
+inline constexpr double SKY_CEILING = 1.0;
+
+// The factor on the Milky Way brightness of a refresh from `camera`: 1
+// where the sky's mean stays under SKY_CEILING, less where it would not.
+float sky_scale(const Vec4f& camera, float brightness);
 
 // Texel-steps one frame may spend on the cube: 2^25.
 inline constexpr uint64_t CUBE_BAND_BUDGET = 33554432;

@@ -30,11 +30,9 @@ void apply_settings(Renderer& r, const GraphicsSettings& wanted) {
   // A change this small keeps the targets: their sizes could not change.
   if (std::fabs(wanted.render_scale - old.render_scale) > 1e-4f) resize_post_targets(r);
   if (wanted.cube_res != old.cube_res) {
-    replace_galaxy_cube(r, wanted.cube_res);
-    if (r.galaxy_cube) {
-      create_sky_bind_group(r);
-      create_body_bind_group(r);
-    }
+    // The refresh draws a cube of the new size; the old sky stays on screen
+    // until that one is whole.
+    r.cube_size = wanted.cube_res;
     r.restart_sky_refresh();
   } else if (std::fabs(wanted.galaxy_steps - old.galaxy_steps) > 0.5f ||
              wanted.distant_galaxies != old.distant_galaxies) {
@@ -61,6 +59,7 @@ void take_sky_camera(Renderer& r, const RenderFrame& frame) {
     if (r.pending_sky) {
       r.sky_camera = r.pending_sky->camera;
       r.sky_brightness = r.pending_sky->brightness;
+      r.sky_scale = sky_scale(r.sky_camera, r.sky_brightness);
       r.restart_sky_refresh();
     }
     r.pending_sky.reset();
@@ -144,7 +143,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   WGPUCommandEncoderDescriptor encoder_descriptor;
   encoder_descriptor.label = to_wgpu("frame");
   const CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
-  encode_cube_refresh(*this, encoder);
+  const bool sky_finished = encode_cube_refresh(*this, encoder);
   encode_scene(*this, encoder, frame, map_index);
   encode_bloom(*this, encoder);
   const GraphicsSettings& s = applied_settings;
@@ -165,6 +164,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const WGPUCommandBuffer raw = commands.get();
   p.queue_submit(queue.get(), 1, &raw);
   output.present();
+  // From the next frame on, the passes sample the finished cube.
+  if (sky_finished) show_next_galaxy_cube(*this);
 
   if (frames_presented++ == 0) {
     log::info(LOG_TARGET, "First universe frame presented");

@@ -208,6 +208,9 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   DeviceRequest request;
   request.label = "orvessa device";
   if (r.bc_textures) request.features.push_back(WGPUFeatureName::TextureCompressionBC);
+  const bool packed_sky = procs().adapter_has_feature(adapter->get(), WGPUFeatureName::RG11B10UfloatRenderable) != 0;
+  if (packed_sky) request.features.push_back(WGPUFeatureName::RG11B10UfloatRenderable);
+  r.cube_format = cube_format(packed_sky);
   request.limits = required_limits(*adapter_caps);
   r.max_texture_size = request.limits->maxTextureDimension2D;
   // A window's device keeps the translated shaders and the driver's pipeline

@@ -117,7 +117,13 @@ struct Renderer {
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
   uint32_t deep_sky_count = 0;
 
-  std::optional<GalaxyCube> galaxy_cube;  // sky_setup.h makes it
+  // The sky cubes (sky_setup.h): the refresh draws into the next cube and
+  // swaps it in once all six faces are drawn; the passes only sample the
+  // shown one, so the sky on screen never mixes two places.
+  std::optional<GalaxyCube> galaxy_cube;       // the shown cube
+  std::optional<GalaxyCube> next_galaxy_cube;  // the cube being drawn; made when a refresh needs it
+  uint32_t cube_size = INITIAL_CUBE_SIZE;      // edge of the cube the refresh draws (the setting)
+  gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
   gpu::BindGroup sky_bind_group;          // "sky bg": needs the cube
   gpu::BindGroup default_body_bind_group; // "body bg" with no maps: needs the cube
   PostTargets post;
@@ -128,6 +134,7 @@ struct Renderer {
   uint32_t faces_started = 1;    // face refreshes begun since start-up, plus one; never reset
   Vec4f sky_camera = {0.0f, 0.0f, 0.0f, 100.0f};
   float sky_brightness = 1.0f;
+  float sky_scale = 1.0f;        // factor on sky_brightness holding the refreshed sky under SKY_CEILING
   std::optional<PendingSky> pending_sky;
   GraphicsSettings applied_settings;
   bool deep_sky_shown = false;

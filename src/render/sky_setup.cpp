@@ -22,11 +22,35 @@ void create_sky_objects(Renderer& r) {
   make(PipelineId::Stars, l.globals, m.stars, r.pipelines.stars);
   make(PipelineId::Orbits, l.globals, m.orbit, r.pipelines.orbits);
   make(PipelineId::DeepSky, l.dso, m.dso, r.pipelines.deep_sky);
-  make(PipelineId::Galaxy, l.galaxy, m.galaxy, r.pipelines.galaxy);
+  // The faces are drawn in the cubes' own format, which depends on the device.
+  PipelineRow galaxy_row = pipeline_row(PipelineId::Galaxy);
+  galaxy_row.format = r.cube_format;
+  r.pipeline_batch.start(r.device, l.galaxy, m.galaxy, galaxy_row, surface, r.pipelines.galaxy);
 
-  r.galaxy_cube = create_galaxy_cubemap(r.device, INITIAL_CUBE_SIZE);
+  r.cube_size = INITIAL_CUBE_SIZE;
+  r.galaxy_cube = create_galaxy_cubemap(r.device, INITIAL_CUBE_SIZE, r.cube_format);
 }
 
-void replace_galaxy_cube(Renderer& r, uint32_t size) { r.galaxy_cube = create_galaxy_cubemap(r.device, size); }
+void replace_galaxy_cube(Renderer& r, uint32_t size) {
+  r.cube_size = size;
+  r.next_galaxy_cube.reset();
+  r.galaxy_cube = create_galaxy_cubemap(r.device, size, r.cube_format);
+}
+
+void prepare_next_galaxy_cube(Renderer& r) {
+  if (r.next_galaxy_cube && r.next_galaxy_cube->size == r.cube_size) return;
+  // The old one goes first, so the two cubes of different sizes never
+  // coexist with a third.
+  r.next_galaxy_cube.reset();
+  r.next_galaxy_cube = create_galaxy_cubemap(r.device, r.cube_size, r.cube_format);
+}
+
+void show_next_galaxy_cube(Renderer& r) {
+  if (!r.next_galaxy_cube) return;
+  std::swap(r.galaxy_cube, r.next_galaxy_cube);
+  if (!r.next_galaxy_cube || r.next_galaxy_cube->size != r.cube_size) r.next_galaxy_cube.reset();
+  create_sky_bind_group(r);
+  create_body_bind_group(r);
+}
 
 }  // namespace orvessa::render

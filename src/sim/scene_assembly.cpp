@@ -164,7 +164,9 @@ void assemble_scene(Sim& sim, double dt) {
   double wrapped = std::fmod(sim.time, 3600.0);
   if (wrapped < 0.0) wrapped += 3600.0;
   const double exposure_scaled = sim.exposure * std::exp2(sim.exposure_bias);
-  g.params = vec4(wrapped, exposure_scaled, sim.sky_gain, sim.star_brightness);
+  // The exposure compensation reaches the sky too: without it the sky's own
+  // gain ignores the [ and ] keys, and a bright sky cannot be darkened.
+  g.params = vec4(wrapped, exposure_scaled, sim.sky_gain * std::exp2(sim.exposure_bias), sim.star_brightness);
   g.params2 = vec4(8.0, 2.0 * tan_half / render_h, tan_half,
                    sim.settings.terrain_quality + 4.0 * sim.settings.atmo_quality);
   sim.ui_view_proj = g.view_proj;

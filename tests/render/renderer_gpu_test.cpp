@@ -506,16 +506,7 @@ TEST(Renderer, AFrameWhoseImageIsWithheldDrawsNothing) {
   }
 }
 
-// Looks along the centre of cube face `face` through the sky pass, without
-// advancing the refresh: the brightest channel there.
-uint8_t face_seen(Renderer& r, uint32_t face) {
-  const FaceBasis& b = FACE_BASES[face];
-  RenderFrame look;
-  look.globals = test::camera_globals({b.fwd[0], b.fwd[1], b.fwd[2]}, {b.up[0], b.up[1], b.up[2]}, 0.5f, 32, 32);
-  look.tonemapper = 2;
-  const Screenshot shot = test::still_frame(r, look);
-  return test::brightest(shot, 0, 0, shot.width - 1, shot.height - 1);
-}
+using test::face_seen;
 
 TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
   Result<Renderer> made = offscreen(32, 32);
@@ -524,9 +515,10 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
   test::LogCapture log;
   ASSERT_TRUE(r.galaxy_cube && r.pipelines.galaxy && r.sky_bind_group && r.default_body_bind_group);
 
-  // A new cube size makes a black cube, rebuilds the bind groups on it and
-  // restarts; from the Sun, 64 rows at 128 steps fit one frame: a face a
-  // frame, in the order +X, -X, +Y, -Y, +Z, -Z.
+  // A new cube size restarts the refresh into a cube of that size; from the
+  // Sun, 64 rows at 128 steps fit one frame: a face a frame, in the order +X,
+  // -X, +Y, -Y, +Z, -Z. The shown cube (black at set-up) stays until the
+  // sixth face is drawn, and then the new one is shown with its bind groups.
   RenderFrame f;
   f.cube_res = 64;
   f.sky_restart = true;
@@ -540,7 +532,7 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
     EXPECT_EQ(r.face_rows_done, 0u);
     EXPECT_EQ(r.faces_started, 1 + frame);
     for (uint32_t face = 0; face < CUBE_FACES; ++face) {
-      EXPECT_EQ(face_seen(r, face) > 0, face < frame) << "face " << face << " after frame " << frame;
+      EXPECT_EQ(face_seen(r, face) > 0, frame == 6) << "face " << face << " after frame " << frame;
     }
   }
   EXPECT_EQ(r.galaxy_cube->size, 64u);
@@ -549,8 +541,8 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
   EXPECT_EQ(r.faces_started, 7u) << "a finished refresh draws nothing more";
 
   // 2^25 / (64 x 32768) = 16 rows a band: four frames a face. The new
-  // camera, far above the disc, sees no Milky Way: the face being redrawn is
-  // cleared by its first band, the others keep their image until reached.
+  // camera, far above the disc, sees no Milky Way, but every face of the
+  // shown sky keeps the old image while the new one is drawn.
   f.galaxy_steps = 32768.0f;
   f.sky_restart = true;
   f.sky_camera = {0.0f, 1.0e6f, 0.0f, 200.0f};
@@ -560,8 +552,7 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
     f.sky_restart = false;
     EXPECT_EQ(r.face_rows_done, band == 4 ? 0u : 16 * band) << "band " << band;
     EXPECT_EQ(r.faces_done, band == 4 ? 1u : 0u);
-    EXPECT_EQ(face_seen(r, 0), 0) << "band " << band;
-    for (uint32_t face = 1; face < CUBE_FACES; ++face) EXPECT_GT(face_seen(r, face), 0) << "face " << face;
+    for (uint32_t face = 0; face < CUBE_FACES; ++face) EXPECT_GT(face_seen(r, face), 0) << "face " << face;
   }
   EXPECT_EQ(r.faces_started, 8u) << "one face begun";
 

@@ -54,7 +54,7 @@ TEST_F(SkySetUp, ModulesCompileCleanlyAndPipelinesRaiseNoError) {
   const Procs& p = procs();
   EXPECT_EQ(p.texture_get_width(r.galaxy_cube->texture.get()), INITIAL_CUBE_SIZE);
   EXPECT_EQ(p.texture_get_height(r.galaxy_cube->texture.get()), INITIAL_CUBE_SIZE);
-  EXPECT_EQ(p.texture_get_format(r.galaxy_cube->texture.get()), WGPUTextureFormat::RGBA16Float);
+  EXPECT_EQ(p.texture_get_format(r.galaxy_cube->texture.get()), r.cube_format);
   for (const TextureView& face : r.galaxy_cube->face_views) EXPECT_TRUE(face);
   EXPECT_TRUE(r.galaxy_cube->cube_view);
 

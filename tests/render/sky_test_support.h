@@ -34,6 +34,7 @@
 #include "render/gpu/shader.h"
 #include "render/gpu_test_support.h"
 #include "render/renderer.h"
+#include "render/scene_camera.h"
 
 namespace orvessa::test {
 
@@ -256,6 +257,18 @@ inline uint8_t brightest(const render::Screenshot& s, uint32_t x0, uint32_t y0, 
     for (uint32_t x = x0; x <= x1 && x < s.width; ++x)
       for (uint8_t c : rgb_at(s, x, y)) most = std::max(most, c);
   return most;
+}
+
+// Looks along the centre of cube face `face` of the shown cube through the
+// sky pass (Reinhard, 32 x 32 on a 0.5 rad field), without advancing the
+// refresh: the brightest channel there.
+inline uint8_t face_seen(render::Renderer& r, uint32_t face) {
+  const render::FaceBasis& b = render::FACE_BASES[face];
+  render::RenderFrame look;
+  look.globals = camera_globals({b.fwd[0], b.fwd[1], b.fwd[2]}, {b.up[0], b.up[1], b.up[2]}, 0.5f, 32, 32);
+  look.tonemapper = 2;
+  const render::Screenshot shot = still_frame(r, look);
+  return brightest(shot, 0, 0, shot.width - 1, shot.height - 1);
 }
 
 }  // namespace orvessa::test

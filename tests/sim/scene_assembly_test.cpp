@@ -91,6 +91,24 @@ TEST(SceneAssembly, BlackHoleKeepsTheSkyBright) {
   EXPECT_FALSE(exposure_target(f.sim).black_hole_near);
 }
 
+// The exposure compensation scales the sky gain handed to the shaders as
+// it scales the exposure: near a black hole, whose rule holds the gain at
+// 0.7, -8 EV gives 0.7 / 256 and +2 EV gives 2.8.
+TEST(SceneAssembly, ExposureCompensationReachesTheSkyGain) {
+  SimFixture f;
+  BodyRecord hole = root_star(SurfaceKind::BlackHole, 1.2e10, 1e30);
+  hole.appearance.ring = Ring{3.6e10, 6e11, 1.0f, {}};
+  set_system(f.sim, {hole}, {{}}, {1000 * 1.2e10, 0.0, 0.0});
+  f.sim.exposure = 1e-6;
+  f.sim.settings.auto_exposure = false;
+  for (const auto [bias, gain] : {std::pair{0.0, 0.7}, std::pair{-8.0, 0.00273437500}, std::pair{2.0, 2.8}}) {
+    f.sim.exposure_bias = bias;
+    assemble_scene(f.sim, 0.01);
+    EXPECT_EQ(f.sim.sky_gain, 0.7) << bias << " EV";
+    EXPECT_FLOAT_EQ(f.sim.globals.params[2], static_cast<float>(gain)) << bias << " EV";
+  }
+}
+
 TEST(SceneAssembly, SkyRefreshAfterTravellingFarEnough) {
   struct Case {
     double from_centre, radius, moved;

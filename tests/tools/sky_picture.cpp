@@ -3,8 +3,15 @@
 // software Vulkan driver, and writes the picture as PNG.
 //
 //   VK_ICD_FILENAMES=<lavapipe json> sky_picture [out.png] [width height] [cube_res] [steps]
+//                                                [x y z radius sky_gain]
+//
+// The last five place the sky camera elsewhere (galactocentric light-years,
+// resolved-star radius) with that sky gain, e.g. 0 0 0 25 0.7 for the
+// galactic centre beside its black hole; the picture's mean and brightest
+// byte are printed.
 //
 // A tool for looking at the sky passes by eye; nothing of the program runs it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +103,12 @@ int main(int argc, char** argv) {
   const uint32_t height = argc > 3 ? static_cast<uint32_t>(std::atoi(argv[3])) : 720;
   const uint32_t cube_res = argc > 4 ? static_cast<uint32_t>(std::atoi(argv[4])) : 1024;
   const float steps = argc > 5 ? static_cast<float>(std::atof(argv[5])) : 128.0f;
+  Vec4f sky_camera = {0.0f, 65.0f, 26000.0f, 218.6f};  // the Sun, galactocentric light-years
+  float sky_gain = 1.0f;
+  if (argc > 10) {
+    for (int i = 0; i < 4; ++i) sky_camera[i] = static_cast<float>(std::atof(argv[6 + i]));
+    sky_gain = static_cast<float>(std::atof(argv[10]));
+  }
 
   log::configure_from_environment();
   if (Result<const gpu::Procs*> loaded = gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
@@ -117,7 +130,8 @@ int main(int argc, char** argv) {
   frame.stars = stars;
   frame.deep_sky = deep_sky;
   frame.deep_sky_shown = true;
-  frame.sky_camera = {0.0f, 65.0f, 26000.0f, 218.6f};  // the Sun, galactocentric light-years
+  frame.globals.params[2] = sky_gain;
+  frame.sky_camera = sky_camera;
   frame.milky_way_brightness = 0.003f;  // the default galaxy_brightness 1 x 0.003
   frame.sky_restart = true;
   frame.cube_res = cube_res;
@@ -151,7 +165,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Could not write %s: %s\n", out.c_str(), e.message().c_str());
     return 1;
   }
-  std::printf("%s: %u x %u after %d frames (cube %u, %g steps)\n", out.c_str(), shot->width, shot->height, frames + 1,
-              cube_res, steps);
+  double mean = 0.0;
+  uint8_t most = 0;
+  for (uint8_t b : shot->rgb) {
+    mean += b;
+    most = std::max(most, b);
+  }
+  mean /= static_cast<double>(shot->rgb.size());
+  std::printf("%s: %u x %u after %d frames (cube %u, %g steps); bytes: mean %.1f, brightest %u\n", out.c_str(),
+              shot->width, shot->height, frames + 1, cube_res, steps, mean, most);
   return 0;
 }

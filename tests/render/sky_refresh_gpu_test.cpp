@@ -1,0 +1,121 @@
+// The sky on screen during a galaxy cube refresh: the refresh draws into a
+// second cube, and the shown one changes only when all six faces are done,
+// also when the sky resolution changes; and what the two cubes cost.
+#include <gtest/gtest.h>
+
+#include "render/galaxy_cube.h"
+#include "render/gpu_test_support.h"
+#include "render/renderer.h"
+#include "render/sky_test_support.h"
+
+namespace orvessa::render {
+namespace {
+
+using gpu::WGPUTextureFormat;
+
+constexpr Vec4f SUN = {0.0f, 65.0f, 26000.0f, 200.0f};
+constexpr Vec4f FAR_ABOVE = {0.0f, 1.0e6f, 0.0f, 200.0f};
+
+Result<Renderer> small_renderer() {
+  if (Status loaded = test::load_gpu_library(); !loaded.ok()) return std::move(loaded).take_error();
+  return Renderer::create_offscreen({32, 32, WGPUTextureFormat::RGBA8UnormSrgb});
+}
+
+// A whole refresh from `camera`, a frame at a time.
+void refresh(Renderer& r, RenderFrame& f, Vec4f camera) {
+  f.sky_camera = camera;
+  f.sky_restart = true;
+  r.render_frame(f);
+  f.sky_restart = false;
+  while (r.faces_done < CUBE_FACES) r.render_frame(f);
+}
+
+// The two cubes together take what one cube of 8-byte texels would: the
+// edge squared times six faces times 8 bytes, 12,582,912 bytes at 512,
+// 50,331,648 at 1024 and 201,326,592 at 2048.
+TEST(SkyCubes, TwoPackedCubesTakeTheMemoryOfOneCubeAtEachSkyResolution) {
+  struct Case {
+    uint32_t size;
+    uint64_t allowed;
+  };
+  for (const Case c : {Case{512, 12582912}, Case{1024, 50331648}, Case{2048, 201326592}}) {
+    EXPECT_EQ(2 * cube_bytes(c.size, cube_format(true)), c.allowed) << "edge " << c.size;
+    EXPECT_EQ(cube_bytes(c.size, cube_format(false)), c.allowed) << "edge " << c.size;
+  }
+  EXPECT_EQ(cube_format(true), WGPUTextureFormat::RG11B10Ufloat);
+  EXPECT_EQ(cube_format(false), WGPUTextureFormat::RGBA16Float);
+}
+
+// From the Sun, 64 rows at 128 steps are one band: a face a frame. The
+// second refresh, from far above the disc with no Milky Way light and no
+// distant galaxies, is black everywhere; at 32768
+// steps a band is 16 rows, so it takes 24 frames. Every face of the shown
+// sky keeps the Sun's image through all of them, and the black sky appears
+// whole on the frame after the last band, when the refresh counts six faces.
+TEST(SkyCubes, TheShownSkyChangesOnlyWhenTheNextIsWhole) {
+  Result<Renderer> made = small_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::LogCapture log;
+  EXPECT_EQ(r.cube_format, WGPUTextureFormat::RG11B10Ufloat) << "the driver draws into packed floats";
+  RenderFrame f;
+  f.cube_res = 64;
+  f.milky_way_brightness = 0.01f;
+  refresh(r, f, SUN);
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) ASSERT_GT(test::face_seen(r, face), 0) << "face " << face;
+
+  f.galaxy_steps = 32768.0f;
+  f.distant_galaxies = false;
+  f.milky_way_brightness = 0.0f;
+  f.sky_camera = FAR_ABOVE;
+  f.sky_restart = true;
+  for (uint32_t frame = 1; frame <= 24; ++frame) {
+    r.render_frame(f);
+    f.sky_restart = false;
+    EXPECT_EQ(r.faces_done, frame / 4) << "frame " << frame;
+    for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+      EXPECT_EQ(test::face_seen(r, face) > 0, frame < 24) << "face " << face << " after frame " << frame;
+    }
+  }
+  EXPECT_TRUE(r.next_galaxy_cube.has_value()) << "the old cube is kept for the next refresh";
+  ASSERT_TRUE(r.wait_until_idle().ok());
+  EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
+}
+
+// A new sky resolution is drawn into a cube of the new edge while the old
+// sky stays on screen; once whole it is shown, and the cube of the old edge
+// is released.
+TEST(SkyCubes, ANewSkyResolutionKeepsTheOldSkyUntilTheNewOneIsWhole) {
+  Result<Renderer> made = small_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::LogCapture log;
+  RenderFrame f;
+  f.cube_res = 64;
+  f.milky_way_brightness = 0.01f;
+  refresh(r, f, SUN);
+  ASSERT_EQ(r.galaxy_cube->size, 64u);
+  const gpu::WGPUBindGroup sky_before = r.sky_bind_group.get();
+
+  // 2^25 / (128 x 128) rows: a face a frame.
+  f.cube_res = 128;
+  f.distant_galaxies = false;
+  f.milky_way_brightness = 0.0f;
+  f.sky_camera = FAR_ABOVE;
+  f.sky_restart = true;
+  for (uint32_t frame = 1; frame <= 6; ++frame) {
+    r.render_frame(f);
+    f.sky_restart = false;
+    EXPECT_EQ(r.galaxy_cube->size, frame < 6 ? 64u : 128u) << "frame " << frame;
+    EXPECT_EQ(r.sky_bind_group.get() == sky_before, frame < 6) << "frame " << frame;
+    for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+      EXPECT_EQ(test::face_seen(r, face) > 0, frame < 6) << "face " << face << " after frame " << frame;
+    }
+  }
+  EXPECT_FALSE(r.next_galaxy_cube.has_value()) << "the 64-texel cube is released";
+  ASSERT_TRUE(r.wait_until_idle().ok());
+  EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
+}
+
+}  // namespace
+}  // namespace orvessa::render
