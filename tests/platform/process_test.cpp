@@ -80,12 +80,7 @@ TEST(Process, OpenUrlIgnoresEmptyAndRefusesOtherSchemes) {
 TEST(Process, AnExportBeyondTheFileSizeLimitFailsAsAWriteOnceTheProgramHasStarted) {
   test::TempDir dir;
   const std::string path = (dir / "big.csv").string();
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_fds[0]);
+  const test::ChildResult child = test::run_in_child([&] {
     ::signal(SIGXFSZ, SIG_DFL);  // as every new process starts
     for (const char* name : {"APPDATA", "LOCALAPPDATA"}) ::setenv(name, (dir / "home").c_str(), 1);
     ::unsetenv("ORVESSA_DATA");
@@ -97,18 +92,10 @@ TEST(Process, AnExportBeyondTheFileSizeLimitFailsAsAWriteOnceTheProgramHasStarte
     auto [tx, rx] = make_channel<ExportReply>();
     write_csv_file(std::move(tx), path, std::string(5000, 'x'));
     Polled<ExportReply> reply = rx.try_recv();
-    const std::string text = reply.value ? (reply.value->failed ? "failed: " : "saved: ") + reply.value->text : "none";
-    const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  std::string answer;
-  char buf[256];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return reply.value ? (reply.value->failed ? "failed: " : "saved: ") + reply.value->text : std::string("none");
+  });
+  EXPECT_TRUE(WIFEXITED(child.status)) << "ended by signal " << (WIFSIGNALED(child.status) ? WTERMSIG(child.status) : 0);
+  const std::string& answer = child.text;
   EXPECT_EQ(answer, "failed: CSV export failed: File too large (os error 27)");
   std::filesystem::remove_all(dir / "home");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "neither the file nor a temporary one stays";

@@ -92,29 +92,15 @@ TEST(ScienceExport, AFailedWriteLeavesNeitherFileBehind) {
   TempDir dir;
   const std::string path = (dir / "big.csv").string();
   const std::string document = *science_export_document(reference_export());
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_fds[0]);
+  const test::ChildResult child = test::run_in_child([&] {
     test::ScopedFileSizeLimit limit(1000);
     std::pair<Sender<ExportReply>, Receiver<ExportReply>> channel = make_channel<ExportReply>();
     write_csv_file(std::move(channel.first), path, document);
     Polled<ExportReply> reply = channel.second.try_recv();
-    const std::string text =
-        reply.value ? (reply.value->failed ? "failed: " : "success: ") + reply.value->text : "none";
-    const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  std::string answer;
-  char buf[256];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return reply.value ? (reply.value->failed ? "failed: " : "success: ") + reply.value->text : std::string("none");
+  });
+  EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+  const std::string& answer = child.text;
   EXPECT_EQ(answer, "failed: CSV export failed: File too large (os error 27)");
   EXPECT_EQ(entries(dir.path()), 0u);
 }

@@ -185,4 +185,28 @@ bool in_ci() {
   return ci && std::string(ci) == "true";
 }
 
+ChildResult run_in_child(const std::function<std::string()>& body) {
+  ChildResult out;
+  int fds[2];
+  if (::pipe(fds) != 0) return out;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return out;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    const std::string text = body();
+    const ssize_t written = ::write(fds[1], text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.text.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(child, &out.status, 0);
+  return out;
+}
+
 }  // namespace orvessa::test

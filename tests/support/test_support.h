@@ -2,6 +2,7 @@
 // Shared test fixtures: temporary folders, environment overrides and running
 // the real executable as a child process.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,6 +66,15 @@ struct SignalWhen {
   std::string marker;
   int signal = 0;
 };
+
+// Runs `body` in a forked copy of this process (for limits and signals that
+// must not touch the test process) and hands back the text it returned and
+// the child's wait status.
+struct ChildResult {
+  std::string text;
+  int status = 0;
+};
+ChildResult run_in_child(const std::function<std::string()>& body);
 
 // Runs a program with arguments (no shell). `env` entries replace or add
 // variables; a value of nullopt removes one. Gives up after `timeout_s`.
