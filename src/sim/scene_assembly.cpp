@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/galaxy_cube.h"
 #include "sim/body_draws.h"
 #include "sim/camera_queries.h"
 #include "sim/orbit_lines.h"
@@ -17,6 +18,16 @@ constexpr double PI = std::numbers::pi;
 
 // Black holes within this many radii of the camera keep the sky bright.
 constexpr double BLACK_HOLE_RULE_RADII = 2000.0;
+
+// The least sky gain near a black hole, where the sky is as dense as near
+// the Sun.
+constexpr double BLACK_HOLE_SKY_GAIN = 0.7;
+
+// The sky's mean radiance (at brightness 1) up to which the black-hole gain
+// holds in full. In a denser part of the galaxy the resolved stars crowd in
+// with it, and their sprites at that gain add up to a white screen; there
+// the gain is lowered by the ratio.
+constexpr double BLACK_HOLE_SKY_MEAN = 20.0;
 
 render::Vec4f vec4(double x, double y, double z, double w) {
   return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(w)};
@@ -140,10 +151,13 @@ void assemble_scene(Sim& sim, double dt) {
     sim.exposure = std::exp(std::log(sim.exposure) +
                             (std::log(target.target) - std::log(sim.exposure)) * (1.0 - std::exp(-2.5 * dt)));
   sim.sky_gain = std::pow(std::clamp(sim.exposure / 250.0, 0.0, 1.0), 0.35);
-  if (target.black_hole_near) sim.sky_gain = std::max(sim.sky_gain, 0.7);
+  const Vec3d camera_ly = camera_position_ly(sim);
+  if (target.black_hole_near && sim.sky_gain < BLACK_HOLE_SKY_GAIN) {
+    const double mean = render::sky_level(vec4(camera_ly[0], camera_ly[1], camera_ly[2], sim.star_set_radius)).mean;
+    sim.sky_gain = std::max(sim.sky_gain, BLACK_HOLE_SKY_GAIN * std::min(1.0, BLACK_HOLE_SKY_MEAN / mean));
+  }
 
   // Ask for a new sky cube once the camera has travelled far from the last one.
-  const Vec3d camera_ly = camera_position_ly(sim);
   double galactic_part = 0.001 * vlength(camera_ly);
   if (std::isnan(galactic_part)) galactic_part = 0.02 * sim.star_set_radius;
   if (vlength(vsub(camera_ly, sim.sky_camera)) > std::max({0.02 * sim.star_set_radius, galactic_part, 0.5}))

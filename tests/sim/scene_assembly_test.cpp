@@ -25,12 +25,13 @@ BodyRecord root_star(SurfaceKind kind, double radius, double luminosity) {
 }
 
 // A one-star system (and optional bodies at fixed places) with the camera at
-// `camera` metres from its origin.
-void set_system(Sim& sim, std::vector<BodyRecord> bodies, std::vector<Vec3d> positions, const Vec3d& camera) {
+// `camera` metres from its origin, by default a place 10 ly from the Sun.
+void set_system(Sim& sim, std::vector<BodyRecord> bodies, std::vector<Vec3d> positions, const Vec3d& camera,
+                const Vec3d& origin_ly = {10.0, 65.0, 26000.0}) {
   StarSystem s;
   s.name = "Test";
   s.host = ObjectId::builtin(9);
-  s.origin = cell_pos_from_light_years({10.0, 0.0, 100.0});
+  s.origin = cell_pos_from_light_years(origin_ly);
   s.bodies = std::move(bodies);
   s.positions = std::move(positions);
   sim.camera = s.origin;
@@ -89,6 +90,34 @@ TEST(SceneAssembly, BlackHoleKeepsTheSkyBright) {
   EXPECT_EQ(f.sim.sky_gain, 0.7);
   set_system(f.sim, {hole}, {{}}, {2001 * 1.2e10, 0.0, 0.0});
   EXPECT_FALSE(exposure_target(f.sim).black_hole_near);
+}
+
+// Near a black hole the sky gain is held up, but where the galaxy is dense
+// the resolved stars would add up to a white screen at that gain: the hold
+// is lowered by the ratio of 20 to the sky's mean radiance there (1403.13
+// at the galactic centre, from the sky-level fixture; 4.71 near the Sun).
+// Away from black holes the gain follows the exposure alone.
+TEST(SceneAssembly, BlackHoleGainInDenseSky) {
+  BodyRecord hole = root_star(SurfaceKind::BlackHole, 1.2e10, 1e30);
+  hole.appearance.ring = Ring{3.6e10, 6e11, 1.0f, {}};
+  struct Case {
+    const char* place;
+    BodyRecord root;
+    Vec3d origin_ly;
+    double star_set_radius, gain;
+  };
+  for (const Case& c : {Case{"galactic centre", hole, {0.0, 0.0, 0.0}, 25.0, 0.7 * 20.0 / 1403.13},
+                        Case{"near the Sun", hole, {0.0, 65.0, 26000.0}, 218.6, 0.7},
+                        Case{"Sun-like star at the centre", root_star(SurfaceKind::Star, 6.957e8, L_SUN),
+                             {0.0, 0.0, 0.0}, 25.0, 0.00257467}}) {
+    SimFixture f;
+    set_system(f.sim, {c.root}, {{}}, {1000 * 1.2e10, 0.0, 0.0}, c.origin_ly);
+    f.sim.star_set_radius = c.star_set_radius;
+    f.sim.exposure = 1e-5;  // (1e-5 / 250)^0.35 = 0.00257467
+    f.sim.settings.auto_exposure = false;
+    assemble_scene(f.sim, 0.01);
+    EXPECT_NEAR(f.sim.sky_gain, c.gain, 2e-4 * c.gain) << c.place;
+  }
 }
 
 // The exposure compensation scales the sky gain handed to the shaders as
