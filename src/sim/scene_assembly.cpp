@@ -152,16 +152,22 @@ void assemble_scene(Sim& sim, double dt) {
                             (std::log(target.target) - std::log(sim.exposure)) * (1.0 - std::exp(-2.5 * dt)));
   sim.sky_gain = std::pow(std::clamp(sim.exposure / 250.0, 0.0, 1.0), 0.35);
   const Vec3d camera_ly = camera_position_ly(sim);
+  // How far the camera travels before the sky looks different enough to draw anew.
+  double galactic_part = 0.001 * vlength(camera_ly);
+  if (std::isnan(galactic_part)) galactic_part = 0.02 * sim.star_set_radius;
+  const double sky_distance = std::max({0.02 * sim.star_set_radius, galactic_part, 0.5});
   if (target.black_hole_near && sim.sky_gain < BLACK_HOLE_SKY_GAIN) {
-    const double mean = render::sky_level(vec4(camera_ly[0], camera_ly[1], camera_ly[2], sim.star_set_radius)).mean;
-    sim.sky_gain = std::max(sim.sky_gain, BLACK_HOLE_SKY_GAIN * std::min(1.0, BLACK_HOLE_SKY_MEAN / mean));
+    // The estimate marches the galaxy model; it is taken again only over the
+    // distance that changes the sky, not every frame.
+    if (!(sim.sky_mean >= 0.0) || vlength(vsub(camera_ly, sim.sky_mean_at)) > sky_distance) {
+      sim.sky_mean = render::sky_level(vec4(camera_ly[0], camera_ly[1], camera_ly[2], sim.star_set_radius)).mean;
+      sim.sky_mean_at = camera_ly;
+    }
+    sim.sky_gain = std::max(sim.sky_gain, BLACK_HOLE_SKY_GAIN * std::min(1.0, BLACK_HOLE_SKY_MEAN / sim.sky_mean));
   }
 
   // Ask for a new sky cube once the camera has travelled far from the last one.
-  double galactic_part = 0.001 * vlength(camera_ly);
-  if (std::isnan(galactic_part)) galactic_part = 0.02 * sim.star_set_radius;
-  if (vlength(vsub(camera_ly, sim.sky_camera)) > std::max({0.02 * sim.star_set_radius, galactic_part, 0.5}))
-    sim.sky_moved = true;
+  if (vlength(vsub(camera_ly, sim.sky_camera)) > sky_distance) sim.sky_moved = true;
 
   // The scene uniform.
   const double render_w = sim.render_size[0], render_h = sim.render_size[1];

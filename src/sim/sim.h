@@ -155,6 +155,10 @@ struct Sim {
   double star_brightness = 1.0;
   double milky_way_brightness = 0.003;  // the setting galaxy_brightness x 0.003
   double sky_gain = 1.0;
+  // The sky's mean radiance at brightness 1 where it was last estimated
+  // (below 0: not yet), for the sky gain near a black hole.
+  double sky_mean = -1.0;
+  Vec3d sky_mean_at{};
   bool show_orbits = true;
   bool show_labels = true;
 

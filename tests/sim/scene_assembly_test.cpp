@@ -118,6 +118,18 @@ TEST(SceneAssembly, BlackHoleGainInDenseSky) {
     assemble_scene(f.sim, 0.01);
     EXPECT_NEAR(f.sim.sky_gain, c.gain, 2e-4 * c.gain) << c.place;
   }
+  // The estimate is kept while the camera stays, and taken again where it goes.
+  SimFixture f;
+  f.sim.exposure = 1e-5;
+  f.sim.settings.auto_exposure = false;
+  set_system(f.sim, {hole}, {{}}, {1000 * 1.2e10, 0.0, 0.0}, {0.0, 65.0, 26000.0});
+  f.sim.star_set_radius = 218.6;
+  assemble_scene(f.sim, 0.01);
+  EXPECT_NEAR(f.sim.sky_gain, 0.7, 2e-4) << "near the Sun";
+  set_system(f.sim, {hole}, {{}}, {1000 * 1.2e10, 0.0, 0.0}, {0.0, 0.0, 0.0});
+  f.sim.star_set_radius = 25.0;
+  assemble_scene(f.sim, 0.01);
+  EXPECT_NEAR(f.sim.sky_gain, 0.7 * 20.0 / 1403.13, 2e-4 * 0.7 * 20.0 / 1403.13) << "then at the centre";
 }
 
 // The exposure compensation scales the sky gain handed to the shaders as

@@ -286,7 +286,9 @@ TEST(MenuForms, TheHelpLinesAndTheNotesStandBelowTheirRows) {
       EXPECT_EQ(line->x, 558.0f) << p.lines[i];
       const float y0 = form_y + 34.0f * static_cast<float>(p.first_row) + 8;
       EXPECT_NEAR(line->y - s.find(p.lines[0])->y, 22.0f * static_cast<float>(i), 1e-3) << p.lines[i];
-      if (i == 0) EXPECT_NEAR(line->y, y0, 1e-3) << "8 below the top of row " << p.first_row;
+      if (i == 0) {
+        EXPECT_NEAR(line->y, y0, 1e-3) << "8 below the top of row " << p.first_row;
+      }
     }
   }
 }
