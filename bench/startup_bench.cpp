@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,10 +38,11 @@ struct Run {
   int status = -1;
 };
 
-// Runs the child to its end; with a `stop_at` text, asks it to end (SIGTERM,
-// which the program takes as a close of its window) once its log shows it.
+// Runs the child to its end; with a `stop_at` rule, asks it to end (SIGTERM,
+// which the program takes as a close of its window) once its log so far
+// satisfies the rule.
 Run run_child(const std::vector<std::string>& args, const std::map<std::string, std::string>& overrides,
-              const std::string& stop_at = {}) {
+              const std::function<bool(const std::string&)>& stop_at = {}) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string kv(*e);
@@ -73,7 +75,7 @@ Run run_child(const std::vector<std::string>& args, const std::map<std::string, 
     bool stopped = false;
     while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) {
       run.err.append(buf, static_cast<size_t>(n));
-      if (!stop_at.empty() && !stopped && run.err.find(stop_at) != std::string::npos) {
+      if (stop_at && !stopped && stop_at(run.err)) {
         kill(pid, SIGTERM);
         stopped = true;
       }
@@ -82,6 +84,16 @@ Run run_child(const std::vector<std::string>& args, const std::map<std::string, 
   }
   close(pipe_fds[0]);
   return run;
+}
+
+// The window is shown; the filling run of the warm variant also waits for a
+// shader warm-up to end, since only a finished one spares the next start.
+bool window_shown(const std::string& err) { return err.find(": window shown\n") != std::string::npos; }
+bool caches_filled(const std::string& err) {
+  if (err.find(": shader warm-up started\n") != std::string::npos) {
+    return err.find(": shader warm-up finished\n") != std::string::npos;
+  }
+  return window_shown(err);
 }
 
 // The milliseconds of the mark "startup +{} ms: {label}"; -1 when absent.
@@ -157,7 +169,7 @@ void BM_NormalStartUp(benchmark::State& st) {
   fs::remove_all(dir);
   if (warm) {
     fs::create_directories(dir / "home");
-    run_child({program().string()}, private_env(dir), ": window shown\n");
+    run_child({program().string()}, private_env(dir), caches_filled);
   }
   double first_frame = 0.0, shown = 0.0;
   for (auto _ : st) {
@@ -168,7 +180,7 @@ void BM_NormalStartUp(benchmark::State& st) {
       std::fputs("start_fullscreen = false\ncheck_updates = false\n", f);
       std::fclose(f);
     }
-    const Run run = run_child({program().string()}, private_env(dir), ": window shown\n");
+    const Run run = run_child({program().string()}, private_env(dir), window_shown);
     if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
       st.SkipWithError(("the program failed: " + run.err).c_str());
       break;

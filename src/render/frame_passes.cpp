@@ -109,7 +109,7 @@ void encode_scene(const Renderer& r, const CommandEncoder& encoder, const Render
     p.render_pass_encoder_set_vertex_buffer(raw, 0, r.lines_buffer.get(), 0, WGPU_WHOLE_SIZE);
     p.render_pass_encoder_draw(raw, static_cast<uint32_t>(frame.lines.size()), 1, 0, 0);
   }
-  if (r.pipelines.bodies && !frame.bodies.empty()) {
+  if (r.pipelines.bodies && !frame.bodies.empty() && r.pipeline_warm(PipelineId::Bodies)) {
     p.render_pass_encoder_set_pipeline(raw, r.pipelines.bodies.get());
     for (const BodyRun& run : body_runs(map_index)) {
       WGPUBindGroup group = run.index > 0 ? body_map_bind_group(r, run.index) : nullptr;

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "render/gpu/device.h"
 #include "render/gpu/shader.h"
-#include "render/gpu/wait.h"
 #include "render/shader_sources.h"
 
 namespace orvessa::render {
@@ -22,19 +22,48 @@ constexpr auto TRIANGLES = WGPUPrimitiveTopology::TriangleList;
 constexpr auto LINES = WGPUPrimitiveTopology::LineList;
 constexpr auto HDR = WGPUTextureFormat::RGBA16Float;
 
+constexpr WGPUShaderStage VF = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
+constexpr WGPUShaderStage F = WGPUShaderStage_Fragment;
+using K = BindingKind;
+
+constexpr LayoutBinding GLOBALS_BINDINGS[] = {{0, K::Uniform, VF}};
+constexpr LayoutBinding SKY_BINDINGS[] = {{0, K::Uniform, VF}, {1, K::TextureCube, F}, {2, K::Sampler, F}};
+constexpr LayoutBinding BODY_BINDINGS[] = {{0, K::Uniform, VF},   {1, K::ReadOnlyStorage, VF}, {2, K::TextureCube, F},
+                                           {3, K::Sampler, F},    {4, K::Texture2D, F},        {5, K::Texture2D, F},
+                                           {6, K::Texture2D, F},  {7, K::Texture2D, F},        {8, K::Sampler, F}};
+constexpr LayoutBinding DSO_BINDINGS[] = {{0, K::Uniform, VF}, {1, K::Uniform, VF}};
+constexpr LayoutBinding GALAXY_BINDINGS[] = {{0, K::Uniform, F}};
+constexpr LayoutBinding POST_BINDINGS[] = {
+    {0, K::Uniform, F}, {1, K::Texture2D, F}, {2, K::Sampler, F}, {3, K::Texture2D, F}};
+constexpr LayoutBinding TEXT_BINDINGS[] = {{0, K::Uniform, VF}, {1, K::ReadOnlyStorage, F}};
+
+const std::array<LayoutRow, LAYOUT_COUNT> LAYOUT_TABLE = {{
+    {"globals bgl", "globals layout", GLOBALS_BINDINGS},
+    {"sky bgl", "sky layout", SKY_BINDINGS},
+    {"body bgl", "body layout", BODY_BINDINGS},
+    {"dso bgl", "dso layout", DSO_BINDINGS},
+    {"galaxy bgl", "galaxy layout", GALAXY_BINDINGS},
+    {"post bgl", "post layout", POST_BINDINGS},
+    {"text bgl", "text layout", TEXT_BINDINGS},
+}};
+
+constexpr auto NO_STEP = WGPUVertexStepMode::Undefined;
+constexpr auto PLAIN = Blend::None;
+using L = LayoutId;
+
 constexpr std::array<PipelineRow, PIPELINE_COUNT> PIPELINE_TABLE = {{
-    {"sky", "sky", "fs_main", 0, WGPUVertexStepMode::Undefined, 0, TRIANGLES, false, HDR, Blend::None},
-    {"stars", "stars", "fs_main", 32, INSTANCE, 2, TRIANGLES, false, HDR, Blend::Additive},
-    {"orbits", "orbit", "fs_main", 32, VERTEX, 2, LINES, false, HDR, Blend::Additive},
-    {"bodies", "body", "fs_main", 0, WGPUVertexStepMode::Undefined, 0, TRIANGLES, false, HDR, Blend::Premultiplied},
-    {"deep sky", "dso", "fs_main", 64, INSTANCE, 4, TRIANGLES, false, HDR, Blend::Additive},
-    {"galaxy", "galaxy", "fs_main", 0, WGPUVertexStepMode::Undefined, 0, TRIANGLES, false, HDR, Blend::None},
-    {"bloom down", "post", "fs_down", 0, WGPUVertexStepMode::Undefined, 0, TRIANGLES, false, HDR, Blend::None},
-    {"bloom up", "post", "fs_up", 0, WGPUVertexStepMode::Undefined, 0, TRIANGLES, false, HDR, Blend::Additive},
-    {"tonemap", "post", "fs_tonemap", 0, WGPUVertexStepMode::Undefined, 0, TRIANGLES, true, HDR, Blend::None},
-    {"tonemap screenshot", "post", "fs_tonemap", 0, WGPUVertexStepMode::Undefined, 0, TRIANGLES, false,
-     WGPUTextureFormat::RGBA8Unorm, Blend::None},
-    {"hud", "text", "fs_main", 48, INSTANCE, 3, TRIANGLES, true, HDR, Blend::Premultiplied},
+    {"sky", "sky", "fs_main", 0, NO_STEP, 0, TRIANGLES, false, HDR, PLAIN, L::Sky},
+    {"stars", "stars", "fs_main", 32, INSTANCE, 2, TRIANGLES, false, HDR, Blend::Additive, L::Globals},
+    {"orbits", "orbit", "fs_main", 32, VERTEX, 2, LINES, false, HDR, Blend::Additive, L::Globals},
+    {"bodies", "body", "fs_main", 0, NO_STEP, 0, TRIANGLES, false, HDR, Blend::Premultiplied, L::Body},
+    {"deep sky", "dso", "fs_main", 64, INSTANCE, 4, TRIANGLES, false, HDR, Blend::Additive, L::Dso},
+    {"galaxy", "galaxy", "fs_main", 0, NO_STEP, 0, TRIANGLES, false, HDR, PLAIN, L::Galaxy},
+    {"bloom down", "post", "fs_down", 0, NO_STEP, 0, TRIANGLES, false, HDR, PLAIN, L::Post},
+    {"bloom up", "post", "fs_up", 0, NO_STEP, 0, TRIANGLES, false, HDR, Blend::Additive, L::Post},
+    {"tonemap", "post", "fs_tonemap", 0, NO_STEP, 0, TRIANGLES, true, HDR, PLAIN, L::Post},
+    {"tonemap screenshot", "post", "fs_tonemap", 0, NO_STEP, 0, TRIANGLES, false, WGPUTextureFormat::RGBA8Unorm,
+     PLAIN, L::Post},
+    {"hud", "text", "fs_main", 48, INSTANCE, 3, TRIANGLES, true, HDR, Blend::Premultiplied, L::Text},
 }};
 
 WGPUBlendState blend_state(Blend blend) {
@@ -52,6 +81,8 @@ WGPUBlendState blend_state(Blend blend) {
 }  // namespace
 
 const PipelineRow& pipeline_row(PipelineId id) { return PIPELINE_TABLE.at(static_cast<uint32_t>(id)); }
+
+const LayoutRow& layout_row(LayoutId id) { return LAYOUT_TABLE.at(static_cast<uint32_t>(id)); }
 
 bool uses_prelude(std::string_view module) {
   return module == "sky" || module == "stars" || module == "orbit" || module == "body" || module == "galaxy" ||
@@ -148,48 +179,18 @@ RenderPipeline create_render_pipeline(const Device& device, const PipelineLayout
   return RenderPipeline(procs().device_create_render_pipeline(device.get(), &d.descriptor));
 }
 
-struct PipelineBatch::Answer {
-  bool answered = false;
-  WGPUCreatePipelineAsyncStatus status{};
-  RenderPipeline pipeline;  // released with the answer when nobody waits for it any more
-  std::string message;
-};
-
-namespace {
-
-void on_pipeline_created(WGPUCreatePipelineAsyncStatus status, WGPURenderPipeline pipeline, WGPUStringView message,
-                         void* userdata1, void*) {
-  auto answer = take_in_callback<PipelineBatch::Answer>(userdata1);
-  answer->answered = true;
-  answer->status = status;
-  answer->pipeline = RenderPipeline(pipeline);
-  answer->message = message_text(message);
-}
-
-}  // namespace
-
-void PipelineBatch::start(const Device& device, const PipelineLayout& layout, const ShaderModule& module,
-                          const PipelineRow& row, WGPUTextureFormat surface_format, RenderPipeline& out) {
-  const PipelineDescription d(layout, module, row, surface_format);
-  auto answer = std::make_shared<Answer>();
-  const WGPUFuture future = procs().device_create_render_pipeline_async(
-      device.get(), &d.descriptor, wait_any_callback(on_pipeline_created, answer));
-  pending_.push_back({future, std::move(answer), row.label, &out});
-}
-
-void PipelineBatch::finish(const Instance& instance) {
-  std::vector<Pending> pending = std::move(pending_);
-  pending_.clear();
-  for (Pending& p : pending) {
-    const Status waited = wait_for(instance, p.future, SETUP_TIMEOUT, fmt::format("the pipeline \"{}\"", p.label));
-    ORV_CHECK(waited.ok(), waited.ok() ? "" : waited.error().c_str());
-    if (p.answer->status != WGPUCreatePipelineAsyncStatus::Success) {
-      log::error(LOG_TARGET, "The pipeline \"{}\" could not be created: {}", p.label, p.answer->message);
-    }
-    ORV_CHECK(p.answer->status == WGPUCreatePipelineAsyncStatus::Success,
-              "a render pipeline built into the program cannot be created");
-    *p.out = std::move(p.answer->pipeline);
+RenderPipeline create_builtin_pipeline(const Instance& instance, const Device& device, const PipelineLayout& layout,
+                                       const ShaderModule& module, const PipelineRow& row,
+                                       WGPUTextureFormat surface_format) {
+  push_error_scope(device, WGPUErrorFilter::Validation);
+  RenderPipeline pipeline = create_render_pipeline(device, layout, module, row, surface_format);
+  Result<std::optional<GpuError>> error = pop_error_scope(instance, device);
+  ORV_CHECK(error.ok(), error.ok() ? "" : error.error().c_str());
+  if (*error) {
+    log::error(LOG_TARGET, "The pipeline \"{}\" could not be created: {}", row.label, (*error)->message);
   }
+  ORV_CHECK(!*error, "a render pipeline built into the program cannot be created");
+  return pipeline;
 }
 
 }  // namespace orvessa::render

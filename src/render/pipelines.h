@@ -3,12 +3,13 @@
 // row of PIPELINE_TABLE; a pass's issue creates its module and its row's
 // pipeline in the set-up with compile_module and create_render_pipeline.
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "render/gpu/handle.h"
+#include "render/gpu/objects.h"
 
 namespace orvessa::render {
 
@@ -28,6 +29,18 @@ enum class PipelineId : uint32_t {
 };
 inline constexpr uint32_t PIPELINE_COUNT = 11;
 
+// The bind-group layouts, one group each.
+enum class LayoutId : uint32_t { Globals, Sky, Body, Dso, Galaxy, Post, Text };
+inline constexpr uint32_t LAYOUT_COUNT = 7;
+
+struct LayoutRow {
+  std::string_view label;           // the bind-group layout's
+  std::string_view pipeline_label;  // the pipeline layout's
+  std::span<const gpu::LayoutBinding> bindings;
+};
+
+const LayoutRow& layout_row(LayoutId id);
+
 enum class Blend {
   None,           // replace
   Additive,       // colour = src + dst; alpha = dst (kept)
@@ -45,6 +58,7 @@ struct PipelineRow {
   bool surface_format = false;      // the target is the surface's format, else RGBA16F or `format`
   gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::RGBA16Float;
   Blend blend = Blend::None;
+  LayoutId layout = LayoutId::Globals;
 };
 
 const PipelineRow& pipeline_row(PipelineId id);
@@ -67,32 +81,17 @@ gpu::RenderPipeline create_render_pipeline(const gpu::Device& device, const gpu:
                                            const gpu::ShaderModule& module, const PipelineRow& row,
                                            gpu::WGPUTextureFormat surface_format);
 
-// Pipelines created on the GPU library's worker threads, so that the
-// driver's shader compilers run on every core instead of one pipeline after
-// another on the calling thread.
-class PipelineBatch {
- public:
-  // Starts creating a pipeline like create_render_pipeline; `out` receives
-  // it in finish and must stay where it is until then.
-  void start(const gpu::Device& device, const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
-             const PipelineRow& row, gpu::WGPUTextureFormat surface_format, gpu::RenderPipeline& out);
-
-  // Waits for every started pipeline and hands each to its `out`. A built-in
-  // pipeline the library cannot create is a broken build: its message is
-  // logged under orvessa::render and the program stops through the crash log.
-  void finish(const gpu::Instance& instance);
-
-  struct Answer;
-
- private:
-  struct Pending {
-    gpu::WGPUFuture future;
-    std::shared_ptr<Answer> answer;
-    std::string_view label;
-    gpu::RenderPipeline* out = nullptr;
-  };
-  std::vector<Pending> pending_;
-};
+// A pipeline of the program, created like create_render_pipeline inside an
+// error scope; one the library cannot create is a broken build: its message
+// is logged under orvessa::render and the program stops through the crash
+// log. It is created here and now, on the calling thread: pipelines created
+// on the GPU library's worker threads compile, on the software driver, to
+// code filed under other keys in the driver's shader cache than the same
+// pipelines created this way, and the shader warm-up fills that cache this
+// way.
+gpu::RenderPipeline create_builtin_pipeline(const gpu::Instance& instance, const gpu::Device& device,
+                                            const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
+                                            const PipelineRow& row, gpu::WGPUTextureFormat surface_format);
 
 // One field per row of the table.
 struct Pipelines {

@@ -167,6 +167,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // From the next frame on, the passes sample the finished cube.
   if (sky_finished) show_next_galaxy_cube(*this);
 
+  finish_warmup();
   if (frames_presented++ == 0) {
     log::info(LOG_TARGET, "First universe frame presented");
     platform::startup_mark("first frame");

@@ -4,11 +4,15 @@
 // groups, the placeholder planet map, the post-processing targets).
 #include "render/renderer.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <thread>
 #include <tuple>
 
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/startup_mark.h"
 #include "render/backends.h"
@@ -19,6 +23,7 @@
 #include "render/gpu/wait.h"
 #include "render/hud_setup.h"
 #include "render/planet_maps.h"
+#include "render/shader_warmup.h"
 #include "render/sky_setup.h"
 
 namespace orvessa::render {
@@ -28,8 +33,11 @@ using namespace gpu;
 namespace {
 
 constexpr const char* LOG_TARGET = "orvessa::render";
-constexpr WGPUShaderStage VF = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
-constexpr WGPUShaderStage F = WGPUShaderStage_Fragment;
+
+// What a first frame on the software driver does without, instead of waiting
+// for its compile: the bodies, seconds on their own, and the screenshot's
+// tone mapping, which only a screenshot needs.
+constexpr std::array LATER_THAN_FIRST_FRAME = {PipelineId::Bodies, PipelineId::TonemapScreenshot};
 
 // Every texel of the "no map" placeholder: mid-grey with half alpha.
 constexpr uint8_t NO_MAP_VALUE = 0x80;
@@ -51,42 +59,28 @@ Sampler create_sampler(const Device& device, std::string_view label, WGPUAddress
 }
 
 void create_layouts(Renderer& r) {
-  using K = BindingKind;
   const Device& d = r.device;
-  r.globals_layout = create_bind_group_layout(d, "globals bgl", {{0, K::Uniform, VF}});
-  r.sky_layout = create_bind_group_layout(d, "sky bgl",
-                                          {{0, K::Uniform, VF}, {1, K::TextureCube, F}, {2, K::Sampler, F}});
-  r.body_layout = create_bind_group_layout(d, "body bgl",
-                                           {{0, K::Uniform, VF},
-                                            {1, K::ReadOnlyStorage, VF},
-                                            {2, K::TextureCube, F},
-                                            {3, K::Sampler, F},
-                                            {4, K::Texture2D, F},
-                                            {5, K::Texture2D, F},
-                                            {6, K::Texture2D, F},
-                                            {7, K::Texture2D, F},
-                                            {8, K::Sampler, F}});
-  r.dso_layout = create_bind_group_layout(d, "dso bgl", {{0, K::Uniform, VF}, {1, K::Uniform, VF}});
-  r.galaxy_layout = create_bind_group_layout(d, "galaxy bgl", {{0, K::Uniform, F}});
-  r.post_layout = create_bind_group_layout(
-      d, "post bgl", {{0, K::Uniform, F}, {1, K::Texture2D, F}, {2, K::Sampler, F}, {3, K::Texture2D, F}});
-  r.text_layout = create_bind_group_layout(d, "text bgl", {{0, K::Uniform, VF}, {1, K::ReadOnlyStorage, F}});
-
+  auto make = [&](LayoutId id, BindGroupLayout& group, PipelineLayout& pipeline) {
+    const LayoutRow& row = layout_row(id);
+    group = create_bind_group_layout(d, row.label, row.bindings);
+    pipeline = create_pipeline_layout(d, row.pipeline_label, group);
+  };
   PipelineLayouts& p = r.pipeline_layouts;
-  p.globals = create_pipeline_layout(d, "globals layout", r.globals_layout);
-  p.sky = create_pipeline_layout(d, "sky layout", r.sky_layout);
-  p.body = create_pipeline_layout(d, "body layout", r.body_layout);
-  p.galaxy = create_pipeline_layout(d, "galaxy layout", r.galaxy_layout);
-  p.post = create_pipeline_layout(d, "post layout", r.post_layout);
-  p.text = create_pipeline_layout(d, "text layout", r.text_layout);
-  p.dso = create_pipeline_layout(d, "dso layout", r.dso_layout);
+  make(LayoutId::Globals, r.globals_layout, p.globals);
+  make(LayoutId::Sky, r.sky_layout, p.sky);
+  make(LayoutId::Body, r.body_layout, p.body);
+  make(LayoutId::Dso, r.dso_layout, p.dso);
+  make(LayoutId::Galaxy, r.galaxy_layout, p.galaxy);
+  make(LayoutId::Post, r.post_layout, p.post);
+  make(LayoutId::Text, r.text_layout, p.text);
 }
 
 void create_post_pipelines(Renderer& r) {
   r.modules.post = compile_module(r.instance, r.device, "post");
   const WGPUTextureFormat surface = r.surface_config.format;
   auto make = [&](PipelineId id, RenderPipeline& out) {
-    r.pipeline_batch.start(r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(id), surface, out);
+    out = create_builtin_pipeline(r.instance, r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(id),
+                                  surface);
   };
   make(PipelineId::BloomDown, r.pipelines.bloom_down);
   make(PipelineId::BloomUp, r.pipelines.bloom_up);
@@ -151,8 +145,6 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
   r.hud_uniform = create_buffer(d, "hud uniform", sizeof(Hud), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
   create_body_and_hud_objects(r);
   std::tie(r.map_sender, r.map_receiver) = make_channel<PlanetMapResult>();
-
-  r.pipeline_batch.finish(r.instance);
 
   r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, 1.0f, r.manual_srgb);
 }
@@ -220,12 +212,6 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
     r.blob_cache = std::make_unique<BlobCache>(platform::gpu_cache_dir());
     request.extensions = r.blob_cache->extension();
   }
-  Result<Device> device = request_device(r.instance, *adapter, request);
-  if (!device.ok()) return fail(fmt::format("device: {}", device.error()));
-  r.device = std::move(*device);
-  r.queue = Queue(procs().device_get_queue(r.device.get()));
-  platform::startup_mark("GPU device");
-
   OutputChoices choices;
   if (offscreen) {
     choices = {{offscreen->format}, {WGPUCompositeAlphaMode::Opaque}, {WGPUPresentMode::Fifo}};
@@ -238,6 +224,26 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   if (!format || choices.alpha_modes.empty()) {
     return fail("surface: The window's surface offers no texture format or alpha mode to draw with.");
   }
+
+  // A window's first start on a driver that renders on the CPU: the driver's
+  // shader cache is filled in parallel while the set-up goes on.
+  if (!offscreen && info->type == WGPUAdapterType::CPU) {
+    r.warm_marker = warm_marker(platform::gpu_cache_dir(), r.adapter_description);
+    std::error_code absent;
+    if (!std::filesystem::exists(r.warm_marker, absent)) {
+      const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+      platform::startup_mark("shader warm-up started");
+      r.warmup = std::make_unique<ShaderWarmup>(
+          WarmupSetup{info->backend, request.features, request.limits, request.extensions, *format, r.cube_format}, cores - 1);
+    }
+  }
+
+  Result<Device> device = request_device(r.instance, *adapter, request);
+  if (!device.ok()) return fail(fmt::format("device: {}", device.error()));
+  r.device = std::move(*device);
+  r.queue = Queue(procs().device_get_queue(r.device.get()));
+  platform::startup_mark("GPU device");
+
   r.manual_srgb = !is_srgb(*format);
   r.present_modes = choices.present_modes;
   r.surface_config.device = r.device.get();
@@ -250,6 +256,8 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   r.configure_surface();
 
   create_objects(r, width, height);
+  // The first frame draws with every pipeline but the bodies'.
+  if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);
   return r;
 }
 
@@ -262,6 +270,17 @@ Result<Renderer> Renderer::create_offscreen(OffscreenTarget target) { return set
 void Renderer::configure_surface() { output.configure(surface_config); }
 
 Status Renderer::wait_until_idle() const { return wait_for_queue(instance, queue); }
+
+void Renderer::finish_warmup() {
+  if (!warmup || !warmup->all_done()) return;
+  const bool drawn = warmup->all_drawn();
+  warmup.reset();
+  platform::startup_mark("shader warm-up finished");
+  if (!drawn) return;
+  if (const std::error_code failed = platform::write_file_atomic(warm_marker, std::string_view{})) {
+    log::info(LOG_TARGET, "The shader warm-up's marker could not be written: {}", failed.message());
+  }
+}
 
 void create_sky_bind_group(Renderer& r) {
   ORV_CHECK(r.galaxy_cube.has_value(), "the sky bind group needs the galaxy cube");

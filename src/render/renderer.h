@@ -25,6 +25,7 @@
 #include "render/pipelines.h"
 #include "render/planet_maps.h"
 #include "render/post.h"
+#include "render/shader_warmup.h"
 #include "render/texture_worker.h"
 #include "render/window.h"
 
@@ -72,6 +73,10 @@ struct Renderer {
   std::unique_ptr<gpu::BlobCache> blob_cache;  // the device's compiled shaders between runs (windows only)
   gpu::Device device;
   gpu::Queue queue;
+  // A first start on the software driver: the bodies are drawn once the
+  // warm-up has compiled them, so that the frames never wait seconds for it.
+  std::unique_ptr<ShaderWarmup> warmup;
+  platform::Path warm_marker;  // written when the warm-up has drawn every pipeline
 
   std::string adapter_description;               // "{name} ({back end})"
   gpu::WGPUSurfaceConfiguration surface_config;  // size in physical pixels, format, present mode
@@ -92,7 +97,6 @@ struct Renderer {
   PipelineLayouts pipeline_layouts;
   ShaderModules modules;
   Pipelines pipelines;
-  PipelineBatch pipeline_batch;  // set-up only: the pipelines still being created
 
   gpu::Buffer globals_buffer;    // "globals", one Globals
   gpu::BindGroup globals_bind_group;
@@ -178,6 +182,13 @@ struct Renderer {
 
   // Blocks until the GPU has finished the work submitted so far.
   Status wait_until_idle() const;
+
+  // Whether the frame may draw with the pipeline: always, except while the
+  // warm-up has not yet compiled it.
+  bool pipeline_warm(PipelineId id) const { return !warmup || warmup->done(id); }
+  // Once the warm-up is over: its workers are gone and, when it drew every
+  // pipeline, the marker that spares the next start a warm-up is written.
+  void finish_warmup();
 };
 
 // Rebuilds "sky bg" on the current cube view (the cube must exist).

@@ -32,7 +32,7 @@ Buffer create_buffer_with_contents(const Device& device, std::string_view label,
 }
 
 BindGroupLayout create_bind_group_layout(const Device& device, std::string_view label,
-                                         std::initializer_list<LayoutBinding> bindings) {
+                                         std::span<const LayoutBinding> bindings) {
   std::vector<WGPUBindGroupLayoutEntry> entries;
   for (const LayoutBinding& b : bindings) {
     WGPUBindGroupLayoutEntry& e = entries.emplace_back();

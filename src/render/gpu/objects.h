@@ -47,7 +47,11 @@ struct LayoutBinding {
 };
 
 BindGroupLayout create_bind_group_layout(const Device& device, std::string_view label,
-                                         std::initializer_list<LayoutBinding> bindings);
+                                         std::span<const LayoutBinding> bindings);
+inline BindGroupLayout create_bind_group_layout(const Device& device, std::string_view label,
+                                                std::initializer_list<LayoutBinding> bindings) {
+  return create_bind_group_layout(device, label, std::span<const LayoutBinding>(bindings.begin(), bindings.size()));
+}
 
 // One entry of a bind group: a whole buffer, a sampler or a texture view.
 WGPUBindGroupEntry bind_buffer(uint32_t binding, const Buffer& buffer);

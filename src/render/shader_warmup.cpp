@@ -1,0 +1,242 @@
+#include "render/shader_warmup.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "base/log.h"
+#include "base/result.h"
+#include "render/backends.h"
+#include "render/gpu/adapter.h"
+#include "render/gpu/device.h"
+#include "render/gpu/instance.h"
+#include "render/gpu/objects.h"
+#include "render/gpu/shader.h"
+#include "render/gpu/wait.h"
+#include "render/shader_sources.h"
+
+namespace orvessa::render {
+
+using namespace gpu;
+
+namespace {
+
+constexpr const char* LOG_TARGET = "orvessa::render";
+
+// Large enough for every uniform and storage record the shaders declare.
+constexpr uint64_t BUFFER_BYTES = 65536;
+
+void ignore_loss(WGPUDeviceLostReason, std::string_view) {}
+
+// Stand-ins for whatever a layout binds: the draw only has to be valid, not
+// to show anything.
+struct StandIns {
+  Buffer buffer;
+  Texture flat;
+  TextureView flat_view;
+  Texture cube;
+  TextureView cube_view;
+  Sampler sampler;
+
+  explicit StandIns(const Device& device) {
+    const Procs& p = procs();
+    buffer = create_buffer(device, "warm-up buffer", BUFFER_BYTES,
+                           WGPUBufferUsage_Uniform | WGPUBufferUsage_Storage | WGPUBufferUsage_Vertex);
+    WGPUTextureDescriptor t;
+    t.label = to_wgpu("warm-up texture");
+    t.usage = WGPUTextureUsage_TextureBinding;
+    t.size = {1, 1, 1};
+    t.format = WGPUTextureFormat::RGBA8Unorm;
+    flat = Texture(p.device_create_texture(device.get(), &t));
+    flat_view = create_view(flat);
+    WGPUTextureBindingViewDimensionDescriptor cube_binding;
+    cube_binding.textureBindingViewDimension = WGPUTextureViewDimension::Cube;
+    t.nextInChain = &cube_binding.chain;
+    t.size = {1, 1, 6};
+    cube = Texture(p.device_create_texture(device.get(), &t));
+    WGPUTextureViewDescriptor v;
+    v.dimension = WGPUTextureViewDimension::Cube;
+    v.arrayLayerCount = 6;
+    cube_view = TextureView(p.texture_create_view(cube.get(), &v));
+    WGPUSamplerDescriptor s;
+    s.magFilter = WGPUFilterMode::Linear;
+    s.minFilter = WGPUFilterMode::Linear;
+    sampler = Sampler(p.device_create_sampler(device.get(), &s));
+  }
+
+  WGPUBindGroupEntry entry(const LayoutBinding& b) const {
+    switch (b.kind) {
+      case BindingKind::Uniform:
+      case BindingKind::ReadOnlyStorage:
+      case BindingKind::Storage: return bind_buffer(b.binding, buffer);
+      case BindingKind::Texture2D: return bind_view(b.binding, flat_view);
+      case BindingKind::TextureCube: return bind_view(b.binding, cube_view);
+      case BindingKind::Sampler: return bind_sampler(b.binding, sampler);
+    }
+    return bind_buffer(b.binding, buffer);
+  }
+};
+
+// Draws the pipeline `id` once into a one-texel target and submits it.
+Status draw_once(const Instance& instance, const Device& device, const Queue& queue, const StandIns& stand_ins,
+                 PipelineId id, const WarmupSetup& setup) {
+  const Procs& p = procs();
+  PipelineRow row = pipeline_row(id);
+  row.format = target_format(id, setup);
+  const LayoutRow& layout = layout_row(row.layout);
+  const BindGroupLayout group_layout = create_bind_group_layout(device, layout.label, layout.bindings);
+  const PipelineLayout pipeline_layout = create_pipeline_layout(device, layout.pipeline_label, group_layout);
+
+  Result<Shader> shader = create_shader_module(instance, device, row.module, module_source(row.module));
+  if (!shader.ok()) return fail(shader.error());
+  if (shader->has_errors()) return fail(fmt::format("the module \"{}\" does not compile", row.module));
+  push_error_scope(device, WGPUErrorFilter::Validation);
+  const RenderPipeline pipeline = create_render_pipeline(device, pipeline_layout, shader->module, row, row.format);
+
+  std::vector<WGPUBindGroupEntry> entries;
+  for (const LayoutBinding& b : layout.bindings) entries.push_back(stand_ins.entry(b));
+  WGPUBindGroupDescriptor group_descriptor;
+  group_descriptor.layout = group_layout.get();
+  group_descriptor.entryCount = entries.size();
+  group_descriptor.entries = entries.data();
+  const BindGroup group(p.device_create_bind_group(device.get(), &group_descriptor));
+
+  WGPUTextureDescriptor t;
+  t.label = to_wgpu("warm-up target");
+  t.usage = WGPUTextureUsage_RenderAttachment;
+  t.size = {1, 1, 1};
+  t.format = row.format;
+  const Texture target(p.device_create_texture(device.get(), &t));
+  const TextureView target_view = create_view(target);
+
+  WGPUCommandEncoderDescriptor encoder_descriptor;
+  const CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
+  {
+    const WGPUColor black{0.0, 0.0, 0.0, 1.0};
+    const RenderPassEncoder pass = begin_pass(encoder, "warm-up", target_view.get(), &black);
+    p.render_pass_encoder_set_pipeline(pass.get(), pipeline.get());
+    p.render_pass_encoder_set_bind_group(pass.get(), 0, group.get(), 0, nullptr);
+    if (row.vertex_stride > 0) {
+      p.render_pass_encoder_set_vertex_buffer(pass.get(), 0, stand_ins.buffer.get(), 0, WGPU_WHOLE_SIZE);
+    }
+    p.render_pass_encoder_draw(pass.get(), row.topology == WGPUPrimitiveTopology::LineList ? 2 : 3, 1, 0, 0);
+    p.render_pass_encoder_end(pass.get());
+  }
+  WGPUCommandBufferDescriptor buffer_descriptor;
+  const CommandBuffer commands(p.command_encoder_finish(encoder.get(), &buffer_descriptor));
+  const WGPUCommandBuffer raw = commands.get();
+  p.queue_submit(queue.get(), 1, &raw);
+  Result<std::optional<GpuError>> error = pop_error_scope(instance, device);
+  if (!error.ok()) return fail(error.error());
+  if (*error) return fail((*error)->message);
+  return wait_for_queue(instance, queue);
+}
+
+// Draws one pipeline on an instance and device of its own, all released on
+// return, so that the driver has written the compiled code to its cache.
+Status warm_one(const WarmupSetup& setup, PipelineId id) {
+  Result<Instance> instance = create_instance();
+  if (!instance.ok()) return fail(instance.error());
+  Result<Adapter> adapter =
+      request_adapter(*instance, {.backend = setup.backend, .feature_level = feature_level_for(setup.backend)});
+  if (!adapter.ok()) return fail(adapter.error());
+  DeviceRequest request;
+  request.label = "shader warm-up";
+  request.features = setup.features;
+  request.limits = setup.limits;
+  request.extensions = setup.extensions;
+  request.on_lost = ignore_loss;
+  Result<Device> device = request_device(*instance, *adapter, request);
+  if (!device.ok()) return fail(device.error());
+  const Queue queue(procs().device_get_queue(device->get()));
+  const StandIns stand_ins(*device);
+  return draw_once(*instance, *device, queue, stand_ins, id, setup);
+}
+
+void work(ShaderWarmup::State& state) {
+  for (size_t i = state.next++; i < state.order.size(); i = state.next++) {
+    const PipelineId id = state.order[i];
+    const Status drawn = warm_one(state.setup, id);
+    if (!drawn.ok()) {
+      ++state.failed;
+      log::info(LOG_TARGET, "The shader warm-up of the pipeline \"{}\" failed: {}", pipeline_row(id).label,
+                drawn.error());
+    }
+    {
+      const std::lock_guard lock(state.mutex);
+      state.done[static_cast<uint32_t>(id)] = true;
+    }
+    state.changed.notify_all();
+  }
+}
+
+uint64_t fnv1a(uint64_t h, std::string_view text) {
+  for (const char c : text) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::vector<PipelineId> warmup_order(unsigned workers) {
+  std::vector<PipelineId> order = {PipelineId::Bodies,    PipelineId::Galaxy,     PipelineId::DeepSky,
+                                   PipelineId::Tonemap,   PipelineId::Hud,        PipelineId::Stars,
+                                   PipelineId::Sky,       PipelineId::BloomDown,  PipelineId::BloomUp,
+                                   PipelineId::Orbits,    PipelineId::TonemapScreenshot};
+  if (workers < 2) std::rotate(order.begin(), order.begin() + 1, order.end());
+  return order;
+}
+
+WGPUTextureFormat target_format(PipelineId id, const WarmupSetup& setup) {
+  const PipelineRow& row = pipeline_row(id);
+  if (row.surface_format) return setup.surface_format;
+  if (id == PipelineId::Galaxy) return setup.cube_format;
+  return row.format;
+}
+
+platform::Path warm_marker(const platform::Path& folder, std::string_view adapter_description) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const ShaderSource& source : shader_sources()) h = fnv1a(fnv1a(h, source.name), source.text);
+  h = fnv1a(h, adapter_description);
+  return folder / fmt::format("shaders warm {:016x}", h);
+}
+
+ShaderWarmup::ShaderWarmup(WarmupSetup setup, unsigned workers) : state_(std::make_shared<State>()) {
+  workers = std::clamp(workers, 1u, PIPELINE_COUNT);
+  state_->setup = std::move(setup);
+  state_->order = warmup_order(workers);
+  for (unsigned i = 0; i < workers; ++i) {
+    threads_.emplace_back([state = state_] { work(*state); });
+    pthread_setname_np(threads_.back().native_handle(), "shader warm-up");
+  }
+}
+
+ShaderWarmup::~ShaderWarmup() {
+  for (std::thread& t : threads_) t.join();
+}
+
+bool ShaderWarmup::done(PipelineId id) const { return state_->done[static_cast<uint32_t>(id)]; }
+
+bool ShaderWarmup::all_done() const {
+  return std::all_of(state_->done.begin(), state_->done.end(), [](const std::atomic<bool>& d) { return d.load(); });
+}
+
+bool ShaderWarmup::all_drawn() const { return all_done() && state_->failed == 0; }
+
+void ShaderWarmup::wait_except(std::span<const PipelineId> later) const {
+  std::unique_lock lock(state_->mutex);
+  state_->changed.wait(lock, [&] {
+    for (uint32_t i = 0; i < PIPELINE_COUNT; ++i) {
+      const bool waits = std::find(later.begin(), later.end(), static_cast<PipelineId>(i)) == later.end();
+      if (waits && !state_->done[i]) return false;
+    }
+    return true;
+  });
+}
+
+}  // namespace orvessa::render

@@ -1,0 +1,91 @@
+#pragma once
+// Filling the software driver's shader cache in parallel at a first start.
+//
+// A driver that renders on the CPU compiles a pipeline's machine code only
+// when the pipeline first draws, on the one thread that runs its queue, one
+// pipeline after another; the code goes into the driver's on-disk shader
+// cache, which every later device of any process reads. The warm-up draws
+// each pipeline once into a one-texel target on devices of its own, on
+// several threads, so that the frame's own first draws find their code in
+// that cache. It changes nothing that is drawn, and a failure in it only
+// loses the time it would have saved.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/paths.h"
+#include "render/gpu/webgpu_structs.h"
+#include "render/pipelines.h"
+
+namespace orvessa::render {
+
+// What the warm-up must match of the renderer's own device: its back end,
+// the features and limits it is opened with, and the formats its pipelines
+// draw into.
+struct WarmupSetup {
+  gpu::WGPUBackendType backend = gpu::WGPUBackendType::Vulkan;
+  std::vector<gpu::WGPUFeatureName> features;
+  std::optional<gpu::WGPULimits> limits;
+  // The renderer's device extensions (its GPU library cache), which must
+  // outlive the warm-up.
+  const gpu::WGPUChainedStruct* extensions = nullptr;
+  gpu::WGPUTextureFormat surface_format = gpu::WGPUTextureFormat::BGRA8Unorm;
+  gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
+};
+
+// The pipelines in the order the warm-up takes them. With several workers
+// the longest compile (the bodies, seconds on the software driver) starts
+// first, on a worker of its own; a single worker takes it last, so that the
+// others, which the first frame waits for, are not held up behind it.
+std::vector<PipelineId> warmup_order(unsigned workers);
+
+// The format a pipeline of the table draws into on a device set up as `setup`.
+gpu::WGPUTextureFormat target_format(PipelineId id, const WarmupSetup& setup);
+
+// The file whose presence says that the warm-up has already filled the
+// driver's cache for these shaders on this adapter: in `folder`, named by a
+// hash of every shader source and the adapter's description.
+platform::Path warm_marker(const platform::Path& folder, std::string_view adapter_description);
+
+class ShaderWarmup {
+ public:
+  // Starts `workers` threads (at least one), each taking the pipelines of
+  // warmup_order one at a time and drawing each on an instance and device
+  // of its own, released before the pipeline counts as done.
+  ShaderWarmup(WarmupSetup setup, unsigned workers);
+  ShaderWarmup(const ShaderWarmup&) = delete;
+  ShaderWarmup& operator=(const ShaderWarmup&) = delete;
+  // Waits for the workers.
+  ~ShaderWarmup();
+
+  // Whether the pipeline has been drawn, or its warm-up has failed.
+  bool done(PipelineId id) const;
+  bool all_done() const;
+  // Whether every pipeline was drawn without a failure (once all are done).
+  bool all_drawn() const;
+  // Blocks until every pipeline except `later` is done.
+  void wait_except(std::span<const PipelineId> later) const;
+
+  struct State {
+    WarmupSetup setup;
+    std::vector<PipelineId> order;
+    std::atomic<size_t> next{0};
+    std::array<std::atomic<bool>, PIPELINE_COUNT> done{};
+    std::atomic<unsigned> failed{0};
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+  };
+
+ private:
+  std::shared_ptr<State> state_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace orvessa::render
