@@ -90,8 +90,8 @@ Run run_child(const std::vector<std::string>& args, const std::map<std::string, 
 // shader warm-up to end, since only a finished one spares the next start.
 bool window_shown(const std::string& err) { return err.find(": window shown\n") != std::string::npos; }
 bool caches_filled(const std::string& err) {
-  if (err.find(": shader warm-up started\n") != std::string::npos) {
-    return err.find(": shader warm-up finished\n") != std::string::npos;
+  if (err.find("Shader warm-up started\n") != std::string::npos) {
+    return err.find("Shader warm-up finished\n") != std::string::npos;
   }
   return window_shown(err);
 }

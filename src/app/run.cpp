@@ -85,6 +85,8 @@ Status run(const std::optional<std::string>& render_test_report) {
   if (render_test_report) report = platform::Path(*render_test_report);
   AppServices services;
   services.ui = ui_layer();
+  // The render test's frames must show everything from the first one.
+  if (!report) services.make_renderer = render::Renderer::create_warming_shaders;
   App app(std::move(sim), std::move(report), std::move(services));
   (*shell)->run(app);
 

@@ -167,7 +167,7 @@ struct OutputChoices {
   std::vector<WGPUPresentMode> present_modes;
 };
 
-Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offscreen) {
+Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offscreen, bool warm_shaders) {
   Renderer r;
   const uint32_t width = offscreen ? offscreen->width : window.width;
   const uint32_t height = offscreen ? offscreen->height : window.height;
@@ -227,12 +227,12 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
 
   // A window's first start on a driver that renders on the CPU: the driver's
   // shader cache is filled in parallel while the set-up goes on.
-  if (!offscreen && info->type == WGPUAdapterType::CPU) {
+  if (warm_shaders && !offscreen && info->type == WGPUAdapterType::CPU) {
     r.warm_marker = warm_marker(platform::gpu_cache_dir(), r.adapter_description);
     std::error_code absent;
     if (!std::filesystem::exists(r.warm_marker, absent)) {
       const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-      platform::startup_mark("shader warm-up started");
+      log::info(LOG_TARGET, "Shader warm-up started");
       r.warmup = std::make_unique<ShaderWarmup>(
           WarmupSetup{info->backend, request.features, request.limits, request.extensions, *format, r.cube_format}, cores - 1);
     }
@@ -263,9 +263,13 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
 
 }  // namespace
 
-Result<Renderer> Renderer::create(WindowHandle window) { return set_up(std::move(window), std::nullopt); }
+Result<Renderer> Renderer::create(WindowHandle window) { return set_up(std::move(window), std::nullopt, false); }
 
-Result<Renderer> Renderer::create_offscreen(OffscreenTarget target) { return set_up(WindowHandle{}, target); }
+Result<Renderer> Renderer::create_warming_shaders(WindowHandle window) {
+  return set_up(std::move(window), std::nullopt, true);
+}
+
+Result<Renderer> Renderer::create_offscreen(OffscreenTarget target) { return set_up(WindowHandle{}, target, false); }
 
 void Renderer::configure_surface() { output.configure(surface_config); }
 
@@ -275,7 +279,7 @@ void Renderer::finish_warmup() {
   if (!warmup || !warmup->all_done()) return;
   const bool drawn = warmup->all_drawn();
   warmup.reset();
-  platform::startup_mark("shader warm-up finished");
+  log::info(LOG_TARGET, "Shader warm-up finished");
   if (!drawn) return;
   if (const std::error_code failed = platform::write_file_atomic(warm_marker, std::string_view{})) {
     log::info(LOG_TARGET, "The shader warm-up's marker could not be written: {}", failed.message());

@@ -160,6 +160,9 @@ struct Renderer {
   // (Vulkan or DirectX 12 required)" or "device: {}". Blocks until the GPU
   // library has answered the adapter and device requests.
   static Result<Renderer> create(WindowHandle window);
+  // The same for the program's own window: on a driver that renders on the
+  // CPU, a first start also warms the shaders (see warmup above).
+  static Result<Renderer> create_warming_shaders(WindowHandle window);
 
   // The same set-up drawing into an offscreen image instead of a window, for
   // tests and benchmarks.

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include <fmt/format.h>
@@ -159,7 +160,10 @@ Status warm_one(const WarmupSetup& setup, PipelineId id) {
 void work(ShaderWarmup::State& state) {
   for (size_t i = state.next++; i < state.order.size(); i = state.next++) {
     const PipelineId id = state.order[i];
+    const auto start = std::chrono::steady_clock::now();
     const Status drawn = warm_one(state.setup, id);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    log::debug(LOG_TARGET, "Shader warm-up of the pipeline \"{}\": {} ms", pipeline_row(id).label, ms.count());
     if (!drawn.ok()) {
       ++state.failed;
       log::info(LOG_TARGET, "The shader warm-up of the pipeline \"{}\" failed: {}", pipeline_row(id).label,
