@@ -256,8 +256,16 @@ fn terrain_raw(b: Body, p: vec3<f32>, octaves: i32) -> f32 {
   h += (m - RIDGE_BASE) * RIDGE_WEIGHT * mix(SEA_FLOOR_RIDGES, 1.0, mask);
   let crater_strength = b.atmo2.w;
   if (crater_strength > 0.0) {
-    h += crater_strength * (CRATER_WEIGHT_1 * craters(p + CRATER_SHIFT_1 * so, CRATER_SCALE_1) +
-                            CRATER_WEIGHT_2 * craters(p + CRATER_SHIFT_2 * so, CRATER_SCALE_2));
+    // Both lattices through one call: every call of a function is compiled
+    // as a copy of its own, and the terrain is compiled several times over.
+    var c = 0.0;
+    for (var k = 0; k < 2; k++) {
+      let second = k == 1;
+      let shift = select(CRATER_SHIFT_1, CRATER_SHIFT_2, second);
+      c += select(CRATER_WEIGHT_1, CRATER_WEIGHT_2, second) *
+           craters(p + shift * so, select(CRATER_SCALE_1, CRATER_SCALE_2, second));
+    }
+    h += crater_strength * c;
   }
   if (body_kind(b) == 6) {
     h *= LAVA_FLATTEN;  // flat basalt plains
@@ -296,30 +304,49 @@ fn march_terrain(b: Body, ro: vec3<f32>, rd: vec3<f32>, relief: f32, t_start: f3
   var t = t_start;
   var prev = t;
   let steps = 60 + 40 * terrain_q();
-  for (var i = 0; i < steps; i++) {
-    let p = ro + t * rd;
-    let r = length(p);
-    let fp = pix * t;
-    let d = r - 1.0 - terrain(b, p / r, min(detail_octaves(fp), 7)) * relief;
-    if (d < 0.0) {
-      // Below the surface: bisect with the full detail, keeping the half
-      // whose near end is above the ground.
-      var near = prev;
-      var far = t;
-      for (var k = 0; k < 7; k++) {
-        let m = 0.5 * (near + far);
-        let pm = ro + m * rd;
-        let rm = length(pm);
-        if (rm - 1.0 - terrain(b, pm / rm, detail_octaves(pix * m)) * relief > 0.0) {
-          near = m;
-        } else {
-          far = m;
-        }
+  // Marching, then, once below the surface, seven bisection steps with the
+  // full detail keeping the half whose near end is above the ground: one
+  // loop with one call of the terrain (see craters in terrain_raw).
+  var i = 0;
+  var bisections = -1;  // -1 while marching
+  var near = 0.0;
+  var far = 0.0;
+  loop {
+    var at = t;
+    var octaves = 0;
+    if (bisections < 0) {
+      if (i >= steps) {
+        break;
       }
-      return far;
+      octaves = min(detail_octaves(pix * t), 7);
+    } else {
+      if (bisections == 7) {
+        return far;
+      }
+      at = 0.5 * (near + far);
+      octaves = detail_octaves(pix * at);
+    }
+    let p = ro + at * rd;
+    let r = length(p);
+    let d = r - 1.0 - terrain(b, p / r, octaves) * relief;
+    if (bisections >= 0) {
+      if (d > 0.0) {
+        near = at;
+      } else {
+        far = at;
+      }
+      bisections++;
+      continue;
+    }
+    if (d < 0.0) {
+      near = prev;
+      far = t;
+      bisections = 0;
+      continue;
     }
     prev = t;
-    t += max(0.55 * d, max(0.5 * fp, 1e-7));
+    t += max(0.55 * d, max(0.5 * (pix * t), 1e-7));
+    i++;
     if (t > t_end) {
       break;
     }
@@ -327,18 +354,42 @@ fn march_terrain(b: Body, ro: vec3<f32>, rd: vec3<f32>, relief: f32, t_start: f3
   return -1.0;
 }
 
-// The normal of the displaced surface at p by finite differences over the footprint.
-fn terrain_normal(b: Body, p: vec3<f32>, relief: f32, fp: f32) -> vec3<f32> {
+struct Relief {
+  raw: f32,          // terrain_raw under the point, sea floor included
+  n: vec3<f32>,      // the normal of the displaced surface
+};
+
+// The height under p and the normal there by finite differences over the
+// footprint, the three heights from one call site in a loop (see craters
+// in terrain_raw).
+fn terrain_relief(b: Body, p: vec3<f32>, relief: f32, fp: f32) -> Relief {
   let n = normalize(p);
   let tangent = body_basis(n);
   let tx = tangent.x;
   let ty = tangent.y;
   let e = max(fp, 2e-7);
   let octaves = detail_octaves(fp);
-  let h0 = terrain(b, n, octaves) * relief;
-  let hx = terrain(b, normalize(n + e * tx), octaves) * relief;
-  let hy = terrain(b, normalize(n + e * ty), octaves) * relief;
-  return normalize(cross(e * tx + n * (hx - h0), e * ty + n * (hy - h0)));
+  var raw = 0.0;
+  var h = array<f32, 3>(0.0, 0.0, 0.0);
+  for (var k = 0; k < 3; k++) {
+    var q = n;
+    if (k == 1) {
+      q = normalize(n + e * tx);
+    } else if (k == 2) {
+      q = normalize(n + e * ty);
+    }
+    let hk = terrain_raw(b, q, octaves);
+    if (k == 0) {
+      raw = hk;
+    }
+    h[k] = select(hk, max(hk, sea_height(b)), has_sea(b)) * relief;
+  }
+  return Relief(raw, normalize(cross(e * tx + n * (h[1] - h[0]), e * ty + n * (h[2] - h[0]))));
+}
+
+// The normal of the displaced surface at p by finite differences over the footprint.
+fn terrain_normal(b: Body, p: vec3<f32>, relief: f32, fp: f32) -> vec3<f32> {
+  return terrain_relief(b, p, relief, fp).n;
 }
 
 // ---- Surface materials -------------------------------------------------------------
@@ -584,7 +635,17 @@ fn cloud_cover(b: Body, n: vec3<f32>) -> f32 {
   let ca = cos(angle);
   let sa = sin(angle);
   let q = vec3<f32>(n.x * ca - n.z * sa, n.y, n.x * sa + n.z * ca);
-  let w = vec3<f32>(fbm(2.0 * q + so, 3), fbm(2.0 * q + so.yzx, 3), fbm(2.0 * q + so.zxy, 3));
+  // The three warp components through one call (see craters in terrain_raw).
+  var w = vec3<f32>(0.0);
+  for (var k = 0; k < 3; k++) {
+    var shift = so;
+    if (k == 1) {
+      shift = so.yzx;
+    } else if (k == 2) {
+      shift = so.zxy;
+    }
+    w[k] = fbm(2.0 * q + shift, 3);
+  }
   let v = 0.5 + 0.8 * fbm(3.5 * q + 0.8 * w + so, 6);
   let bands = 0.12 * cos(9.0 * n.y);
   return smoothstep(1.0 - cov, 1.3 - cov, v + bands);
@@ -850,8 +911,9 @@ fn shade_planet(b: Body, ro: vec3<f32>, rd: vec3<f32>, pix: f32, jitter: f32, po
       var h = 0.0;
       var n = n_sph;
       if (!gas && relief > 0.0) {
-        h = terrain_raw(b, n_sph, detail_octaves(fp));
-        n = terrain_normal(b, p, relief, fp);
+        let r = terrain_relief(b, p, relief, fp);
+        h = r.raw;
+        n = r.n;
       }
       let slope = 1.0 - clamp(dot(n, n_sph), 0.0, 1.0);
       var s = no_surface();
