@@ -46,6 +46,7 @@ std::vector<BodyRun> body_runs(std::span<const uint32_t> map_index) {
 
 bool encode_cube_refresh(Renderer& r, const CommandEncoder& encoder) {
   if (r.cube_size == 0 || r.faces_done >= CUBE_FACES || !r.pipelines.galaxy) return false;
+  if (!r.pipeline_warm(PipelineId::Galaxy)) return false;
   prepare_next_galaxy_cube(r);
   const GalaxyCube& cube = *r.next_galaxy_cube;
   const uint32_t face = r.faces_done;
@@ -91,7 +92,7 @@ void encode_scene(const Renderer& r, const CommandEncoder& encoder, const Render
     p.render_pass_encoder_set_bind_group(raw, 0, r.sky_bind_group.get(), 0, nullptr);
     p.render_pass_encoder_draw(raw, 3, 1, 0, 0);
   }
-  if (r.pipelines.deep_sky && r.deep_sky_buffer && frame.dso.cam[3] > 0.0f) {
+  if (r.pipelines.deep_sky && r.deep_sky_buffer && frame.dso.cam[3] > 0.0f && r.pipeline_warm(PipelineId::DeepSky)) {
     p.render_pass_encoder_set_pipeline(raw, r.pipelines.deep_sky.get());
     p.render_pass_encoder_set_bind_group(raw, 0, r.dso_bind_group.get(), 0, nullptr);
     p.render_pass_encoder_set_vertex_buffer(raw, 0, r.deep_sky_buffer.get(), 0, WGPU_WHOLE_SIZE);

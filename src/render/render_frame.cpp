@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "platform/startup_mark.h"
+#include "render/body_setup.h"
 #include "render/device_setup.h"
 #include "render/frame_passes.h"
 #include "render/gpu/objects.h"
@@ -107,6 +108,13 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
 
 std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const Procs& p = procs();
+  // Not before the third frame: a window is shown once its first frame is
+  // presented, and shows a picture only from the next one on. Not before the
+  // warm-up has compiled them either, since they are not drawn until then.
+  if (bodies_after_first_frame && frames_presented >= 2 && !pipelines.bodies &&
+      pipeline_warm(PipelineId::Bodies)) {
+    create_body_objects(*this);
+  }
   apply_settings(*this, frame.settings());
   time = frame.time;
   replace_instances(*this, frame.stars, "stars", stars_buffer, star_count);

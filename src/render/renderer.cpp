@@ -34,10 +34,12 @@ namespace {
 
 constexpr const char* LOG_TARGET = "orvessa::render";
 
-// What a first frame on the software driver does without, instead of waiting
-// for its compile: the bodies, seconds on their own, and the screenshot's
-// tone mapping, which only a screenshot needs.
-constexpr std::array LATER_THAN_FIRST_FRAME = {PipelineId::Bodies, PipelineId::TonemapScreenshot};
+// What the first frames on the software driver do without until the warm-up
+// has compiled it, instead of waiting: the bodies (seconds on their own), the
+// galaxy cube's refresh and the deep-sky objects (a second or so each), and
+// the screenshot's tone mapping, which only a screenshot needs.
+constexpr std::array LATER_THAN_FIRST_FRAME = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky,
+                                               PipelineId::TonemapScreenshot};
 
 // Every texel of the "no map" placeholder: mid-grey with half alpha.
 constexpr uint8_t NO_MAP_VALUE = 0x80;
@@ -255,6 +257,7 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   r.surface_config.alphaMode = choices.alpha_modes.front();
   r.configure_surface();
 
+  r.bodies_after_first_frame = warm_shaders && !offscreen;
   create_objects(r, width, height);
   // The first frame draws with every pipeline but the bodies'.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);

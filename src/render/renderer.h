@@ -77,6 +77,10 @@ struct Renderer {
   // warm-up has compiled them, so that the frames never wait seconds for it.
   std::unique_ptr<ShaderWarmup> warmup;
   platform::Path warm_marker;  // written when the warm-up has drawn every pipeline
+  // The program's own window: the bodies' module and pipeline, the largest
+  // of the set-up by far on the software driver, are created from the third
+  // frame on, so that the first picture comes sooner (see render_frame).
+  bool bodies_after_first_frame = false;
 
   std::string adapter_description;               // "{name} ({back end})"
   gpu::WGPUSurfaceConfiguration surface_config;  // size in physical pixels, format, present mode

@@ -188,11 +188,18 @@ uint64_t fnv1a(uint64_t h, std::string_view text) {
 }  // namespace
 
 std::vector<PipelineId> warmup_order(unsigned workers) {
-  std::vector<PipelineId> order = {PipelineId::Bodies,    PipelineId::Galaxy,     PipelineId::DeepSky,
-                                   PipelineId::Tonemap,   PipelineId::Hud,        PipelineId::Stars,
-                                   PipelineId::Sky,       PipelineId::BloomDown,  PipelineId::BloomUp,
-                                   PipelineId::Orbits,    PipelineId::TonemapScreenshot};
-  if (workers < 2) std::rotate(order.begin(), order.begin() + 1, order.end());
+  const std::vector<PipelineId> long_ones = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky};
+  const std::vector<PipelineId> short_ones = {PipelineId::Tonemap,   PipelineId::Hud,     PipelineId::Stars,
+                                              PipelineId::Sky,       PipelineId::BloomDown, PipelineId::BloomUp,
+                                              PipelineId::Orbits,    PipelineId::TonemapScreenshot};
+  std::vector<PipelineId> order;
+  if (workers >= 4) {
+    order = long_ones;
+    order.insert(order.end(), short_ones.begin(), short_ones.end());
+  } else {
+    order = short_ones;
+    order.insert(order.end(), long_ones.rbegin(), long_ones.rend());
+  }
   return order;
 }
 

@@ -40,10 +40,11 @@ struct WarmupSetup {
   gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
 };
 
-// The pipelines in the order the warm-up takes them. With several workers
-// the longest compile (the bodies, seconds on the software driver) starts
-// first, on a worker of its own; a single worker takes it last, so that the
-// others, which the first frame waits for, are not held up behind it.
+// The pipelines in the order the warm-up takes them. With four workers or
+// more the three long compiles (the bodies, seconds on the software driver,
+// the galaxy and the deep sky) start first, each on a worker of its own,
+// beside the short ones; fewer workers take the short ones first, which the
+// first frame waits for, and the long ones last, the bodies at the very end.
 std::vector<PipelineId> warmup_order(unsigned workers);
 
 // The format a pipeline of the table draws into on a device set up as `setup`.

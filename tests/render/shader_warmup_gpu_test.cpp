@@ -16,14 +16,21 @@ namespace {
 
 using namespace gpu;
 
-TEST(ShaderWarmup, TakesEveryPipelineOnceWithTheBodiesFirstUnlessAlone) {
-  for (unsigned workers : {1u, 2u, 7u}) {
+TEST(ShaderWarmup, TakesEveryPipelineOnceAndTheLongOnesFirstOnlyWithWorkersToSpare) {
+  const std::set<PipelineId> long_ones = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky};
+  for (unsigned workers : {1u, 3u, 4u, 7u}) {
     const std::vector<PipelineId> order = warmup_order(workers);
     ASSERT_EQ(order.size(), PIPELINE_COUNT);
     EXPECT_EQ(std::set<PipelineId>(order.begin(), order.end()).size(), PIPELINE_COUNT);
-    // Alone, the one worker would hold the first frame's pipelines behind
-    // seconds of the bodies' compile.
-    EXPECT_EQ(workers == 1 ? order.back() : order.front(), PipelineId::Bodies) << workers;
+    // Few workers would hold the first frame's pipelines behind seconds of
+    // the long compiles.
+    const bool spare = workers >= 4;
+    EXPECT_EQ(std::set<PipelineId>(spare ? order.begin() : order.end() - 3, spare ? order.begin() + 3 : order.end()),
+              long_ones)
+        << workers;
+    if (!spare) {
+      EXPECT_EQ(order.back(), PipelineId::Bodies) << workers;
+    }
   }
 }
 
