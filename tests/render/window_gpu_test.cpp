@@ -6,11 +6,15 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "app/native_window.h"
 #include "render/gpu_test_support.h"
 #include "render/renderer.h"
+#include "render/shader_warmup.h"
+#include "support/test_support.h"
 
 namespace orvessa::render {
 namespace {
@@ -101,6 +105,51 @@ TEST(RendererWindow, PresentsIntoAHiddenWindowAndFollowsItsSize) {
   }
   // The renderer went first (its surface before its device), then the window.
   EXPECT_TRUE(watched.expired());
+}
+
+
+// A window of the program on a first start: on the software driver the
+// shaders are warmed, the bodies wait for it (and never for the first two
+// frames), the marker is written once it is over, and a second start skips
+// the warm-up but still leaves the bodies' pipeline for its third frame.
+TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
+  ORV_NEED(test::x_display(), "An X server");
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  Video video;
+  ASSERT_TRUE(video.ok) << SDL_GetError();
+  test::TempDir cache;
+  const test::ScopedEnv local("LOCALAPPDATA", cache.path().string());
+  auto open = [&]() -> Result<Renderer> {
+    Result<WindowHandle> handle = app::native_window(hidden_window(320, 180));
+    if (!handle.ok()) return std::move(handle).take_error();
+    return Renderer::create_warming_shaders(std::move(*handle));
+  };
+  const RenderFrame f;
+  {
+    Result<Renderer> made = open();
+    ORV_NEED(made, "A GPU renderer for the window");
+    Renderer& r = *made;
+    if (!r.warmup) GTEST_SKIP() << "not a driver that renders on the CPU: " << r.adapter_description;
+    EXPECT_FALSE(r.pipelines.bodies);
+    for (int i = 0; i < 2; ++i) r.render_frame(f);
+    EXPECT_FALSE(r.pipelines.bodies) << "the first two frames never wait for the bodies";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (r.warmup && std::chrono::steady_clock::now() < deadline) {
+      EXPECT_EQ(bool(r.pipelines.bodies), r.pipeline_warm(PipelineId::Bodies));
+      r.render_frame(f);
+    }
+    ASSERT_FALSE(r.warmup) << "the warm-up never ended";
+    EXPECT_TRUE(std::filesystem::exists(warm_marker(platform::gpu_cache_dir(), r.adapter_description)));
+    r.render_frame(f);
+    EXPECT_TRUE(r.pipelines.bodies);
+  }
+  Result<Renderer> again = open();
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_FALSE(again->warmup) << "the marker spares a second start the warm-up";
+  for (int i = 0; i < 2; ++i) again->render_frame(f);
+  EXPECT_FALSE(again->pipelines.bodies);
+  again->render_frame(f);
+  EXPECT_TRUE(again->pipelines.bodies);
 }
 
 }  // namespace
