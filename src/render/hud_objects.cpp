@@ -10,8 +10,8 @@ namespace orvessa::render {
 
 void create_hud_objects(Renderer& r) {
   r.modules.text = compile_module(r.instance, r.device, "text");
-  r.pipelines.hud = create_builtin_pipeline(r.instance, r.device, r.pipeline_layouts.text, r.modules.text,
-                                            pipeline_row(PipelineId::Hud), r.surface_config.format);
+  r.pipeline_batch.start(r.instance, r.device, r.pipeline_layouts.text, r.modules.text, pipeline_row(PipelineId::Hud),
+                         r.surface_config.format, r.pipelines.hud);
   r.font_atlas = gpu::create_buffer_with_records(r.device, "font atlas", gpu::WGPUBufferUsage_Storage,
                                                  std::span<const uint8_t>(FONT_ATLAS));
   r.text_bind_group = gpu::create_bind_group(r.device, "text bg", r.text_layout,

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "render/gpu/device.h"
 #include "render/gpu/shader.h"
+#include "render/gpu/wait.h"
 #include "render/shader_sources.h"
 
 namespace orvessa::render {
@@ -179,6 +180,16 @@ RenderPipeline create_render_pipeline(const Device& device, const PipelineLayout
   return RenderPipeline(procs().device_create_render_pipeline(device.get(), &d.descriptor));
 }
 
+namespace {
+
+// A built-in pipeline that cannot be created is a broken build.
+void fail_on_builtin_pipeline(std::string_view label, bool created, const std::string& message) {
+  if (!created) log::error(LOG_TARGET, "The pipeline \"{}\" could not be created: {}", label, message);
+  ORV_CHECK(created, "a render pipeline built into the program cannot be created");
+}
+
+}  // namespace
+
 RenderPipeline create_builtin_pipeline(const Instance& instance, const Device& device, const PipelineLayout& layout,
                                        const ShaderModule& module, const PipelineRow& row,
                                        WGPUTextureFormat surface_format) {
@@ -186,11 +197,53 @@ RenderPipeline create_builtin_pipeline(const Instance& instance, const Device& d
   RenderPipeline pipeline = create_render_pipeline(device, layout, module, row, surface_format);
   Result<std::optional<GpuError>> error = pop_error_scope(instance, device);
   ORV_CHECK(error.ok(), error.ok() ? "" : error.error().c_str());
-  if (*error) {
-    log::error(LOG_TARGET, "The pipeline \"{}\" could not be created: {}", row.label, (*error)->message);
-  }
-  ORV_CHECK(!*error, "a render pipeline built into the program cannot be created");
+  fail_on_builtin_pipeline(row.label, !*error, *error ? (*error)->message : std::string());
   return pipeline;
+}
+
+struct PipelineBatch::Answer {
+  bool answered = false;
+  WGPUCreatePipelineAsyncStatus status{};
+  RenderPipeline pipeline;  // released with the answer when nobody waits for it any more
+  std::string message;
+};
+
+namespace {
+
+void on_pipeline_created(WGPUCreatePipelineAsyncStatus status, WGPURenderPipeline pipeline, WGPUStringView message,
+                         void* userdata1, void*) {
+  auto answer = take_in_callback<PipelineBatch::Answer>(userdata1);
+  answer->answered = true;
+  answer->status = status;
+  answer->pipeline = RenderPipeline(pipeline);
+  answer->message = message_text(message);
+}
+
+}  // namespace
+
+void PipelineBatch::start(const Instance& instance, const Device& device, const PipelineLayout& layout,
+                          const ShaderModule& module, const PipelineRow& row, WGPUTextureFormat surface_format,
+                          RenderPipeline& out) {
+  if (synchronous_) {
+    out = create_builtin_pipeline(instance, device, layout, module, row, surface_format);
+    return;
+  }
+  const PipelineDescription d(layout, module, row, surface_format);
+  auto answer = std::make_shared<Answer>();
+  const WGPUFuture future = procs().device_create_render_pipeline_async(
+      device.get(), &d.descriptor, wait_any_callback(on_pipeline_created, answer));
+  pending_.push_back({future, std::move(answer), row.label, &out});
+}
+
+void PipelineBatch::finish(const Instance& instance) {
+  std::vector<Pending> pending = std::move(pending_);
+  pending_.clear();
+  for (Pending& p : pending) {
+    const Status waited = wait_for(instance, p.future, SETUP_TIMEOUT, fmt::format("the pipeline \"{}\"", p.label));
+    ORV_CHECK(waited.ok(), waited.ok() ? "" : waited.error().c_str());
+    fail_on_builtin_pipeline(p.label, p.answer->status == WGPUCreatePipelineAsyncStatus::Success, p.answer->message);
+    *p.out = std::move(p.answer->pipeline);
+  }
 }
 
 }  // namespace orvessa::render

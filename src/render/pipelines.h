@@ -3,6 +3,7 @@
 // row of PIPELINE_TABLE; a pass's issue creates its module and its row's
 // pipeline in the set-up with compile_module and create_render_pipeline.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,6 +93,38 @@ gpu::RenderPipeline create_render_pipeline(const gpu::Device& device, const gpu:
 gpu::RenderPipeline create_builtin_pipeline(const gpu::Instance& instance, const gpu::Device& device,
                                             const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
                                             const PipelineRow& row, gpu::WGPUTextureFormat surface_format);
+
+// The set-up's pipelines. Created synchronously (create_builtin_pipeline)
+// where the shader warm-up fills the driver's cache, else on the GPU
+// library's worker threads, so that the driver's translation runs on every
+// core instead of one pipeline after another.
+class PipelineBatch {
+ public:
+  explicit PipelineBatch(bool synchronous = false) : synchronous_(synchronous) {}
+
+  // Starts creating a pipeline like create_render_pipeline; `out` receives
+  // it here (synchronously) or in finish and must stay where it is until then.
+  void start(const gpu::Instance& instance, const gpu::Device& device, const gpu::PipelineLayout& layout,
+             const gpu::ShaderModule& module, const PipelineRow& row, gpu::WGPUTextureFormat surface_format,
+             gpu::RenderPipeline& out);
+
+  // Waits for every started pipeline and hands each to its `out`; a
+  // pipeline that cannot be created stops the program as in
+  // create_builtin_pipeline.
+  void finish(const gpu::Instance& instance);
+
+  struct Answer;
+
+ private:
+  struct Pending {
+    gpu::WGPUFuture future;
+    std::shared_ptr<Answer> answer;
+    std::string_view label;
+    gpu::RenderPipeline* out = nullptr;
+  };
+  bool synchronous_ = false;
+  std::vector<Pending> pending_;
+};
 
 // One field per row of the table.
 struct Pipelines {

@@ -81,8 +81,8 @@ void create_post_pipelines(Renderer& r) {
   r.modules.post = compile_module(r.instance, r.device, "post");
   const WGPUTextureFormat surface = r.surface_config.format;
   auto make = [&](PipelineId id, RenderPipeline& out) {
-    out = create_builtin_pipeline(r.instance, r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(id),
-                                  surface);
+    r.pipeline_batch.start(r.instance, r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(id), surface,
+                           out);
   };
   make(PipelineId::BloomDown, r.pipelines.bloom_down);
   make(PipelineId::BloomUp, r.pipelines.bloom_up);
@@ -147,6 +147,8 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
   r.hud_uniform = create_buffer(d, "hud uniform", sizeof(Hud), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
   create_body_and_hud_objects(r);
   std::tie(r.map_sender, r.map_receiver) = make_channel<PlanetMapResult>();
+
+  r.pipeline_batch.finish(r.instance);
 
   r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, 1.0f, r.manual_srgb);
 }
@@ -258,6 +260,8 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   r.configure_surface();
 
   r.bodies_after_first_frame = warm_shaders && !offscreen;
+  // The warm-up's cache entries are those of pipelines created synchronously.
+  r.pipeline_batch = PipelineBatch(warm_shaders);
   create_objects(r, width, height);
   // The first frame draws with every pipeline but the bodies'.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);

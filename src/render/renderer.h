@@ -101,6 +101,7 @@ struct Renderer {
   PipelineLayouts pipeline_layouts;
   ShaderModules modules;
   Pipelines pipelines;
+  PipelineBatch pipeline_batch;  // set-up only (and the bodies' pipeline created later)
 
   gpu::Buffer globals_buffer;    // "globals", one Globals
   gpu::BindGroup globals_bind_group;

@@ -16,7 +16,7 @@ void create_sky_objects(Renderer& r) {
   const gpu::WGPUTextureFormat surface = r.surface_config.format;
   auto make = [&](PipelineId id, const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
                   gpu::RenderPipeline& out) {
-    out = create_builtin_pipeline(r.instance, r.device, layout, module, pipeline_row(id), surface);
+    r.pipeline_batch.start(r.instance, r.device, layout, module, pipeline_row(id), surface, out);
   };
   make(PipelineId::Sky, l.sky, m.sky, r.pipelines.sky);
   make(PipelineId::Stars, l.globals, m.stars, r.pipelines.stars);
@@ -25,7 +25,7 @@ void create_sky_objects(Renderer& r) {
   // The faces are drawn in the cubes' own format, which depends on the device.
   PipelineRow galaxy_row = pipeline_row(PipelineId::Galaxy);
   galaxy_row.format = r.cube_format;
-  r.pipelines.galaxy = create_builtin_pipeline(r.instance, r.device, l.galaxy, m.galaxy, galaxy_row, surface);
+  r.pipeline_batch.start(r.instance, r.device, l.galaxy, m.galaxy, galaxy_row, surface, r.pipelines.galaxy);
 
   r.cube_size = INITIAL_CUBE_SIZE;
   r.galaxy_cube = create_galaxy_cubemap(r.device, INITIAL_CUBE_SIZE, r.cube_format);
