@@ -108,10 +108,11 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
 
 std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const Procs& p = procs();
-  // Not before the third frame: a window is shown once its first frame is
-  // presented, and shows a picture only from the next one on. Not before the
-  // warm-up has compiled them either, since they are not drawn until then.
-  if (bodies_after_first_frame && frames_presented >= 2 && !pipelines.bodies &&
+  // On the second frame, once the window is shown. During a warm-up, not
+  // before the third (a window shows a picture only from the frame after the
+  // one that showed it) nor before the warm-up has compiled them, since they
+  // are not drawn until then.
+  if (bodies_after_first_frame && !pipelines.bodies && frames_presented >= (warmup ? 2u : 1u) &&
       pipeline_warm(PipelineId::Bodies)) {
     create_body_objects(*this);
   }

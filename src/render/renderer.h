@@ -78,8 +78,8 @@ struct Renderer {
   std::unique_ptr<ShaderWarmup> warmup;
   platform::Path warm_marker;  // written when the warm-up has drawn every pipeline
   // The program's own window: the bodies' module and pipeline, the largest
-  // of the set-up by far on the software driver, are created from the third
-  // frame on, so that the first picture comes sooner (see render_frame).
+  // part of the set-up on the software driver, are created after the first
+  // frame, so that the first picture comes sooner (see render_frame).
   bool bodies_after_first_frame = false;
 
   std::string adapter_description;               // "{name} ({back end})"

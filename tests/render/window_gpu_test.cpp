@@ -109,9 +109,9 @@ TEST(RendererWindow, PresentsIntoAHiddenWindowAndFollowsItsSize) {
 
 
 // A window of the program on a first start: on the software driver the
-// shaders are warmed, the bodies wait for it (and never for the first two
-// frames), the marker is written once it is over, and a second start skips
-// the warm-up but still leaves the bodies' pipeline for its third frame.
+// shaders are warmed, the bodies wait for it (and the first frame never waits
+// for them), the marker is written once it is over, and a second start skips
+// the warm-up but still leaves the bodies' pipeline for its second frame.
 TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
   ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
@@ -131,11 +131,11 @@ TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
     Renderer& r = *made;
     if (!r.warmup) GTEST_SKIP() << "not a driver that renders on the CPU: " << r.adapter_description;
     EXPECT_FALSE(r.pipelines.bodies);
-    for (int i = 0; i < 2; ++i) r.render_frame(f);
-    EXPECT_FALSE(r.pipelines.bodies) << "the first two frames never wait for the bodies";
+    r.render_frame(f);
+    EXPECT_FALSE(r.pipelines.bodies) << "the first frame never waits for the bodies";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (r.warmup && std::chrono::steady_clock::now() < deadline) {
-      EXPECT_EQ(bool(r.pipelines.bodies), r.pipeline_warm(PipelineId::Bodies));
+      EXPECT_TRUE(!r.pipelines.bodies || r.pipeline_warm(PipelineId::Bodies)) << "created before they were compiled";
       r.render_frame(f);
     }
     ASSERT_FALSE(r.warmup) << "the warm-up never ended";
@@ -146,7 +146,7 @@ TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
   Result<Renderer> again = open();
   ASSERT_TRUE(again.ok()) << again.error();
   EXPECT_FALSE(again->warmup) << "the marker spares a second start the warm-up";
-  for (int i = 0; i < 2; ++i) again->render_frame(f);
+  again->render_frame(f);
   EXPECT_FALSE(again->pipelines.bodies);
   again->render_frame(f);
   EXPECT_TRUE(again->pipelines.bodies);
