@@ -8,6 +8,8 @@
 // with `galaxy_sample` and `arm_strength`: keep every constant identical on
 // both sides (the halo term exists only here).
 
+#include "astro/galactic_axes.h"
+
 namespace orvessa {
 
 inline constexpr double ARM_PITCH_K = 4.3314758742841555;  // 1 / tan(13 degrees)
@@ -26,6 +28,17 @@ double arm_strength(double x, double z);
 
 // Stellar density and arm strength at a point. Pure arithmetic, no state.
 GalaxySample galaxy_sample(double x, double y, double z);
+
+// How bright the galaxy background drawn from `camera_ly` is at brightness
+// 1: the brightest and the mean radiance over 26 directions (the face
+// centres, edge middles and corners of a cube), marched as the background's
+// face shader does, without its noise detail; light nearer than about
+// `near_radius` is left to the resolved stars, as there.
+struct SkyLevel {
+  double brightest = 0.0;
+  double mean = 0.0;
+};
+SkyLevel sky_level(const Vec3d& camera_ly, double near_radius);
 
 // The radius of the sphere that holds `star_count` stars at `density`,
 // clamped to 12..320 ly. Densities below 1e-7 (and NaN) count as 1e-7.

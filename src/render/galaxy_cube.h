@@ -51,23 +51,15 @@ inline constexpr std::array<FaceBasis, CUBE_FACES> FACE_BASES = {{
 GalaxyCube create_galaxy_cubemap(const gpu::Device& device, uint32_t size,
                                  gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::RGBA16Float);
 
-// How bright the sky drawn from `camera` (galactocentric light-years) is at
-// brightness 1: the brightest and the mean radiance over 26 directions (the
-// face centres, edge middles and corners of a cube), marched on the CPU
-// through the galaxy model without its noise detail.
-struct SkyLevel {
-  double brightest = 0.0;
-  double mean = 0.0;
-};
-SkyLevel sky_level(const Vec4f& camera);
-
 // The mean radiance a refreshed sky is held to: near the bulge the diffuse
 // light is hundreds of times that near the Sun, and would leave the whole
 // screen white at any sky gain the scene uses.
 inline constexpr double SKY_CEILING = 1.0;
 
-// The factor on the Milky Way brightness of a refresh from `camera`: 1
-// where the sky's mean stays under SKY_CEILING, less where it would not.
+// The factor on the Milky Way brightness of a refresh from `camera` (the
+// face shader's: galactocentric light-years and the resolved stars' radius):
+// 1 where the sky's mean (sky_level) stays under SKY_CEILING, less where it
+// would not.
 float sky_scale(const Vec4f& camera, float brightness);
 
 // Texel-steps one frame may spend on the cube: 2^25.

@@ -83,6 +83,12 @@ WGPUBlendState blend_state(Blend blend) {
 
 const PipelineRow& pipeline_row(PipelineId id) { return PIPELINE_TABLE.at(static_cast<uint32_t>(id)); }
 
+PipelineRow device_pipeline_row(PipelineId id, WGPUTextureFormat cube_format) {
+  PipelineRow row = pipeline_row(id);
+  if (id == PipelineId::Galaxy) row.format = cube_format;
+  return row;
+}
+
 const LayoutRow& layout_row(LayoutId id) { return LAYOUT_TABLE.at(static_cast<uint32_t>(id)); }
 
 bool uses_prelude(std::string_view module) {
@@ -188,8 +194,6 @@ void fail_on_builtin_pipeline(std::string_view label, bool created, const std::s
   ORV_CHECK(created, "a render pipeline built into the program cannot be created");
 }
 
-}  // namespace
-
 RenderPipeline create_builtin_pipeline(const Instance& instance, const Device& device, const PipelineLayout& layout,
                                        const ShaderModule& module, const PipelineRow& row,
                                        WGPUTextureFormat surface_format) {
@@ -200,6 +204,8 @@ RenderPipeline create_builtin_pipeline(const Instance& instance, const Device& d
   fail_on_builtin_pipeline(row.label, !*error, *error ? (*error)->message : std::string());
   return pipeline;
 }
+
+}  // namespace
 
 struct PipelineBatch::Answer {
   bool answered = false;

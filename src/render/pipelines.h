@@ -64,6 +64,10 @@ struct PipelineRow {
 
 const PipelineRow& pipeline_row(PipelineId id);
 
+// The row as a device draws it: the galaxy's faces in the cubes' format,
+// which depends on the device.
+PipelineRow device_pipeline_row(PipelineId id, gpu::WGPUTextureFormat cube_format);
+
 // The modules whose source is the shared prelude, one line feed, then their own.
 bool uses_prelude(std::string_view module);
 
@@ -82,22 +86,15 @@ gpu::RenderPipeline create_render_pipeline(const gpu::Device& device, const gpu:
                                            const gpu::ShaderModule& module, const PipelineRow& row,
                                            gpu::WGPUTextureFormat surface_format);
 
-// A pipeline of the program, created like create_render_pipeline inside an
-// error scope; one the library cannot create is a broken build: its message
-// is logged under orvessa::render and the program stops through the crash
-// log. It is created here and now, on the calling thread: pipelines created
-// on the GPU library's worker threads compile, on the software driver, to
-// code filed under other keys in the driver's shader cache than the same
-// pipelines created this way, and the shader warm-up fills that cache this
-// way.
-gpu::RenderPipeline create_builtin_pipeline(const gpu::Instance& instance, const gpu::Device& device,
-                                            const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
-                                            const PipelineRow& row, gpu::WGPUTextureFormat surface_format);
-
-// The set-up's pipelines. Created synchronously (create_builtin_pipeline)
-// where the shader warm-up fills the driver's cache, else on the GPU
-// library's worker threads, so that the driver's translation runs on every
-// core instead of one pipeline after another.
+// The set-up's pipelines. Synchronously, one after another on the calling
+// thread, where the shader warm-up fills the driver's cache: pipelines
+// created on the GPU library's worker threads compile, on the software
+// driver, to code filed under other keys in that cache than the same
+// pipelines created synchronously, which is how the warm-up creates them.
+// Elsewhere on the library's worker threads, so that the driver's
+// translation runs on every core. A built-in pipeline the library cannot
+// create is a broken build: its message is logged under orvessa::render and
+// the program stops through the crash log.
 class PipelineBatch {
  public:
   explicit PipelineBatch(bool synchronous = false) : synchronous_(synchronous) {}
@@ -108,9 +105,7 @@ class PipelineBatch {
              const gpu::ShaderModule& module, const PipelineRow& row, gpu::WGPUTextureFormat surface_format,
              gpu::RenderPipeline& out);
 
-  // Waits for every started pipeline and hands each to its `out`; a
-  // pipeline that cannot be created stops the program as in
-  // create_builtin_pipeline.
+  // Waits for every started pipeline and hands each to its `out`.
   void finish(const gpu::Instance& instance);
 
   struct Answer;

@@ -229,16 +229,17 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
     return fail("surface: The window's surface offers no texture format or alpha mode to draw with.");
   }
 
-  // A window's first start on a driver that renders on the CPU: the driver's
-  // shader cache is filled in parallel while the set-up goes on.
-  if (warm_shaders && !offscreen && info->type == WGPUAdapterType::CPU) {
+  // The program's first start on a driver that renders on the CPU: the
+  // driver's shader cache is filled in parallel while the set-up goes on.
+  if (warm_shaders && info->type == WGPUAdapterType::CPU) {
     r.warm_marker = warm_marker(platform::gpu_cache_dir(), r.adapter_description);
     std::error_code absent;
     if (!std::filesystem::exists(r.warm_marker, absent)) {
       const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
       log::info(LOG_TARGET, "Shader warm-up started");
       r.warmup = std::make_unique<ShaderWarmup>(
-          WarmupSetup{info->backend, request.features, request.limits, request.extensions, *format, r.cube_format}, cores - 1);
+          WarmupSetup{info->backend, request.features, request.limits, request.extensions, *format, r.cube_format},
+          cores - 1);
     }
   }
 
@@ -259,11 +260,11 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   r.surface_config.alphaMode = choices.alpha_modes.front();
   r.configure_surface();
 
-  r.bodies_after_first_frame = warm_shaders && !offscreen;
+  r.bodies_after_first_frame = warm_shaders;
   // The warm-up's cache entries are those of pipelines created synchronously.
   r.pipeline_batch = PipelineBatch(warm_shaders);
   create_objects(r, width, height);
-  // The first frame draws with every pipeline but the bodies'.
+  // The first frame waits only for the short compiles.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);
   return r;
 }

@@ -73,8 +73,9 @@ struct Renderer {
   std::unique_ptr<gpu::BlobCache> blob_cache;  // the device's compiled shaders between runs (windows only)
   gpu::Device device;
   gpu::Queue queue;
-  // A first start on the software driver: the bodies are drawn once the
-  // warm-up has compiled them, so that the frames never wait seconds for it.
+  // A first start on the software driver: the pipelines with long compiles
+  // (bodies, galaxy cube, deep sky) are drawn once the warm-up has compiled
+  // them, so that the frames never wait seconds for it.
   std::unique_ptr<ShaderWarmup> warmup;
   platform::Path warm_marker;  // written when the warm-up has drawn every pipeline
   // The program's own window: the bodies' module and pipeline, the largest

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/fnv1a.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "render/backends.h"
@@ -85,8 +86,7 @@ struct StandIns {
 Status draw_once(const Instance& instance, const Device& device, const Queue& queue, const StandIns& stand_ins,
                  PipelineId id, const WarmupSetup& setup) {
   const Procs& p = procs();
-  PipelineRow row = pipeline_row(id);
-  row.format = target_format(id, setup);
+  const PipelineRow row = device_pipeline_row(id, setup.cube_format);
   const LayoutRow& layout = layout_row(row.layout);
   const BindGroupLayout group_layout = create_bind_group_layout(device, layout.label, layout.bindings);
   const PipelineLayout pipeline_layout = create_pipeline_layout(device, layout.pipeline_label, group_layout);
@@ -95,21 +95,17 @@ Status draw_once(const Instance& instance, const Device& device, const Queue& qu
   if (!shader.ok()) return fail(shader.error());
   if (shader->has_errors()) return fail(fmt::format("the module \"{}\" does not compile", row.module));
   push_error_scope(device, WGPUErrorFilter::Validation);
-  const RenderPipeline pipeline = create_render_pipeline(device, pipeline_layout, shader->module, row, row.format);
+  const RenderPipeline pipeline = create_render_pipeline(device, pipeline_layout, shader->module, row, setup.surface_format);
 
   std::vector<WGPUBindGroupEntry> entries;
   for (const LayoutBinding& b : layout.bindings) entries.push_back(stand_ins.entry(b));
-  WGPUBindGroupDescriptor group_descriptor;
-  group_descriptor.layout = group_layout.get();
-  group_descriptor.entryCount = entries.size();
-  group_descriptor.entries = entries.data();
-  const BindGroup group(p.device_create_bind_group(device.get(), &group_descriptor));
+  const BindGroup group = create_bind_group(device, "warm-up", group_layout, entries);
 
   WGPUTextureDescriptor t;
   t.label = to_wgpu("warm-up target");
   t.usage = WGPUTextureUsage_RenderAttachment;
   t.size = {1, 1, 1};
-  t.format = row.format;
+  t.format = target_format(id, setup);
   const Texture target(p.device_create_texture(device.get(), &t));
   const TextureView target_view = create_view(target);
 
@@ -177,14 +173,6 @@ void work(ShaderWarmup::State& state) {
   }
 }
 
-uint64_t fnv1a(uint64_t h, std::string_view text) {
-  for (const char c : text) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 }  // namespace
 
 std::vector<PipelineId> warmup_order(unsigned workers) {
@@ -204,16 +192,14 @@ std::vector<PipelineId> warmup_order(unsigned workers) {
 }
 
 WGPUTextureFormat target_format(PipelineId id, const WarmupSetup& setup) {
-  const PipelineRow& row = pipeline_row(id);
-  if (row.surface_format) return setup.surface_format;
-  if (id == PipelineId::Galaxy) return setup.cube_format;
-  return row.format;
+  const PipelineRow row = device_pipeline_row(id, setup.cube_format);
+  return row.surface_format ? setup.surface_format : row.format;
 }
 
 platform::Path warm_marker(const platform::Path& folder, std::string_view adapter_description) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (const ShaderSource& source : shader_sources()) h = fnv1a(fnv1a(h, source.name), source.text);
-  h = fnv1a(h, adapter_description);
+  uint64_t h = FNV1A_START;
+  for (const ShaderSource& source : shader_sources()) h = fnv1a(source.text, fnv1a(source.name, h));
+  h = fnv1a(adapter_description, h);
   return folder / fmt::format("shaders warm {:016x}", h);
 }
 

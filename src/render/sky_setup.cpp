@@ -22,10 +22,8 @@ void create_sky_objects(Renderer& r) {
   make(PipelineId::Stars, l.globals, m.stars, r.pipelines.stars);
   make(PipelineId::Orbits, l.globals, m.orbit, r.pipelines.orbits);
   make(PipelineId::DeepSky, l.dso, m.dso, r.pipelines.deep_sky);
-  // The faces are drawn in the cubes' own format, which depends on the device.
-  PipelineRow galaxy_row = pipeline_row(PipelineId::Galaxy);
-  galaxy_row.format = r.cube_format;
-  r.pipeline_batch.start(r.instance, r.device, l.galaxy, m.galaxy, galaxy_row, surface, r.pipelines.galaxy);
+  r.pipeline_batch.start(r.instance, r.device, l.galaxy, m.galaxy, device_pipeline_row(PipelineId::Galaxy, r.cube_format),
+                         surface, r.pipelines.galaxy);
 
   r.cube_size = INITIAL_CUBE_SIZE;
   r.galaxy_cube = create_galaxy_cubemap(r.device, INITIAL_CUBE_SIZE, r.cube_format);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/galaxy_cube.h"
+#include "astro/galaxy_model.h"
 #include "sim/body_draws.h"
 #include "sim/camera_queries.h"
 #include "sim/orbit_lines.h"
@@ -160,7 +160,7 @@ void assemble_scene(Sim& sim, double dt) {
     // The estimate marches the galaxy model; it is taken again only over the
     // distance that changes the sky, not every frame.
     if (!(sim.sky_mean >= 0.0) || vlength(vsub(camera_ly, sim.sky_mean_at)) > sky_distance) {
-      sim.sky_mean = render::sky_level(vec4(camera_ly[0], camera_ly[1], camera_ly[2], sim.star_set_radius)).mean;
+      sim.sky_mean = sky_level(camera_ly, sim.star_set_radius).mean;
       sim.sky_mean_at = camera_ly;
     }
     sim.sky_gain = std::max(sim.sky_gain, BLACK_HOLE_SKY_GAIN * std::min(1.0, BLACK_HOLE_SKY_MEAN / sim.sky_mean));

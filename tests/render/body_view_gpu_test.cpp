@@ -66,15 +66,19 @@ class BodyView : public ::testing::Test {
   }
 };
 
-int lit_pixels(const Screenshot& s, uint32_t threshold) {
+// Pixels of the rectangle (x0, y0)-(x1, y1), both corners included, whose
+// channels add up to at least `threshold`.
+int lit_in(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t threshold) {
   int n = 0;
-  for (uint32_t y = 0; y < s.height; ++y)
-    for (uint32_t x = 0; x < s.width; ++x) {
+  for (uint32_t y = y0; y <= y1; ++y)
+    for (uint32_t x = x0; x <= x1; ++x) {
       const std::array<uint8_t, 3> c = test::rgb_at(s, x, y);
-      n += c[0] + c[1] + c[2] >= threshold;
+      n += uint32_t{c[0]} + c[1] + c[2] >= threshold;
     }
   return n;
 }
+
+int lit_pixels(const Screenshot& s, uint32_t threshold) { return lit_in(s, 0, 0, s.width - 1, s.height - 1, threshold); }
 
 // The pixels whose centre ray meets a sphere of unit radius whose centre lies
 // `distance` radii from the camera, `off` radians from the view axis, toward
@@ -132,16 +136,6 @@ TEST_F(BodyView, ANearPlanetStaysWhenTheViewTurnsAwayFromItsCentre) {
     EXPECT_GT(want, 3000) << "the pose shows a large part of the disc";
     EXPECT_NEAR(got, want, 0.01 * want + 200) << pose.distance_radii << " radii, view turned " << pose.turn_deg;
   }
-}
-
-int lit_in(const Screenshot& s, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t threshold) {
-  int n = 0;
-  for (uint32_t y = y0; y <= y1; ++y)
-    for (uint32_t x = x0; x <= x1; ++x) {
-      const std::array<uint8_t, 3> c = test::rgb_at(s, x, y);
-      n += c[0] + c[1] + c[2] >= threshold;
-    }
-  return n;
 }
 
 // A moon a pixel in radius beside its planet of 3.7 pixels, both at full

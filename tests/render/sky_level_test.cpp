@@ -3,6 +3,7 @@
 // fixtures/sky_level.py, the same march written apart from the program.
 #include <gtest/gtest.h>
 
+#include "astro/galaxy_model.h"
 #include "render/galaxy_cube.h"
 
 namespace orvessa::render {
@@ -16,7 +17,7 @@ TEST(SkyLevel, MatchesTheSeparateMarch) {
   for (const Case& c : {Case{{0, 0, 0, 25}, 1631.03, 1403.13},            // the galactic centre
                         Case{{0, 65, 26000, 218.6f}, 8.43315, 4.71012},   // the Sun
                         Case{{0, 8000, 0, 100}, 2919.69, 220.204}}) {     // above the bulge
-    const SkyLevel level = sky_level(c.camera);
+    const SkyLevel level = sky_level({c.camera[0], c.camera[1], c.camera[2]}, c.camera[3]);
     EXPECT_NEAR(level.brightest, c.brightest, 5e-5 * c.brightest) << c.camera[1] << ", " << c.camera[2];
     EXPECT_NEAR(level.mean, c.mean, 5e-5 * c.mean) << c.camera[1] << ", " << c.camera[2];
   }

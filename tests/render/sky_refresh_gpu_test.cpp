@@ -30,6 +30,15 @@ void refresh(Renderer& r, RenderFrame& f, Vec4f camera) {
   while (r.faces_done < CUBE_FACES) r.render_frame(f);
 }
 
+// The next frame restarts the refresh from far above the disc, with no
+// Milky Way light and no distant galaxies: a black sky.
+void ask_for_a_black_sky(RenderFrame& f) {
+  f.distant_galaxies = false;
+  f.milky_way_brightness = 0.0f;
+  f.sky_camera = FAR_ABOVE;
+  f.sky_restart = true;
+}
+
 // The two cubes together take what one cube of 8-byte texels would: the
 // edge squared times six faces times 8 bytes, 12,582,912 bytes at 512,
 // 50,331,648 at 1024 and 201,326,592 at 2048.
@@ -65,10 +74,7 @@ TEST(SkyCubes, TheShownSkyChangesOnlyWhenTheNextIsWhole) {
   for (uint32_t face = 0; face < CUBE_FACES; ++face) ASSERT_GT(test::face_seen(r, face), 0) << "face " << face;
 
   f.galaxy_steps = 32768.0f;
-  f.distant_galaxies = false;
-  f.milky_way_brightness = 0.0f;
-  f.sky_camera = FAR_ABOVE;
-  f.sky_restart = true;
+  ask_for_a_black_sky(f);
   for (uint32_t frame = 1; frame <= 24; ++frame) {
     r.render_frame(f);
     f.sky_restart = false;
@@ -99,10 +105,7 @@ TEST(SkyCubes, ANewSkyResolutionKeepsTheOldSkyUntilTheNewOneIsWhole) {
 
   // 2^25 / (128 x 128) rows: a face a frame.
   f.cube_res = 128;
-  f.distant_galaxies = false;
-  f.milky_way_brightness = 0.0f;
-  f.sky_camera = FAR_ABOVE;
-  f.sky_restart = true;
+  ask_for_a_black_sky(f);
   for (uint32_t frame = 1; frame <= 6; ++frame) {
     r.render_frame(f);
     f.sky_restart = false;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/fnv1a.h"
 #include "base/log.h"
 #include "platform/files.h"
 
@@ -26,15 +27,6 @@ uint64_t read_u64(std::string_view bytes, size_t at) {
 
 void append_u64(std::string& out, uint64_t v) {
   for (size_t i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-uint64_t fnv1a(std::string_view bytes) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
 }
 
 std::string_view as_text(const void* data, size_t size) {

@@ -82,12 +82,12 @@ WGPUBindGroupEntry bind_view(uint32_t binding, const TextureView& view) {
 }
 
 BindGroup create_bind_group(const Device& device, std::string_view label, const BindGroupLayout& layout,
-                            std::initializer_list<WGPUBindGroupEntry> entries) {
+                            std::span<const WGPUBindGroupEntry> entries) {
   WGPUBindGroupDescriptor descriptor;
   descriptor.label = to_wgpu(label);
   descriptor.layout = layout.get();
   descriptor.entryCount = entries.size();
-  descriptor.entries = entries.begin();
+  descriptor.entries = entries.data();
   return BindGroup(procs().device_create_bind_group(device.get(), &descriptor));
 }
 

@@ -59,7 +59,11 @@ WGPUBindGroupEntry bind_sampler(uint32_t binding, const Sampler& sampler);
 WGPUBindGroupEntry bind_view(uint32_t binding, const TextureView& view);
 
 BindGroup create_bind_group(const Device& device, std::string_view label, const BindGroupLayout& layout,
-                            std::initializer_list<WGPUBindGroupEntry> entries);
+                            std::span<const WGPUBindGroupEntry> entries);
+inline BindGroup create_bind_group(const Device& device, std::string_view label, const BindGroupLayout& layout,
+                                   std::initializer_list<WGPUBindGroupEntry> entries) {
+  return create_bind_group(device, label, layout, std::span<const WGPUBindGroupEntry>(entries.begin(), entries.size()));
+}
 
 PipelineLayout create_pipeline_layout(const Device& device, std::string_view label, const BindGroupLayout& layout);
 
