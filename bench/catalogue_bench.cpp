@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "data/star_catalogue.h"
+#include "platform/usable_cpus.h"
 #include "support/pack_builder.h"
 
 namespace {
@@ -61,7 +61,7 @@ void BM_LoadStarCatalogue(benchmark::State& state) {
     names = c->name_keys.size();
     benchmark::DoNotOptimize(c);
   }
-  state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+  state.counters["cores"] = orvessa::platform::usable_cpus();
   state.counters["stars"] = static_cast<double>(stars);
   state.counters["names"] = static_cast<double>(names);
   state.counters["file_MB"] = static_cast<double>(p.file_bytes) / 1e6;

@@ -16,13 +16,13 @@
 
 #include "astro/star_index.h"
 #include "astro/star_streamer.h"
-#include "base/parallel.h"
 #include "base/search_key.h"
 #include "base/splitmix.h"
 #include "data/catalogue_state.h"
 #include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
+#include "platform/usable_cpus.h"
 #include "sim/object_info.h"
 #include "sim/search_query.h"
 #include "sim/tours.h"
@@ -157,7 +157,7 @@ void keystroke(benchmark::State& state, const std::shared_ptr<const StarList>& s
   state.counters["results"] = static_cast<double>(sim.search_results.size());
   state.counters["resolved"] = static_cast<double>(stars->size());
   state.counters["procedural"] = static_cast<double>(procedural);
-  state.counters["cores"] = hardware_threads();
+  state.counters["cores"] = platform::usable_cpus();
 }
 
 void BM_KeystrokeAtSun(benchmark::State& state) { keystroke(state, stars_at_sun()); }
@@ -194,7 +194,7 @@ void BM_TourStopStart(benchmark::State& state) {
   }
   state.SetLabel(fmt::format("\"{}\"", TOURS[tour].steps[step].query));
   state.counters["found"] = f.sim.autopilot.target ? 1.0 : 0.0;
-  state.counters["cores"] = hardware_threads();
+  state.counters["cores"] = platform::usable_cpus();
 }
 BENCHMARK(BM_TourStopStart)
     ->DenseRange(0, 44)

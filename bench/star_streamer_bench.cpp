@@ -8,8 +8,8 @@
 
 #include "astro/star_index.h"
 #include "astro/star_streamer.h"
-#include "base/parallel.h"
 #include "base/splitmix.h"
+#include "platform/usable_cpus.h"
 #include "platform/worker_pool.h"
 #include "synthetic_catalogue.h"
 
@@ -33,7 +33,7 @@ void count_layers(benchmark::State& state, const StarBatch& batch) {
   state.counters["near"] = static_cast<double>(kinds[2]);
   state.counters["luminous"] = static_cast<double>(kinds[3]);
   state.counters["radius_ly"] = batch.radius;
-  state.counters["cores"] = hardware_threads();
+  state.counters["cores"] = platform::usable_cpus();
 }
 
 // The streamer's pool: started once, as the streamer does.

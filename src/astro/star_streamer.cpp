@@ -23,6 +23,7 @@
 #include "data/star_physics.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/usable_cpus.h"
 #include "platform/worker_pool.h"
 
 namespace orvessa {
@@ -382,10 +383,10 @@ void stream_stars(const LuminousClassStats& stats, Receiver<StreamRequest>& requ
 }
 
 unsigned star_worker_count() {
-  // The streamer thread works too, and one hardware thread is left to the
-  // main thread's frames.
-  const unsigned hardware = hardware_threads();
-  return hardware > 2 ? hardware - 2 : 0;
+  // The streamer thread works too, and one CPU is left to the main
+  // thread's frames.
+  const unsigned cpus = platform::usable_cpus();
+  return cpus > 2 ? cpus - 2 : 0;
 }
 
 void galaxy_worker(std::shared_ptr<const LuminousClassStats> stats, Receiver<StreamRequest> requests,

@@ -8,8 +8,6 @@
 
 namespace orvessa {
 
-unsigned hardware_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 void run_tasks(size_t count, unsigned threads, const std::function<void(unsigned, size_t)>& task) {
   threads = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(threads, count), 1, 256));
   std::atomic<size_t> next{0};  // the next task to hand out; touched by every helper of this call

@@ -10,9 +10,6 @@
 
 namespace orvessa {
 
-// The number of threads worth using on this machine (at least 1).
-unsigned hardware_threads();
-
 // Calls task(worker, i) once for every i in [0, count) on up to `threads`
 // threads; worker numbers are 0 .. threads - 1 and no two threads share one.
 // Tasks are taken in ascending order as threads come free, so long tasks
@@ -20,11 +17,11 @@ unsigned hardware_threads();
 // done without: the calling thread alone can take every task.
 void run_tasks(size_t count, unsigned threads, const std::function<void(unsigned worker, size_t task)>& task);
 
-// Calls body(begin, end) over [0, count) in at most hardware_threads() contiguous
-// pieces of at least `min_piece` elements each; one piece runs on the calling thread.
+// Calls body(begin, end) over [0, count) in at most `threads` contiguous pieces
+// of at least `min_piece` elements each; one piece runs on the calling thread.
 template <class Body>
-void parallel_ranges(size_t count, size_t min_piece, Body&& body) {
-  const size_t pieces = std::clamp<size_t>(count / std::max<size_t>(min_piece, 1), 1, hardware_threads());
+void parallel_ranges(size_t count, size_t min_piece, unsigned threads, Body&& body) {
+  const size_t pieces = std::clamp<size_t>(count / std::max<size_t>(min_piece, 1), 1, std::max(threads, 1u));
   if (pieces == 1) {
     if (count > 0) body(size_t{0}, count);
     return;

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/parallel.h"
+#include "platform/usable_cpus.h"
 #include "base/search_key.h"
 #include "base/text.h"
 #include "platform/files.h"
@@ -134,7 +135,7 @@ void decode_names(std::string_view file, StarCatalogue& c) {
   c.name_first.push_back(static_cast<uint32_t>(n.names));
   resize_large(c.name_keys, n.names);
   ORV_CHECK(c.name_owners.size() == n.names, "names.bin walks disagree");
-  parallel_ranges(n.names, MIN_PIECE, [&c](size_t begin, size_t end) {
+  parallel_ranges(n.names, MIN_PIECE, platform::usable_cpus(), [&c](size_t begin, size_t end) {
     for (size_t j = begin; j < end; ++j) c.name_keys[j] = normalize_query(star_name_at(c, static_cast<uint32_t>(j)));
   });
 }
@@ -179,7 +180,7 @@ Result<StarCatalogue> decode_star_catalogue(std::string_view stars, std::string_
   resize_large(c.flags, count);
   resize_large(c.tycho_ids, count);
   const char* records = stars.data() + STARS_HEADER;
-  parallel_ranges(count, MIN_PIECE, [records, &c](size_t begin, size_t end) { decode_stars(records, begin, end, c); });
+  parallel_ranges(count, MIN_PIECE, platform::usable_cpus(), [records, &c](size_t begin, size_t end) { decode_stars(records, begin, end, c); });
   decode_names(names, c);
   return c;
 }

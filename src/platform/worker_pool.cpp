@@ -117,7 +117,7 @@ void run_pooled_tasks(size_t count, const std::function<void(size_t)>& task) {
     return;
   }
   // Never destroyed: its workers wait on it until the process ends.
-  static WorkerPool* const pool = new WorkerPool("pooled-tasks", hardware_threads() - 1);
+  static WorkerPool* const pool = new WorkerPool("pooled-tasks", usable_cpus() - 1);
   pool->run(count, [&task](unsigned, size_t i) { task(i); });
 }
 

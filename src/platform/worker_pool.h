@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/parallel.h"
+#include "platform/usable_cpus.h"
 
 namespace orvessa::platform {
 
@@ -56,12 +57,12 @@ class WorkerPool {
 void run_tasks_on(WorkerPool* pool, size_t count, const std::function<void(unsigned worker, size_t task)>& task);
 
 // Runs the tasks on the process-wide pool: the calling thread and up to
-// hardware_threads() - 1 workers, started on the first call and never
+// usable_cpus() - 1 workers, started on the first call and never
 // stopped (the pool is never destroyed, so no worker outlives it).
 void run_pooled_tasks(size_t count, const std::function<void(size_t task)>& task);
 
 // Splits [0, count) into pieces of at least `min_piece` elements, at most
-// four per hardware thread, and runs body(result, begin, end) for each on the
+// four per usable CPU, and runs body(result, begin, end) for each on the
 // process-wide pool, each piece writing its own result = make(). Returns the
 // results in piece order, so that a caller merges them in a fixed order
 // however the pieces were spread.
@@ -72,7 +73,7 @@ auto parallel_pieces(size_t count, size_t min_piece, Make&& make, Body&& body);
 
 template <class Make, class Body>
 auto parallel_pieces(size_t count, size_t min_piece, Make&& make, Body&& body) {
-  const size_t pieces = std::clamp<size_t>(count / std::max<size_t>(min_piece, 1), 1, 4 * hardware_threads());
+  const size_t pieces = std::clamp<size_t>(count / std::max<size_t>(min_piece, 1), 1, 4 * usable_cpus());
   std::vector<decltype(make())> results;
   results.reserve(pieces);
   for (size_t k = 0; k < pieces; ++k) results.push_back(make());

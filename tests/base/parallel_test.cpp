@@ -13,7 +13,7 @@ namespace {
 // Counts how often each element of [0, count) is covered by the pieces.
 std::vector<int> coverage(size_t count) {
   std::vector<std::atomic<int>> seen(count);
-  parallel_ranges(count, 10, [&](size_t begin, size_t end) {
+  parallel_ranges(count, 10, 8, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
   });
   return {seen.begin(), seen.end()};
