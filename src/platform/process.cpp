@@ -25,14 +25,37 @@ extern char** environ;
 
 namespace orvessa::platform {
 
+namespace {
+
+// Starts a program (looked up on PATH when `search_path`) with this
+// process's environment, folder and standard handles. An ignored signal
+// stays ignored across exec: the child gets SIGXFSZ back at its default,
+// which this process ignores only for its own writes (ignore_file_size_signal).
+int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path) {
+  posix_spawnattr_t attributes;
+  if (const int rc = posix_spawnattr_init(&attributes); rc != 0) return rc;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  int rc = posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (rc == 0) rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0) {
+    rc = search_path ? posix_spawnp(&pid, program, nullptr, &attributes, argv, environ)
+                     : posix_spawn(&pid, program, nullptr, &attributes, argv, environ);
+  }
+  posix_spawnattr_destroy(&attributes);
+  return rc;
+}
+
+}  // namespace
+
 void relaunch() {
   Result<Path> exe = executable_path();
   if (exe.ok()) {
     std::string path = exe->native();
     char* argv[] = {path.data(), nullptr};
     pid_t pid = 0;
-    // The new process inherits the environment, folder and standard handles.
-    posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+    (void)spawn_program(pid, path.c_str(), argv, false);
   }
   // No further clean-up: the caller saved the settings before.
   _exit(0);
@@ -48,7 +71,7 @@ void open_url(std::string_view url) {
   std::string address(url);
   char* argv[] = {program.data(), address.data(), nullptr};
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  const int rc = spawn_program(pid, program.c_str(), argv, true);
   if (rc != 0) {
     log::warn("orvessa::platform", "could not open browser: {}", std::strerror(rc));
     return;

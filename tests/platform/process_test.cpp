@@ -74,6 +74,30 @@ TEST(Process, OpenUrlIgnoresEmptyAndRefusesOtherSchemes) {
   EXPECT_NE(g_warnings[0].find("could not open browser"), std::string::npos);
 }
 
+// The program ignores SIGXFSZ for its own writes; an ignored signal would stay
+// ignored across exec, so what the program starts (the browser through
+// xdg-open here, the relaunched program the same way) gets it at its default.
+TEST(Process, ProgramsStartedGetTheFileSizeSignalAtItsDefault) {
+  test::TempDir dir;
+  const std::filesystem::path script = dir / "xdg-open";
+  test::write_text(script, "#!/bin/sh\ngrep '^SigIgn:' /proc/self/status > \"$0.status.tmp\"\nmv \"$0.status.tmp\" \"$0.status\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms(0755));
+  const test::ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
+  struct sigaction before {};
+  sigaction(SIGXFSZ, nullptr, &before);
+  ignore_file_size_signal();  // as the program's start-up does
+  open_url("https://example.org/");
+  sigaction(SIGXFSZ, &before, nullptr);
+
+  const std::filesystem::path status = script.string() + ".status";
+  for (int i = 0; i < 500 && !std::filesystem::exists(status); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string line = test::read_text(status);
+  ASSERT_TRUE(line.starts_with("SigIgn:")) << "the stand-in browser did not run";
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << line;
+}
+
 // A process with the signal at its default goes through the program's
 // start-up, then saves a science CSV beyond its file-size limit: the save
 // fails with the write's error and leaves nothing, and the process lives on.
