@@ -37,8 +37,17 @@ fn vs_main(@builtin(vertex_index) vi: u32) -> VOut {
   return out;
 }
 
+// The largest finite value of the half-float images. Additive draws that pass
+// it leave an infinite texel in "hdr", and the steps below would make NaN of
+// it (infinity times a karis() weight of 0, infinity over infinity in the
+// tone curves), which the bloom chain then spreads. Read as this value, it is
+// simply the brightest texel there is. A NaN that filtering makes next to an
+// infinite texel (infinity times a weight of 0) reads the same way.
+const HALF_MAX: f32 = 65504.0;
+
 fn smp(uv: vec2<f32>) -> vec3<f32> {
-  return textureSampleLevel(src_tex, src_smp, uv, 0.0).rgb;
+  let c = textureSampleLevel(src_tex, src_smp, uv, 0.0).rgb;
+  return select(vec3<f32>(HALF_MAX), c, c <= vec3<f32>(HALF_MAX));
 }
 
 // Weight that keeps one very bright texel from dominating its group.

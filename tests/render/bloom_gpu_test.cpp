@@ -3,12 +3,15 @@
 // spread through the six levels exactly as the thirteen-tap down kernel (its
 // first step weighting five groups against fireflies) and the 3 x 3 tent of
 // the up steps say. A flat image cannot show a wrong tap offset or another
-// set of weights that sums to one; a single texel shows both.
+// set of weights that sums to one; a single texel shows both. An infinite
+// texel must bloom bright and finite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,26 +166,37 @@ Result<Level> read_level(const Renderer& r, const BloomMip& mip) {
   return level;
 }
 
-// ---- Test ------------------------------------------------------------------------
+// ---- Tests -----------------------------------------------------------------------
 
-TEST(Bloom, OneBrightTexelSpreadsAsTheKernelsSay) {
-  // 100 x 70: the levels are 50 x 35, 25 x 17, 12 x 8, 6 x 4, 3 x 2 and 1 x 1,
-  // so odd sizes, whose texels do not line up with the level above, are
-  // covered too.
-  constexpr uint32_t W = 100, H = 70, PX = 37, PY = 22;
-  const Rgb bright = {6.0f, 3.0f, 1.5f};
-  ORV_NEED(test::load_gpu_library(), "The GPU library");
-  Result<Renderer> made = Renderer::create_offscreen({W, H, gpu::WGPUTextureFormat::RGBA8UnormSrgb});
-  ORV_NEED(made, "A GPU renderer");
-  Renderer& r = *made;
-  test::install_painter(r);
+// 100 x 70: the levels are 50 x 35, 25 x 17, 12 x 8, 6 x 4, 3 x 2 and 1 x 1, so
+// odd sizes, whose texels do not line up with the level above, are covered
+// too. The painted texel is (37, 22).
+constexpr uint32_t W = 100, H = 70, PX = 37, PY = 22;
 
-  const std::array<StarIn, 1> texel = {test::paint(2.0f * PX / W - 1.0f, 1.0f - 2.0f * (PY + 1) / H,
-                                                   2.0f * (PX + 1) / W - 1.0f, 1.0f - 2.0f * PY / H, bright)};
+Result<Renderer> painting_renderer() {
+  if (Status loaded = test::load_gpu_library(); !loaded.ok()) return std::move(loaded).take_error();
+  return Renderer::create_offscreen({W, H, gpu::WGPUTextureFormat::RGBA8UnormSrgb});
+}
+
+// A frame whose "hdr" is black but for the texel (PX, PY) in `colour`;
+// `texel` holds the painter's record while the frame is drawn.
+RenderFrame one_texel_frame(std::array<StarIn, 1>& texel, Rgb colour) {
+  texel = {test::paint(2.0f * PX / W - 1.0f, 1.0f - 2.0f * (PY + 1) / H, 2.0f * (PX + 1) / W - 1.0f,
+                       1.0f - 2.0f * PY / H, colour)};
   RenderFrame frame;
   frame.globals = test::camera_globals({0, 0, -1}, {0, 1, 0}, 1.0f, W, H);
   frame.stars = texel;
-  r.render_frame(frame);
+  return frame;
+}
+
+TEST(Bloom, OneBrightTexelSpreadsAsTheKernelsSay) {
+  const Rgb bright = {6.0f, 3.0f, 1.5f};
+  Result<Renderer> made = painting_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::install_painter(r);
+  std::array<StarIn, 1> texel;
+  r.render_frame(one_texel_frame(texel, bright));
 
   Level hdr(W, H);
   for (int c = 0; c < 3; ++c) hdr.at(PX, PY)[c] = half(bright[c]);
@@ -208,6 +222,47 @@ TEST(Bloom, OneBrightTexelSpreadsAsTheKernelsSay) {
       }
     }
   }
+}
+
+// Additive draws that pass the largest half float leave an infinite texel in
+// "hdr". The first down step must turn it into a bright, finite bloom: an
+// infinite group weighted by karis() is infinity times 0, NaN, which every
+// later step would spread over the picture. On screen the texel is white.
+TEST(Bloom, AnInfiniteTexelBloomsBrightAndFinite) {
+  const float inf = std::numeric_limits<float>::infinity();
+  Result<Renderer> made = painting_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::install_painter(r);
+  std::array<StarIn, 1> texel;
+  RenderFrame frame = one_texel_frame(texel, {inf, inf, inf});
+  frame.bloom = 0.05f;
+  frame.screenshot = true;
+  const std::optional<Screenshot> shot = r.render_frame(frame);
+  ASSERT_TRUE(shot.has_value());
+
+  for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+    Result<Level> got = read_level(r, r.post.bloom_mips[i]);
+    ASSERT_TRUE(got.ok()) << got.error();
+    size_t not_finite = 0;
+    float peak = 0.0f;
+    for (const Rgb& t : got->texels) {
+      for (float c : t) {
+        if (!std::isfinite(c)) ++not_finite;
+        else peak = std::max(peak, c);
+      }
+    }
+    EXPECT_EQ(not_finite, 0u) << "level " << i;
+    // The first step's limit: each level holds the limited texel's share and
+    // the levels below it.
+    if (i == 0) {
+      const Rgb& under = got->at(PX / 2, PY / 2);
+      EXPECT_GE(under[0], 400.0f) << "level 0 over the texel";
+      EXPECT_NEAR(under[1], under[0], 1e-2f * under[0]) << "white stays white";
+    }
+    EXPECT_GT(peak, 0.0f) << "level " << i;
+  }
+  for (uint8_t c : test::rgb_at(*shot, PX, PY)) EXPECT_GE(c, 250) << "the texel on screen";
 }
 
 }  // namespace
