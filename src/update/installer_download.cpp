@@ -1,8 +1,9 @@
 // The installer download and the swap. Differences from a plain "download,
 // rename the old one away, rename the new one in":
 // - the download is created new (a name already there, a link included, is
-//   never written through), capped, flushed, made executable and checked to be
-//   a program for this platform before anything else is touched;
+//   never written through), capped, flushed, digested as read back from the
+//   file, made executable and checked to be a program for this platform
+//   before anything else is touched;
 // - the old program is kept under "<exe>.old" by a second name (a hard link,
 //   a copy where links are refused) and the new one then replaces "<exe>" in one
 //   rename, so there is no moment without a program at "<exe>".
@@ -30,6 +31,7 @@ namespace orvessa {
 namespace {
 
 constexpr size_t READ_BUFFER = 65536;
+constexpr const char* CORRUPTED = "The download is corrupted (checksum mismatch) - nothing was changed.";
 
 std::string os_error(const platform::Path& path, int error) {
   return fmt::format("{}: {}", path.string(), std::system_category().message(error));
@@ -67,16 +69,15 @@ class Download {
   bool keep_ = false;
 };
 
-// Receives the body into the open download, digesting it on the way.
-Status receive(HttpResponse& response, Download& download, const std::function<void(float)>& progress,
-               std::string& digest) {
+// Receives the body into the open download; `received` is its length.
+Status receive(HttpResponse& response, Download& download, const UpdateConfig& config,
+               const std::function<void(float)>& progress, uint64_t& received) {
   const std::optional<uint64_t> total = content_length_total(response.header("Content-Length"));
   if (total && *total > MAX_INSTALLER_BYTES)
     return fail(fmt::format("The update is {} bytes, more than the {} allowed - nothing was changed.", *total,
                             MAX_INSTALLER_BYTES));
-  Sha256 sha;
   std::vector<uint8_t> buffer(READ_BUFFER, 0);
-  uint64_t received = 0;
+  received = 0;
   for (;;) {
     Result<size_t> n = response.read(buffer);
     if (!n.ok()) return std::move(n).take_error();
@@ -86,12 +87,38 @@ Status receive(HttpResponse& response, Download& download, const std::function<v
       return fail(fmt::format("The update is more than the {} bytes allowed - nothing was changed.", MAX_INSTALLER_BYTES));
     const std::span<const uint8_t> piece(buffer.data(), *n);
     if (std::error_code e = download.file.write_all(piece)) return fail(os_error(download.path(), e.value()));
-    sha.update(piece);
+    if (config.swap_fault == SwapFault::CorruptWrite && received == *n) {
+      const uint8_t other = static_cast<uint8_t>(~piece[piece.size() / 2]);
+      if (::pwrite(download.file.fd(), &other, 1, static_cast<off_t>(piece.size() / 2)) != 1)
+        return fail(os_error(download.path(), errno));
+    }
     if (total) progress(static_cast<float>(received) / static_cast<float>(*total));
   }
   if (received < MIN_INSTALLER_BYTES) return fail("Downloaded file is too small - aborting");
-  digest = sha.finish_hex();
   return {};
+}
+
+// The digest of what the download holds on disk: flushed, dropped from the
+// cache where the system allows, and read back. The bytes handed to the
+// writes are not what will run; a write that stored something else must not
+// pass the check.
+Result<std::string> written_digest(Download& download, uint64_t received) {
+  const int fd = download.file.fd();
+  if (std::error_code e = download.file.sync()) return fail(os_error(download.path(), e.value()));
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  Sha256 sha;
+  std::vector<uint8_t> buffer(READ_BUFFER, 0);
+  uint64_t read = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(read));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(os_error(download.path(), errno));
+    if (n == 0) break;
+    read += static_cast<uint64_t>(n);
+    sha.update(std::span(buffer.data(), static_cast<size_t>(n)));
+  }
+  if (read != received) return fail(CORRUPTED);
+  return sha.finish_hex();
 }
 
 // Makes the verified download a runnable program on disk.
@@ -170,10 +197,11 @@ Status install_update(const platform::Path& exe, const UpdateInfo& info, const U
   }
   download.file = platform::File(fd);
 
-  std::string digest;
-  if (Status s = receive(std::get<HttpResponse>(reply), download, progress, digest); !s.ok()) return s;
-  if (digest != ascii_lowercase(info.sha256))
-    return fail("The download is corrupted (checksum mismatch) - nothing was changed.");
+  uint64_t received = 0;
+  if (Status s = receive(std::get<HttpResponse>(reply), download, config, progress, received); !s.ok()) return s;
+  Result<std::string> digest = written_digest(download, received);
+  if (!digest.ok()) return std::move(digest).take_error();
+  if (*digest != ascii_lowercase(info.sha256)) return fail(CORRUPTED);
   if (Status s = finish_file(download, exe); !s.ok()) return s;
 
   // Verified and on disk: from here a failure leaves it for another try.

@@ -20,8 +20,9 @@ struct ConstrainedRoot {
   std::string permitted_dns_suffix;  // ".tr": names that end in ".tr"
 };
 
-// Steps of the executable swap at which a test can make the system call fail.
-enum class SwapFault { None, KeepOld, Install };
+// Steps of the executable swap at which a test can make the system call fail,
+// and a write of the download that stores other bytes than it was given.
+enum class SwapFault { None, KeepOld, Install, CorruptWrite };
 
 struct UpdateConfig {
   std::string roots_pem;  // every trusted root, PEM, concatenated

@@ -147,9 +147,14 @@ TEST(InstallerDownload, AFailureAtAnyStepLeavesTheProgramThatStarts) {
     const char* name;
     UpdateInfo info;
     std::string expected;  // the start of the failure text
+    SwapFault fault = SwapFault::None;
   };
   const Case cases[] = {
       {"99,999 bytes", small, "Downloaded file is too small - aborting"},
+      // The right bytes arrived, but the file holds another one: the digest
+      // is of the file.
+      {"a write that stored other bytes", release,
+       "The download is corrupted (checksum mismatch) - nothing was changed.", SwapFault::CorruptWrite},
       {"wrong digest", wrong, "The download is corrupted (checksum mismatch) - nothing was changed."},
       {"not a program", text, "The download is not an x86-64 Linux program - nothing was changed."},
       {"another machine", arm, "The download is not an x86-64 Linux program - nothing was changed."},
@@ -159,7 +164,7 @@ TEST(InstallerDownload, AFailureAtAnyStepLeavesTheProgramThatStarts) {
       {"stalled body", stalled, ""},
   };
   for (const Case& c : cases) {
-    const Status result = s.install(c.info);
+    const Status result = s.install(c.info, c.fault);
     ASSERT_FALSE(result.ok()) << c.name;
     EXPECT_TRUE(result.error().starts_with(c.expected)) << c.name << ": " << result.error();
     EXPECT_FALSE(s.exists(".download")) << c.name;
