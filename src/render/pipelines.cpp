@@ -91,6 +91,10 @@ PipelineRow device_pipeline_row(PipelineId id, WGPUTextureFormat cube_format) {
 
 const LayoutRow& layout_row(LayoutId id) { return LAYOUT_TABLE.at(static_cast<uint32_t>(id)); }
 
+bool synchronous_pipelines(bool program_window, WGPUAdapterType adapter) {
+  return program_window && adapter == WGPUAdapterType::CPU;
+}
+
 bool uses_prelude(std::string_view module) {
   return module == "sky" || module == "stars" || module == "orbit" || module == "body" || module == "galaxy" ||
          module == "dso";

@@ -86,21 +86,28 @@ gpu::RenderPipeline create_render_pipeline(const gpu::Device& device, const gpu:
                                            const gpu::ShaderModule& module, const PipelineRow& row,
                                            gpu::WGPUTextureFormat surface_format);
 
-// The set-up's pipelines. Synchronously, one after another on the calling
-// thread, where the shader warm-up fills the driver's cache: pipelines
+// Whether the set-up creates its pipelines synchronously: for the program's
+// own window on a driver that renders on the CPU, whose shader cache the
+// warm-up fills (at a first start; every later start reads it). Pipelines
 // created on the GPU library's worker threads compile, on the software
 // driver, to code filed under other keys in that cache than the same
 // pipelines created synchronously, which is how the warm-up creates them.
-// Elsewhere on the library's worker threads, so that the driver's
-// translation runs on every core. A built-in pipeline the library cannot
-// create is a broken build: its message is logged under orvessa::render and
-// the program stops through the crash log.
+// Everywhere else, a GPU above all, on the library's worker threads, so that
+// the driver's translation runs on every core.
+bool synchronous_pipelines(bool program_window, gpu::WGPUAdapterType adapter);
+
+// The set-up's pipelines, synchronously, one after another on the calling
+// thread, or all started on the GPU library's worker threads before the
+// first is waited for (see synchronous_pipelines). A built-in pipeline the
+// library cannot create is a broken build: its message is logged under
+// orvessa::render and the program stops through the crash log.
 class PipelineBatch {
  public:
   explicit PipelineBatch(bool synchronous = false) : synchronous_(synchronous) {}
 
   // Starts creating a pipeline like create_render_pipeline; `out` receives
   // it here (synchronously) or in finish and must stay where it is until then.
+  // Concurrently, nothing waits here for the library's answer.
   void start(const gpu::Instance& instance, const gpu::Device& device, const gpu::PipelineLayout& layout,
              const gpu::ShaderModule& module, const PipelineRow& row, gpu::WGPUTextureFormat surface_format,
              gpu::RenderPipeline& out);

@@ -229,9 +229,11 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
     return fail("surface: The window's surface offers no texture format or alpha mode to draw with.");
   }
 
-  // The program's first start on a driver that renders on the CPU: the
-  // driver's shader cache is filled in parallel while the set-up goes on.
-  if (warm_shaders && info->type == WGPUAdapterType::CPU) {
+  // The program's window on a driver that renders on the CPU: at a first
+  // start, the driver's shader cache is filled in parallel while the set-up
+  // goes on, and the set-up creates its pipelines as the warm-up does.
+  const bool synchronous = synchronous_pipelines(warm_shaders, info->type);
+  if (synchronous) {
     r.warm_marker = warm_marker(platform::gpu_cache_dir(), r.adapter_description);
     std::error_code absent;
     if (!std::filesystem::exists(r.warm_marker, absent)) {
@@ -260,9 +262,11 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   r.surface_config.alphaMode = choices.alpha_modes.front();
   r.configure_surface();
 
-  r.bodies_after_first_frame = warm_shaders;
-  // The warm-up's cache entries are those of pipelines created synchronously.
-  r.pipeline_batch = PipelineBatch(warm_shaders);
+  // Created one after another, the bodies' pipeline alone would hold the
+  // first picture for seconds; on the library's workers it compiles beside
+  // the others.
+  r.bodies_after_first_frame = synchronous;
+  r.pipeline_batch = PipelineBatch(synchronous);
   create_objects(r, width, height);
   // The first frame waits only for the short compiles.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);

@@ -78,9 +78,10 @@ struct Renderer {
   // them, so that the frames never wait seconds for it.
   std::unique_ptr<ShaderWarmup> warmup;
   platform::Path warm_marker;  // written when the warm-up has drawn every pipeline
-  // The program's own window: the bodies' module and pipeline, the largest
-  // part of the set-up on the software driver, are created after the first
-  // frame, so that the first picture comes sooner (see render_frame).
+  // The program's own window on a driver that renders on the CPU, where the
+  // pipelines are created one after another: the bodies' module and
+  // pipeline, the largest part of the set-up there, are created after the
+  // first frame, so that the first picture comes sooner (see render_frame).
   bool bodies_after_first_frame = false;
 
   std::string adapter_description;               // "{name} ({back end})"

@@ -246,6 +246,40 @@ TEST(Renderer, NoUsableBackEndGivesTheAdapterMessage) {
   ORV_NEED(made, "A Vulkan renderer");
 }
 
+// Which adapters the set-up's pipelines are created one after another on,
+// and that elsewhere the batch starts every pipeline on the GPU library's
+// workers before it waits for any: none is there until the batch finishes.
+TEST(Renderer, PipelinesOnAGpuAreStartedTogetherAndWaitedForAtTheEnd) {
+  Result<Renderer> made = offscreen(64, 40);
+  ORV_NEED(made, "A GPU renderer");
+  const Renderer& r = *made;
+  using A = WGPUAdapterType;
+  struct Case {
+    bool program_window;
+    A adapter;
+    bool one_after_another;
+  };
+  const Case cases[] = {
+      {true, A::DiscreteGPU, false}, {true, A::IntegratedGPU, false}, {true, A::Unknown, false},
+      {false, A::CPU, false},  // tests and the render test: no warm-up fills the driver's cache
+      {true, A::CPU, true},    // the warm-up's cache entries are those of synchronous pipelines
+  };
+  const std::array ids = {PipelineId::BloomDown, PipelineId::BloomUp, PipelineId::Tonemap,
+                          PipelineId::TonemapScreenshot};
+  for (const Case& c : cases) {
+    const std::string what = fmt::format("window {} adapter type {}", c.program_window, static_cast<int>(c.adapter));
+    PipelineBatch batch(synchronous_pipelines(c.program_window, c.adapter));
+    std::array<RenderPipeline, 4> out;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      batch.start(r.instance, r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(ids[i]),
+                  r.surface_config.format, out[i]);
+      EXPECT_EQ(static_cast<bool>(out[i]), c.one_after_another) << what << ", pipeline " << i;
+    }
+    batch.finish(r.instance);
+    for (const RenderPipeline& p : out) EXPECT_TRUE(p) << what;
+  }
+}
+
 TEST(Renderer, PostChainMatchesTheCpuFormulas) {
   constexpr uint32_t W = 64, H = 40;
   Result<Renderer> made = offscreen(W, H);
