@@ -50,6 +50,9 @@ class Shell : public Clipboard {
   // Opens the window; its handle keeps it alive (the renderer holds it).
   virtual Result<render::WindowHandle> create_window(const WindowAttributes& attributes) = 0;
   virtual void show_window() = 0;
+  // Takes the window off the screen at once; it still exists until the
+  // renderer that holds it is released.
+  virtual void hide_window() = 0;
   // Brings the window to the front when it is visible, not minimised and not
   // already the focused window.
   virtual void raise_window() = 0;

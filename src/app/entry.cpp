@@ -11,6 +11,7 @@
 #include "platform/crash_log.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "render/shader_warmup.h"
 
 namespace orvessa::app {
 
@@ -42,14 +43,19 @@ int main_entry(const std::vector<std::string>& args) {
   }
 
   Status result = run(render_test_report);
+  int status = 0;
   if (!result.ok()) {
     const std::string message = fatal_start_message(result.error());
     std::fputs(message.c_str(), stderr);
     std::fputs("\n", stderr);
     platform::write_error_log(message);
-    return 1;
+    status = 1;
   }
-  return 0;
+  // A shader warm-up worker still inside the driver's compiler (a set-up that
+  // failed after starting it) is not waited for: the process ends around it,
+  // without the libraries' exit handlers running under it.
+  if (!render::warmup_workers_ended(render::WARMUP_END_GRACE)) platform::end_process_now(status);
+  return status;
 }
 
 }  // namespace orvessa::app

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/startup_mark.h"
+#include "render/shader_warmup.h"
 #include "settings/achievements.h"
 #include "settings/settings_store.h"
 #include "sim/initial_state.h"
@@ -92,6 +93,13 @@ Status run(const std::optional<std::string>& render_test_report) {
 
   // The render test changed the settings for itself only.
   if (!app.render_test_report) (void)save_settings(app.sim);
+  // The window is closed and the settings are saved. A shader warm-up worker
+  // still inside the driver's compiler is not waited for (seconds on a busy
+  // machine), nor is the release of the GPU device (a second more): the
+  // process ends at once, without the libraries' exit handlers running under
+  // the worker (shader_warmup.h says why the driver's cache stays sound).
+  if (app.renderer) app.renderer->warmup.reset();
+  if (!app.error && !render::warmup_workers_ended(render::WARMUP_END_GRACE)) platform::end_process_now(0);
   app.renderer.reset();  // its surface before the window, the window before SDL ends
   if (app.error) return fail(*app.error);
   return {};

@@ -125,6 +125,10 @@ void SdlShell::place_without_window_manager() {
   place_window(w.get(), target);
 }
 
+void SdlShell::hide_window() {
+  if (const std::shared_ptr<SDL_Window> w = window_.lock()) SDL_HideWindow(w.get());
+}
+
 void SdlShell::raise_window() {
   std::shared_ptr<SDL_Window> w = window_.lock();
   if (!w) return;

@@ -36,6 +36,7 @@ class SdlShell final : public Shell {
 
   Result<render::WindowHandle> create_window(const WindowAttributes& attributes) override;
   void show_window() override;
+  void hide_window() override;
   void raise_window() override;
   void request_redraw() override { redraw_requested_ = true; }
   void set_fullscreen(bool on) override;

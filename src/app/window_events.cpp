@@ -230,6 +230,9 @@ void on_focus_lost(App& app) {
 }
 
 void on_close(App& app, Shell& shell) {
+  // The window goes at once; what follows (saving, releasing the GPU) must
+  // not leave it on the screen, frozen.
+  shell.hide_window();
   if (!app.render_test_report) {
     (void)save_settings(app.sim);  // a failure reports itself
   } else if (!app.render_test_finished) {

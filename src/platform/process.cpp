@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -81,6 +82,11 @@ void open_url(std::string_view url) {
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();
+}
+
+void end_process_now(int status) {
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 void ignore_file_size_signal() {

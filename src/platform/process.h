@@ -16,6 +16,11 @@ namespace orvessa::platform {
 // handed-in address must never choose what program runs. Failures are logged.
 void open_url(std::string_view url);
 
+// Ends the process at once with `status`: the standard streams are flushed,
+// but no exit handler or static destructor runs, so that a detached worker
+// still inside a library cannot meet that library's teardown.
+[[noreturn]] void end_process_now(int status);
+
 // A write beyond the file-size limit (ulimit -f) then fails with EFBIG, which
 // every writer reports like a full disk, instead of the signal ending the
 // program and leaving half-written files. Called once at start-up.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -15,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/startup_mark.h"
+#include "platform/usable_cpus.h"
 #include "render/backends.h"
 #include "render/device_setup.h"
 #include "render/gpu/device.h"
@@ -213,7 +213,7 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   // data for the next start; tests and benchmarks drawing offscreen start
   // from nothing every time.
   if (!offscreen) {
-    r.blob_cache = std::make_unique<BlobCache>(platform::gpu_cache_dir());
+    r.blob_cache = std::make_shared<BlobCache>(platform::gpu_cache_dir());
     request.extensions = r.blob_cache->extension();
   }
   OutputChoices choices;
@@ -237,11 +237,12 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
     r.warm_marker = warm_marker(platform::gpu_cache_dir(), r.adapter_description);
     std::error_code absent;
     if (!std::filesystem::exists(r.warm_marker, absent)) {
-      const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+      // One CPU stays with the set-up and the first frames.
+      const unsigned cpus = platform::usable_cpus();
       log::info(LOG_TARGET, "Shader warm-up started");
       r.warmup = std::make_unique<ShaderWarmup>(
-          WarmupSetup{info->backend, request.features, request.limits, request.extensions, *format, r.cube_format},
-          cores - 1);
+          WarmupSetup{info->backend, request.features, request.limits, r.blob_cache, *format, r.cube_format},
+          cpus > 1 ? cpus - 1 : 1);
     }
   }
 

@@ -70,7 +70,9 @@ struct Renderer {
 
   WindowHandle window;     // keeps the window alive (empty offscreen)
   gpu::Instance instance;  // kept for waiting on the GPU (read-backs)
-  std::unique_ptr<gpu::BlobCache> blob_cache;  // the device's compiled shaders between runs (windows only)
+  // The device's compiled shaders between runs (windows only); shared with the
+  // shader warm-up's workers, which may outlive the renderer.
+  std::shared_ptr<gpu::BlobCache> blob_cache;
   gpu::Device device;
   gpu::Queue queue;
   // A first start on the software driver: the pipelines with long compiles

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -144,7 +146,7 @@ Status warm_one(const WarmupSetup& setup, PipelineId id) {
   request.label = "shader warm-up";
   request.features = setup.features;
   request.limits = setup.limits;
-  request.extensions = setup.extensions;
+  request.extensions = setup.cache ? setup.cache->extension() : nullptr;
   request.on_lost = ignore_loss;
   Result<Device> device = request_device(*instance, *adapter, request);
   if (!device.ok()) return fail(device.error());
@@ -153,23 +155,89 @@ Status warm_one(const WarmupSetup& setup, PipelineId id) {
   return draw_once(*instance, *device, queue, stand_ins, id, setup);
 }
 
+// Warms one pipeline and logs how it went; whether it was drawn.
+bool warm_and_log(const WarmupSetup& setup, PipelineId id) {
+  const auto start = std::chrono::steady_clock::now();
+  const Status drawn = warm_one(setup, id);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  log::debug(LOG_TARGET, "Shader warm-up of the pipeline \"{}\": {} ms", pipeline_row(id).label, ms.count());
+  if (!drawn.ok()) {
+    log::info(LOG_TARGET, "The shader warm-up of the pipeline \"{}\" failed: {}", pipeline_row(id).label,
+              drawn.error());
+  }
+  return drawn.ok();
+}
+
+// A failure of the warm-up, an exception included, only costs the time it
+// was to save; it never ends the program.
+bool warm_caught(const WarmupSetup& setup, PipelineId id) {
+  try {
+    return warm_and_log(setup, id);
+  } catch (...) {
+    return false;
+  }
+}
+
+void mark_done(ShaderWarmup::State& state, PipelineId id, bool drawn) {
+  if (!drawn) ++state.failed;
+  {
+    const std::lock_guard lock(state.mutex);
+    state.done[static_cast<uint32_t>(id)] = true;
+  }
+  state.changed.notify_all();
+}
+
 void work(ShaderWarmup::State& state) {
-  for (size_t i = state.next++; i < state.order.size(); i = state.next++) {
+  while (!state.stopping) {
+    const size_t i = state.next++;
+    if (i >= state.order.size()) return;
     const PipelineId id = state.order[i];
-    const auto start = std::chrono::steady_clock::now();
-    const Status drawn = warm_one(state.setup, id);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    log::debug(LOG_TARGET, "Shader warm-up of the pipeline \"{}\": {} ms", pipeline_row(id).label, ms.count());
-    if (!drawn.ok()) {
-      ++state.failed;
-      log::info(LOG_TARGET, "The shader warm-up of the pipeline \"{}\" failed: {}", pipeline_row(id).label,
-                drawn.error());
-    }
-    {
-      const std::lock_guard lock(state.mutex);
-      state.done[static_cast<uint32_t>(id)] = true;
-    }
-    state.changed.notify_all();
+    mark_done(state, id, warm_caught(state.setup, id));
+  }
+}
+
+// The warm-up workers of the process, counted so that its end can tell
+// whether one is still inside the driver. Never destroyed: workers let go by
+// a released warm-up report here while the process ends.
+struct Workers {
+  std::mutex mutex;                 // guards `running`; every thread
+  std::condition_variable changed;  // a worker has ended
+  unsigned running = 0;
+};
+
+Workers& workers() {
+  static Workers* const w = new Workers;
+  return *w;
+}
+
+void worker_ended() {
+  Workers& w = workers();
+  {
+    const std::lock_guard lock(w.mutex);
+    --w.running;
+  }
+  w.changed.notify_all();
+}
+
+// Starts one detached worker; false when the system refuses the thread.
+bool start_worker(const std::shared_ptr<ShaderWarmup::State>& state) {
+  {
+    const std::lock_guard lock(workers().mutex);
+    ++workers().running;
+  }
+  try {
+    std::thread thread([held = state]() mutable {
+      work(*held);
+      held.reset();  // the last holder releases the setup (and its cache) before the count drops
+      worker_ended();
+    });
+    pthread_setname_np(thread.native_handle(), "shader warm-up");
+    thread.detach();
+    return true;
+  } catch (const std::system_error& e) {
+    log::info(LOG_TARGET, "A shader warm-up thread could not be started: {}", e.what());
+    worker_ended();
+    return false;
   }
 }
 
@@ -203,18 +271,20 @@ platform::Path warm_marker(const platform::Path& folder, std::string_view adapte
   return folder / fmt::format("shaders warm {:016x}", h);
 }
 
-ShaderWarmup::ShaderWarmup(WarmupSetup setup, unsigned workers) : state_(std::make_shared<State>()) {
-  workers = std::clamp(workers, 1u, PIPELINE_COUNT);
+ShaderWarmup::ShaderWarmup(WarmupSetup setup, unsigned count) : state_(std::make_shared<State>()) {
+  count = std::clamp(count, 1u, PIPELINE_COUNT);
   state_->setup = std::move(setup);
-  state_->order = warmup_order(workers);
-  for (unsigned i = 0; i < workers; ++i) {
-    threads_.emplace_back([state = state_] { work(*state); });
-    pthread_setname_np(threads_.back().native_handle(), "shader warm-up");
+  state_->order = warmup_order(count);
+  unsigned started = 0;
+  while (started < count && start_worker(state_)) ++started;
+  if (started == 0) {
+    // Nobody will draw them: the frames must not wait for them.
+    for (PipelineId id : state_->order) mark_done(*state_, id, false);
   }
 }
 
 ShaderWarmup::~ShaderWarmup() {
-  for (std::thread& t : threads_) t.join();
+  state_->stopping = true;
 }
 
 bool ShaderWarmup::done(PipelineId id) const { return state_->done[static_cast<uint32_t>(id)]; }
@@ -234,6 +304,12 @@ void ShaderWarmup::wait_except(std::span<const PipelineId> later) const {
     }
     return true;
   });
+}
+
+bool warmup_workers_ended(std::chrono::milliseconds wait) {
+  Workers& w = workers();
+  std::unique_lock lock(w.mutex);
+  return w.changed.wait_for(lock, wait, [&w] { return w.running == 0; });
 }
 
 }  // namespace orvessa::render

@@ -9,18 +9,28 @@
 // several threads, so that the frame's own first draws find their code in
 // that cache. It changes nothing that is drawn, and a failure in it only
 // loses the time it would have saved.
+//
+// Nothing waits for a worker that is inside the driver: releasing the warm-up
+// lets its workers go, and one still compiling finishes that pipeline on its
+// own and ends, or is cut short by the end of the process. The software
+// driver appends each entry to its cache in one write under a file lock,
+// checked by a checksum when read, and lists it in its index only after
+// that, so a worker cut short leaves at worst an entry that no later start
+// finds; and a warm-up that did not draw every pipeline writes no marker, so
+// the next start warms again.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
+#include "render/gpu/blob_cache.h"
 #include "render/gpu/webgpu_structs.h"
 #include "render/pipelines.h"
 
@@ -33,9 +43,9 @@ struct WarmupSetup {
   gpu::WGPUBackendType backend = gpu::WGPUBackendType::Vulkan;
   std::vector<gpu::WGPUFeatureName> features;
   std::optional<gpu::WGPULimits> limits;
-  // The renderer's device extensions (its GPU library cache), which must
-  // outlive the warm-up.
-  const gpu::WGPUChainedStruct* extensions = nullptr;
+  // The renderer's GPU library cache, shared by the workers' devices; they
+  // hold it, since a worker may outlive the renderer. None: no cache.
+  std::shared_ptr<const gpu::BlobCache> cache;
   gpu::WGPUTextureFormat surface_format = gpu::WGPUTextureFormat::BGRA8Unorm;
   gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
 };
@@ -59,11 +69,14 @@ class ShaderWarmup {
  public:
   // Starts `workers` threads (at least one), each taking the pipelines of
   // warmup_order one at a time and drawing each on an instance and device
-  // of its own, released before the pipeline counts as done.
+  // of its own, released before the pipeline counts as done. A thread the
+  // system refuses is done without; with none at all every pipeline counts
+  // as done and failed at once.
   ShaderWarmup(WarmupSetup setup, unsigned workers);
   ShaderWarmup(const ShaderWarmup&) = delete;
   ShaderWarmup& operator=(const ShaderWarmup&) = delete;
-  // Waits for the workers.
+  // Tells the workers to take no further pipeline and lets them go without
+  // waiting (see warmup_workers_ended).
   ~ShaderWarmup();
 
   // Whether the pipeline has been drawn, or its warm-up has failed.
@@ -74,19 +87,28 @@ class ShaderWarmup {
   // Blocks until every pipeline except `later` is done.
   void wait_except(std::span<const PipelineId> later) const;
 
+  // Shared by the owner and the workers, which hold it until they end.
   struct State {
     WarmupSetup setup;
     std::vector<PipelineId> order;
-    std::atomic<size_t> next{0};
-    std::array<std::atomic<bool>, PIPELINE_COUNT> done{};
+    std::atomic<size_t> next{0};  // the next entry of `order` to take; the workers
+    std::array<std::atomic<bool>, PIPELINE_COUNT> done{};  // set by the workers, under `mutex`
     std::atomic<unsigned> failed{0};
+    std::atomic<bool> stopping{false};  // set by the owner: take no further pipeline
     mutable std::mutex mutex;
-    mutable std::condition_variable changed;
+    mutable std::condition_variable changed;  // a pipeline is done
   };
 
  private:
   std::shared_ptr<State> state_;
-  std::vector<std::thread> threads_;
 };
+
+// Waits up to `wait` for every warm-up worker of the process, those of
+// released warm-ups included, to end. Whether none runs any more.
+bool warmup_workers_ended(std::chrono::milliseconds wait);
+
+// What a released warm-up's worker between two pipelines needs to see that it
+// is to end; one inside a compile takes seconds.
+inline constexpr std::chrono::milliseconds WARMUP_END_GRACE{100};
 
 }  // namespace orvessa::render

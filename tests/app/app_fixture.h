@@ -22,6 +22,7 @@ struct FakeShell final : app::Shell {
   std::vector<bool> fullscreen_calls;
   std::optional<std::string> clipboard;
   int shown = 0;
+  int hidden = 0;
   int raised = 0;
   int redraws = 0;
   bool exited = false;
@@ -35,6 +36,7 @@ struct FakeShell final : app::Shell {
     return h;
   }
   void show_window() override { ++shown; }
+  void hide_window() override { ++hidden; }
   void raise_window() override { ++raised; }
   void request_redraw() override { ++redraws; }
   void set_fullscreen(bool on) override { fullscreen_calls.push_back(on); }

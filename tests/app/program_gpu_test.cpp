@@ -6,13 +6,19 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "base/json.h"
 #include "platform/paths.h"
 #include "render/gpu_test_support.h"
 #include "support/test_support.h"
+
+// Last: it brings Xlib's macros. The close test talks to the X server itself.
+#include "support/x11_last.h"
+#include <X11/Xatom.h>
 
 namespace orvessa::app {
 namespace {
@@ -20,12 +26,15 @@ namespace {
 using test::ProcessResult;
 using test::TempDir;
 
-// Per-user folders inside `dir`, the log at info level, no data pack.
+// Per-user folders inside `dir` (the driver's shader cache too), the log at
+// info level, no data pack.
 std::map<std::string, std::optional<std::string>> private_env(const TempDir& dir) {
   return {{"APPDATA", (dir / "appdata").string()},
           {"LOCALAPPDATA", (dir / "local").string()},
           {"USERPROFILE", (dir / "home").string()},
           {"HOME", (dir / "home").string()},
+          {"XDG_CACHE_HOME", std::nullopt},
+          {"MESA_SHADER_CACHE_DIR", (dir / "driver cache").string()},
           {"ORVESSA_DATA", std::nullopt},
           {"ORVESSA_LOG", "warn,orvessa=info"},
           {"ORVESSA_LOG_STYLE", "never"}};
@@ -106,6 +115,119 @@ TEST(Program, StartsShowsItsWindowAfterTheFirstFrameAndSavesOnClose) {
   EXPECT_NE(now.find("# mine\n"), std::string::npos);
   EXPECT_NE(now.find("fov = 61\n"), std::string::npos);
   EXPECT_NE(now.find("star_count = 90000\n"), std::string::npos) << now;
+}
+
+// The program's window as the X server has it, found by the process that
+// owns it, over the test's own connection.
+class ProgramWindow {
+ public:
+  ProgramWindow() { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
+
+  // The top-level window of process `pid` that is on the screen, or 0.
+  Window find(int pid) const {
+    Display* d = display_.get();
+    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", 0);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(d, children[i], pid_atom, 0, 1, 0, XA_CARDINAL, &type, &format, &items, &after,
+                             &data) == 0 &&
+          data && items == 1 && *reinterpret_cast<const unsigned long*>(data) == static_cast<unsigned long>(pid) &&
+          viewable(children[i]))
+        found = children[i];
+      if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+  bool viewable(Window w) const {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display_.get(), w, &a) != 0 && a.map_state == IsViewable;
+  }
+  // What the window manager's close button sends.
+  void request_close(Window w) const {
+    Display* d = display_.get();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", 0);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", 0));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, 0, NoEventMask, &e);
+    XFlush(d);
+  }
+  bool connected() const { return display_ != nullptr; }
+
+ private:
+  std::unique_ptr<Display, int (*)(Display*)> display_{XOpenDisplay(nullptr), XCloseDisplay};
+};
+
+// A first start closed while the shaders are still being warmed: the window
+// goes at once and the process ends without waiting for the compiles still
+// running in the driver (seconds). Asked for: gone within 0.5 s, ended within
+// 1.5 s of the close. Checked once here with margins (2 s and 3 s): the frame
+// under way when the close arrives comes first, and on a machine busy with
+// other work the software driver's first frames take up to a second or two.
+// Waiting for the warm-up took 6.6 s on that machine. The driver's cache that
+// the abandoned compiles were writing to then serves a second start, whose
+// warm-up draws every pipeline.
+TEST(Program, AWindowClosedDuringTheShaderWarmUpGoesAtOnce) {
+  ORV_NEED(display_and_gpu(), "An X display and the GPU library");
+  const ProgramWindow x;
+  ASSERT_TRUE(x.connected());
+  TempDir dir;
+  std::filesystem::create_directories(dir / "appdata" / "Orvessa");
+  test::write_text(dir / "appdata" / "Orvessa" / "settings.cfg",
+                   "render_scale = 0.25\ncube_res = 512\ngalaxy_quality = 0\ncheck_updates = false\n"
+                   "start_fullscreen = false\n");
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> closed, gone;
+  const test::SignalWhen close{": window shown\n", 0, [&](int pid) {
+                                 const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+                                 Window w = 0;
+                                 while (!(w = x.find(pid)) && Clock::now() < give_up)
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                 if (!w) return;
+                                 x.request_close(w);
+                                 closed = Clock::now();
+                                 while (x.viewable(w) && Clock::now() < give_up)
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                 if (!x.viewable(w)) gone = Clock::now();
+                               }};
+  const ProcessResult r = test::run_process(test::program_path(), {}, private_env(dir), {}, 120, close);
+  const Clock::time_point ended = Clock::now();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_TRUE(closed) << "the window was never found on the screen\n" << r.err;
+  ASSERT_NE(r.err.find("Shader warm-up started"), std::string::npos) << r.err;
+  ASSERT_EQ(r.err.find("Shader warm-up finished"), std::string::npos) << "closed too late to show anything\n"
+                                                                     << r.err;
+  ASSERT_TRUE(gone) << "the window stayed on the screen";
+  const auto ms = [&](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t - *closed).count();
+  };
+  std::printf("[ close ] window gone after %lld ms, process ended after %lld ms\n",
+              static_cast<long long>(ms(*gone)), static_cast<long long>(ms(ended)));
+  EXPECT_LE(ms(*gone), 2000);
+  EXPECT_LE(ms(ended), 3000);
+  EXPECT_TRUE(std::filesystem::exists(dir / "appdata" / "Orvessa" / "settings.cfg.backup")) << "saved on close";
+
+  // The next start warms again (no marker was written) on what the first
+  // left in the driver's cache, and draws every pipeline.
+  const ProcessResult again = test::run_process(test::program_path(), {}, private_env(dir), {}, 180,
+                                                test::SignalWhen{"Shader warm-up finished\n", SIGTERM});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.err.find("failed"), std::string::npos) << again.err;
+  bool marker = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "local" / "Orvessa" / "gpu cache"))
+    marker = marker || entry.path().filename().string().starts_with("shaders warm ");
+  EXPECT_TRUE(marker) << again.err;
 }
 
 }  // namespace

@@ -1,15 +1,26 @@
-// The shader warm-up: its order, its targets, its marker, and that it can
-// really draw every pipeline of the table with its stand-in resources (a
-// pipeline it fails on silently costs the seconds it was there to save).
+// The shader warm-up: its order, its targets, its marker, that it can really
+// draw every pipeline of the table with its stand-in resources (a pipeline it
+// fails on silently costs the seconds it was there to save), that released it
+// stops taking pipelines, and that its failures never reach the program.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
+#include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
 #include "render/gpu/adapter.h"
 #include "render/gpu/instance.h"
 #include "render/gpu_test_support.h"
 #include "render/shader_warmup.h"
+#include "support/system_faults.h"
 
 namespace orvessa::render {
 namespace {
@@ -63,23 +74,106 @@ TEST(ShaderWarmup, TheMarkerNamesTheAdapter) {
   EXPECT_EQ(a.filename().string().rfind("shaders warm ", 0), 0u) << a;
 }
 
-TEST(ShaderWarmup, DrawsEveryPipelineOnDevicesOfItsOwn) {
-  ASSERT_TRUE(test::load_gpu_library().ok());
+// A warm-up as the renderer sets one up on the Vulkan adapter, or why not.
+Result<WarmupSetup> vulkan_setup() {
+  if (Status loaded = test::load_gpu_library(); !loaded.ok()) return std::move(loaded).take_error();
   Result<Instance> instance = create_instance();
-  ASSERT_TRUE(instance.ok()) << instance.error();
+  if (!instance.ok()) return std::move(instance).take_error();
   Result<Adapter> adapter = request_adapter(*instance, {.backend = WGPUBackendType::Vulkan});
-  ORV_NEED(adapter, "A Vulkan adapter");
+  if (!adapter.ok()) return std::move(adapter).take_error();
   WarmupSetup setup;
   setup.surface_format = WGPUTextureFormat::BGRA8Unorm;
   if (procs().adapter_has_feature(adapter->get(), WGPUFeatureName::RG11B10UfloatRenderable) != 0) {
     setup.features.push_back(WGPUFeatureName::RG11B10UfloatRenderable);
     setup.cube_format = WGPUTextureFormat::RG11B10Ufloat;
   }
+  return setup;
+}
 
-  ShaderWarmup warmup(setup, 3);
-  warmup.wait_except({});
-  EXPECT_TRUE(warmup.all_done());
-  EXPECT_TRUE(warmup.all_drawn());
+// The warm-up's log lines, from every thread.
+struct WarmupLog {
+  static inline std::mutex mutex;
+  static inline std::vector<std::string> lines;
+  static inline bool throw_on_workers = false;
+
+  static void sink(log::Level, std::string_view, std::string_view message) {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    if (throw_on_workers && std::string_view(name) == "shader warm-up") throw std::runtime_error("sink refused");
+    const std::lock_guard lock(mutex);
+    lines.emplace_back(message);
+  }
+  WarmupLog(const char* filter, bool throwing) {
+    lines.clear();
+    throw_on_workers = throwing;
+    log::configure(filter, log::Style::Never);
+    log::set_sink_for_tests(sink);
+  }
+  ~WarmupLog() {
+    log::set_sink_for_tests(nullptr);
+    log::configure("warn,orvessa=info", log::Style::Never);
+  }
+  size_t count(std::string_view start) const {
+    const std::lock_guard lock(mutex);
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+  }
+};
+
+TEST(ShaderWarmup, DrawsEveryPipelineOnDevicesOfItsOwn) {
+  Result<WarmupSetup> setup = vulkan_setup();
+  ORV_NEED(setup, "A Vulkan adapter");
+  {
+    ShaderWarmup warmup(*setup, 3);
+    warmup.wait_except({});
+    EXPECT_TRUE(warmup.all_done());
+    EXPECT_TRUE(warmup.all_drawn());
+  }
+  EXPECT_TRUE(warmup_workers_ended(std::chrono::seconds(30)));
+}
+
+// Released (the window closed), the warm-up takes no further pipeline: its
+// one worker finishes the one it is drawing and ends.
+TEST(ShaderWarmup, AReleasedWarmUpTakesNoFurtherPipeline) {
+  Result<WarmupSetup> setup = vulkan_setup();
+  ORV_NEED(setup, "A Vulkan adapter");
+  const WarmupLog log("warn,orvessa::render=debug", false);
+  {
+    ShaderWarmup warmup(*setup, 1);
+    const std::vector<PipelineId> order = warmup_order(1);
+    warmup.wait_except(std::vector<PipelineId>(order.begin() + 1, order.end()));
+  }
+  ASSERT_TRUE(warmup_workers_ended(std::chrono::seconds(60)));
+  // The first, and the second when the worker had taken it already.
+  EXPECT_LE(log.count("Shader warm-up of the pipeline "), 2u);
+}
+
+// A refused thread and an exception inside a worker cost the warm-up, never
+// the program, and the frames never wait for pipelines nobody draws.
+TEST(ShaderWarmup, AFailureOnlyLosesTheWarmUp) {
+  ASSERT_TRUE(test::load_gpu_library().ok());
+  WarmupSetup setup;
+  {
+    test::RefusedThreads refused;
+    std::unique_ptr<ShaderWarmup> warmup;
+    try {
+      warmup = std::make_unique<ShaderWarmup>(setup, 3);
+    } catch (const std::exception& e) {
+      FAIL() << "starting the warm-up threw: " << e.what();
+    }
+    EXPECT_TRUE(warmup->all_done());
+    EXPECT_FALSE(warmup->all_drawn());
+  }
+  // No adapter for this back end here: every pipeline fails at once, and the
+  // log refuses the workers' lines with an exception.
+  setup.backend = WGPUBackendType::D3D12;
+  const WarmupLog log("warn,orvessa=info", true);
+  {
+    ShaderWarmup warmup(setup, 2);
+    warmup.wait_except({});
+    EXPECT_TRUE(warmup.all_done());
+    EXPECT_FALSE(warmup.all_drawn());
+  }
+  EXPECT_TRUE(warmup_workers_ended(std::chrono::seconds(30)));
 }
 
 }  // namespace

@@ -147,7 +147,11 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
       } else {
         (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
         if (signal_when && !signalled && r.err.find(signal_when->marker) != std::string::npos) {
-          kill(pid, signal_when->signal);
+          if (signal_when->act) {
+            signal_when->act(pid);
+          } else {
+            kill(pid, signal_when->signal);
+          }
           signalled = true;
         }
       }

@@ -61,10 +61,12 @@ struct ProcessResult {
   std::string err;
 };
 
-// Sends `signal` to the process once its standard error contains `marker`.
+// Sends `signal` to the process once its standard error contains `marker`,
+// or calls `act` with the process id instead when it is set.
 struct SignalWhen {
   std::string marker;
   int signal = 0;
+  std::function<void(int pid)> act = {};
 };
 
 // Runs `body` in a forked copy of this process (for limits and signals that
