@@ -5,13 +5,14 @@
 #include "render/renderer.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "platform/driver_cache.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/startup_mark.h"
@@ -232,9 +233,8 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   // The program's first start on a driver that renders on the CPU: the
   // driver's shader cache is filled in parallel while the set-up goes on.
   if (warm_shaders && info->type == WGPUAdapterType::CPU) {
-    r.warm_marker = warm_marker(platform::gpu_cache_dir(), r.adapter_description);
-    std::error_code absent;
-    if (!std::filesystem::exists(r.warm_marker, absent)) {
+    r.warm_marker = warm_marker(platform::gpu_cache_dir(), driver_identity(*info));
+    if (!warm_marker_holds(r.warm_marker, platform::gpu_driver_cache_identity())) {
       const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
       log::info(LOG_TARGET, "Shader warm-up started");
       r.warmup = std::make_unique<ShaderWarmup>(
@@ -262,7 +262,7 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
 
   r.bodies_after_first_frame = warm_shaders;
   // The warm-up's cache entries are those of pipelines created synchronously.
-  r.pipeline_batch = PipelineBatch(warm_shaders);
+  r.pipeline_batch = PipelineBatch(warm_shaders, r.blob_cache.get());
   create_objects(r, width, height);
   // The first frame waits only for the short compiles.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);
@@ -288,8 +288,10 @@ void Renderer::finish_warmup() {
   const bool drawn = warmup->all_drawn();
   warmup.reset();
   log::info(LOG_TARGET, "Shader warm-up finished");
-  if (!drawn) return;
-  if (const std::error_code failed = platform::write_file_atomic(warm_marker, std::string_view{})) {
+  if (!drawn || warm_marker.empty()) return;
+  // What the driver's cache is now that the warm-up has filled it (on a
+  // first start it may not have existed before).
+  if (const std::error_code failed = platform::write_file_atomic(warm_marker, platform::gpu_driver_cache_identity())) {
     log::info(LOG_TARGET, "The shader warm-up's marker could not be written: {}", failed.message());
   }
 }
