@@ -45,21 +45,6 @@ std::optional<pid_t> temporary_writer(std::string_view tail) {
 // not signal still runs.
 bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// A write killed half-way leaves its temporary file behind; each atomic
-// write removes those in its folder whose writer has gone. Files of a
-// running process (this one included) and every other name are left alone.
-void remove_stale_temporaries(const Path& target) {
-  const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(TEMPORARY_PREFIX)) continue;
-    const std::optional<pid_t> writer = temporary_writer(std::string_view(name).substr(TEMPORARY_PREFIX.size()));
-    if (!writer || *writer == ::getpid() || !process_gone(*writer)) continue;
-    ::unlink(it->path().c_str());  // best effort: another writer may have removed it
-  }
-}
-
 }  // namespace
 
 std::error_code File::write_all(std::span<const uint8_t> bytes) {
@@ -98,8 +83,26 @@ Path temporary_path_beside(const Path& target, uint64_t n) {
   return target.has_parent_path() ? target.parent_path() / name : Path(name);
 }
 
-std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> bytes) {
-  remove_stale_temporaries(target);
+// A write killed half-way leaves its temporary file behind; each atomic
+// write removes those in its folder whose writer has gone. Files of a
+// running process (this one included) and every other name are left alone.
+void remove_stale_temporaries(const Path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(TEMPORARY_PREFIX)) continue;
+    const std::optional<pid_t> writer = temporary_writer(std::string_view(name).substr(TEMPORARY_PREFIX.size()));
+    if (!writer || *writer == ::getpid() || !process_gone(*writer)) continue;
+    ::unlink(it->path().c_str());  // best effort: another writer may have removed it
+  }
+}
+
+namespace {
+
+// The bytes into a new temporary file beside the target, flushed to disk
+// when asked, then renamed over the target; the temporary file is removed
+// on failure.
+std::error_code replace_through_temporary(const Path& target, std::span<const uint8_t> bytes, bool flush) {
   const Path temp = temporary_path_beside(target, TEMP_FILE_COUNTER.fetch_add(1));
 
   OpenResult opened = create_new_for_write(temp);
@@ -112,14 +115,31 @@ std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> b
     return error;
   };
   if (auto e = file.write_all(bytes)) return discard(e);
-  if (auto e = file.sync()) return discard(e);
+  if (flush) {
+    if (auto e = file.sync()) return discard(e);
+  }
   if (auto e = file.close()) return discard(e);
   if (::rename(temp.c_str(), target.c_str()) != 0) return discard(last_error());
   return {};
 }
 
+std::span<const uint8_t> as_bytes(std::string_view text) {
+  return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+}  // namespace
+
+std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> bytes) {
+  remove_stale_temporaries(target.has_parent_path() ? target.parent_path() : Path("."));
+  return replace_through_temporary(target, bytes, true);
+}
+
 std::error_code write_file_atomic(const Path& target, std::string_view text) {
-  return write_file_atomic(target, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return write_file_atomic(target, as_bytes(text));
+}
+
+std::error_code write_file_replacing(const Path& target, std::string_view bytes) {
+  return replace_through_temporary(target, as_bytes(bytes), false);
 }
 
 std::error_code write_file(const Path& path, std::string_view bytes) {

@@ -67,6 +67,15 @@ Path temporary_path_beside(const Path& target, uint64_t n);
 std::error_code write_file_atomic(const Path& target, std::span<const uint8_t> bytes);
 std::error_code write_file_atomic(const Path& target, std::string_view text);
 
+// The same replacement without the flush to disk and without the clean-up,
+// for cache files whose readers check what they read: a file cut short by a
+// crash reads as damaged, never as a half-written entry.
+std::error_code write_file_replacing(const Path& target, std::string_view bytes);
+
+// Removes the temporary files (above) in `folder` whose writing process no
+// longer runs, never those of a running process nor any other name.
+void remove_stale_temporaries(const Path& folder);
+
 // A plain write: create or truncate, then write everything.
 std::error_code write_file(const Path& path, std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #include "render/pipelines.h"
 
 #include <array>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -198,15 +199,40 @@ void fail_on_builtin_pipeline(std::string_view label, bool created, const std::s
   ORV_CHECK(created, "a render pipeline built into the program cannot be created");
 }
 
-RenderPipeline create_builtin_pipeline(const Instance& instance, const Device& device, const PipelineLayout& layout,
-                                       const ShaderModule& module, const PipelineRow& row,
-                                       WGPUTextureFormat surface_format) {
+// The pipeline, or the message of the validation error that creating it raised.
+struct Attempt {
+  RenderPipeline pipeline;
+  std::optional<std::string> error;
+};
+
+Attempt attempt_pipeline(const Instance& instance, const Device& device, const PipelineLayout& layout,
+                         const ShaderModule& module, const PipelineRow& row, WGPUTextureFormat surface_format) {
   push_error_scope(device, WGPUErrorFilter::Validation);
-  RenderPipeline pipeline = create_render_pipeline(device, layout, module, row, surface_format);
+  Attempt a{create_render_pipeline(device, layout, module, row, surface_format), std::nullopt};
   Result<std::optional<GpuError>> error = pop_error_scope(instance, device);
   ORV_CHECK(error.ok(), error.ok() ? "" : error.error().c_str());
-  fail_on_builtin_pipeline(row.label, !*error, *error ? (*error)->message : std::string());
-  return pipeline;
+  if (*error) a.error = (*error)->message;
+  return a;
+}
+
+// A built-in pipeline that failed while the GPU cache was in use may have
+// been built from an entry that is damaged in a way no check sees: it is
+// created once more with every load a miss, which also replaces the entries
+// it came from. Only a failure then is a broken build.
+RenderPipeline create_again_without_cache(const Instance& instance, const Device& device, const PipelineLayout& layout,
+                                          const ShaderModule& module, const PipelineRow& row,
+                                          WGPUTextureFormat surface_format, const BlobCache* cache,
+                                          std::string message) {
+  if (cache != nullptr) {
+    log::warn(LOG_TARGET, "The pipeline \"{}\" could not be created with the GPU cache ({}); creating it without",
+              row.label, message);
+    const BlobCache::Bypass bypass(*cache);
+    Attempt again = attempt_pipeline(instance, device, layout, module, row, surface_format);
+    if (!again.error) return std::move(again.pipeline);
+    message = std::move(*again.error);
+  }
+  fail_on_builtin_pipeline(row.label, false, message);
+  return {};
 }
 
 }  // namespace
@@ -235,24 +261,30 @@ void PipelineBatch::start(const Instance& instance, const Device& device, const 
                           const ShaderModule& module, const PipelineRow& row, WGPUTextureFormat surface_format,
                           RenderPipeline& out) {
   if (synchronous_) {
-    out = create_builtin_pipeline(instance, device, layout, module, row, surface_format);
+    Attempt a = attempt_pipeline(instance, device, layout, module, row, surface_format);
+    out = a.error ? create_again_without_cache(instance, device, layout, module, row, surface_format, cache_,
+                                               std::move(*a.error))
+                  : std::move(a.pipeline);
     return;
   }
   const PipelineDescription d(layout, module, row, surface_format);
   auto answer = std::make_shared<Answer>();
   const WGPUFuture future = procs().device_create_render_pipeline_async(
       device.get(), &d.descriptor, wait_any_callback(on_pipeline_created, answer));
-  pending_.push_back({future, std::move(answer), row.label, &out});
+  pending_.push_back({future, std::move(answer), &out, &device, &layout, &module, row, surface_format});
 }
 
 void PipelineBatch::finish(const Instance& instance) {
   std::vector<Pending> pending = std::move(pending_);
   pending_.clear();
   for (Pending& p : pending) {
-    const Status waited = wait_for(instance, p.future, SETUP_TIMEOUT, fmt::format("the pipeline \"{}\"", p.label));
+    const Status waited =
+        wait_for(instance, p.future, SETUP_TIMEOUT, fmt::format("the pipeline \"{}\"", p.row.label));
     ORV_CHECK(waited.ok(), waited.ok() ? "" : waited.error().c_str());
-    fail_on_builtin_pipeline(p.label, p.answer->status == WGPUCreatePipelineAsyncStatus::Success, p.answer->message);
-    *p.out = std::move(p.answer->pipeline);
+    *p.out = p.answer->status == WGPUCreatePipelineAsyncStatus::Success
+                 ? std::move(p.answer->pipeline)
+                 : create_again_without_cache(instance, *p.device, *p.layout, *p.module, p.row, p.surface_format,
+                                              cache_, p.answer->message);
   }
 }
 

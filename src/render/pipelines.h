@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/gpu/blob_cache.h"
 #include "render/gpu/handle.h"
 #include "render/gpu/objects.h"
 
@@ -98,16 +99,20 @@ bool synchronous_pipelines(bool program_window, gpu::WGPUAdapterType adapter);
 
 // The set-up's pipelines, synchronously, one after another on the calling
 // thread, or all started on the GPU library's worker threads before the
-// first is waited for (see synchronous_pipelines). A built-in pipeline the
-// library cannot create is a broken build: its message is logged under
-// orvessa::render and the program stops through the crash log.
+// first is waited for (see synchronous_pipelines). A pipeline that fails
+// while the device has the GPU library cache `cache` is created once more
+// without it (see BlobCache::Bypass). A built-in pipeline the library cannot
+// create is a broken build: its message is logged under orvessa::render and
+// the program stops through the crash log.
 class PipelineBatch {
  public:
-  explicit PipelineBatch(bool synchronous = false) : synchronous_(synchronous) {}
+  explicit PipelineBatch(bool synchronous = false, const gpu::BlobCache* cache = nullptr)
+      : synchronous_(synchronous), cache_(cache) {}
 
   // Starts creating a pipeline like create_render_pipeline; `out` receives
-  // it here (synchronously) or in finish and must stay where it is until then.
-  // Concurrently, nothing waits here for the library's answer.
+  // it here (synchronously) or in finish, and it, `device`, `layout` and
+  // `module` must stay where they are until then. Concurrently, nothing
+  // waits here for the library's answer.
   void start(const gpu::Instance& instance, const gpu::Device& device, const gpu::PipelineLayout& layout,
              const gpu::ShaderModule& module, const PipelineRow& row, gpu::WGPUTextureFormat surface_format,
              gpu::RenderPipeline& out);
@@ -121,10 +126,16 @@ class PipelineBatch {
   struct Pending {
     gpu::WGPUFuture future;
     std::shared_ptr<Answer> answer;
-    std::string_view label;
     gpu::RenderPipeline* out = nullptr;
+    // What creating it once more takes.
+    const gpu::Device* device = nullptr;
+    const gpu::PipelineLayout* layout = nullptr;
+    const gpu::ShaderModule* module = nullptr;
+    PipelineRow row;
+    gpu::WGPUTextureFormat surface_format{};
   };
   bool synchronous_ = false;
+  const gpu::BlobCache* cache_ = nullptr;
   std::vector<Pending> pending_;
 };
 

@@ -5,12 +5,13 @@
 #include "render/renderer.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <system_error>
 #include <tuple>
 
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "platform/driver_cache.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/startup_mark.h"
@@ -234,9 +235,8 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   // goes on, and the set-up creates its pipelines as the warm-up does.
   const bool synchronous = synchronous_pipelines(warm_shaders, info->type);
   if (synchronous) {
-    r.warm_marker = warm_marker(platform::gpu_cache_dir(), r.adapter_description);
-    std::error_code absent;
-    if (!std::filesystem::exists(r.warm_marker, absent)) {
+    r.warm_marker = warm_marker(platform::gpu_cache_dir(), driver_identity(*info));
+    if (!warm_marker_holds(r.warm_marker, platform::gpu_driver_cache_identity())) {
       // One CPU stays with the set-up and the first frames.
       const unsigned cpus = platform::usable_cpus();
       log::info(LOG_TARGET, "Shader warm-up started");
@@ -265,9 +265,10 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
 
   // Created one after another, the bodies' pipeline alone would hold the
   // first picture for seconds; on the library's workers it compiles beside
-  // the others.
+  // the others. The warm-up's cache entries are those of pipelines created
+  // synchronously.
   r.bodies_after_first_frame = synchronous;
-  r.pipeline_batch = PipelineBatch(synchronous);
+  r.pipeline_batch = PipelineBatch(synchronous, r.blob_cache.get());
   create_objects(r, width, height);
   // The first frame waits only for the short compiles.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);
@@ -293,8 +294,10 @@ void Renderer::finish_warmup() {
   const bool drawn = warmup->all_drawn();
   warmup.reset();
   log::info(LOG_TARGET, "Shader warm-up finished");
-  if (!drawn) return;
-  if (const std::error_code failed = platform::write_file_atomic(warm_marker, std::string_view{})) {
+  if (!drawn || warm_marker.empty()) return;
+  // What the driver's cache is now that the warm-up has filled it (on a
+  // first start it may not have existed before).
+  if (const std::error_code failed = platform::write_file_atomic(warm_marker, platform::gpu_driver_cache_identity())) {
     log::info(LOG_TARGET, "The shader warm-up's marker could not be written: {}", failed.message());
   }
 }

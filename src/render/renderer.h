@@ -79,7 +79,7 @@ struct Renderer {
   // (bodies, galaxy cube, deep sky) are drawn once the warm-up has compiled
   // them, so that the frames never wait seconds for it.
   std::unique_ptr<ShaderWarmup> warmup;
-  platform::Path warm_marker;  // written when the warm-up has drawn every pipeline
+  platform::Path warm_marker;  // written when the warm-up has drawn every pipeline; empty: none kept
   // The program's own window on a driver that renders on the CPU, where the
   // pipelines are created one after another: the bodies' module and
   // pipeline, the largest part of the set-up there, are created after the

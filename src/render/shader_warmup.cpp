@@ -13,6 +13,7 @@
 #include "base/fnv1a.h"
 #include "base/log.h"
 #include "base/result.h"
+#include "platform/read_prefix.h"
 #include "render/backends.h"
 #include "render/gpu/adapter.h"
 #include "render/gpu/device.h"
@@ -264,11 +265,23 @@ WGPUTextureFormat target_format(PipelineId id, const WarmupSetup& setup) {
   return row.surface_format ? setup.surface_format : row.format;
 }
 
-platform::Path warm_marker(const platform::Path& folder, std::string_view adapter_description) {
+std::string driver_identity(const AdapterInfo& info) {
+  return fmt::format("{}\n{}\n{}\n{}\n{:04x}:{:04x} {}", info.vendor, info.architecture, info.device, info.description,
+                     info.vendor_id, info.device_id, backend_name(info.backend));
+}
+
+platform::Path warm_marker(const platform::Path& folder, std::string_view driver) {
+  if (folder.empty()) return {};
   uint64_t h = FNV1A_START;
   for (const ShaderSource& source : shader_sources()) h = fnv1a(source.text, fnv1a(source.name, h));
-  h = fnv1a(adapter_description, h);
+  h = fnv1a(driver, h);
   return folder / fmt::format("shaders warm {:016x}", h);
+}
+
+bool warm_marker_holds(const platform::Path& marker, std::string_view driver_cache) {
+  if (marker.empty()) return false;
+  const platform::ReadPrefixResult read = platform::read_regular_file_prefix(marker, driver_cache.size() + 1);
+  return read.step == platform::ReadPrefixStep::Done && read.bytes == driver_cache;
 }
 
 ShaderWarmup::ShaderWarmup(WarmupSetup setup, unsigned count) : state_(std::make_shared<State>()) {

@@ -31,6 +31,7 @@
 
 #include "platform/paths.h"
 #include "render/gpu/blob_cache.h"
+#include "render/gpu/adapter.h"
 #include "render/gpu/webgpu_structs.h"
 #include "render/pipelines.h"
 
@@ -60,10 +61,21 @@ std::vector<PipelineId> warmup_order(unsigned workers);
 // The format a pipeline of the table draws into on a device set up as `setup`.
 gpu::WGPUTextureFormat target_format(PipelineId id, const WarmupSetup& setup);
 
-// The file whose presence says that the warm-up has already filled the
-// driver's cache for these shaders on this adapter: in `folder`, named by a
-// hash of every shader source and the adapter's description.
-platform::Path warm_marker(const platform::Path& folder, std::string_view adapter_description);
+// What the adapter tells of its driver: its name and the driver's own
+// description with its version, the vendor and the device. A driver that
+// changes compiles to other code, under other keys of its cache.
+std::string driver_identity(const gpu::AdapterInfo& info);
+
+// The file that says that the warm-up has already filled the driver's cache
+// for these shaders with this driver: in `folder`, named by a hash of every
+// shader source and `driver` (driver_identity); empty when `folder` is (no
+// per-user folder: no marker is kept, nor looked for elsewhere).
+platform::Path warm_marker(const platform::Path& folder, std::string_view driver);
+
+// Whether the marker is there and was written for the driver's shader cache
+// as it is now (`driver_cache`, from platform::gpu_driver_cache_identity): an
+// emptied cache needs the warm-up again.
+bool warm_marker_holds(const platform::Path& marker, std::string_view driver_cache);
 
 class ShaderWarmup {
  public:

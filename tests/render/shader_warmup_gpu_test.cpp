@@ -3,6 +3,8 @@
 // fails on silently costs the seconds it was there to save), that released it
 // stops taking pipelines, and that its failures never reach the program.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <pthread.h>
 
@@ -21,6 +23,7 @@
 #include "render/gpu_test_support.h"
 #include "render/shader_warmup.h"
 #include "support/system_faults.h"
+#include "support/test_support.h"
 
 namespace orvessa::render {
 namespace {
@@ -65,13 +68,45 @@ TEST(ShaderWarmup, DrawsIntoTheFormatsOfTheRenderersOwnTargets) {
   }
 }
 
-TEST(ShaderWarmup, TheMarkerNamesTheAdapter) {
+// The marker is named by the driver, its version included, and holds what
+// the driver's cache was when it was written.
+TEST(ShaderWarmup, TheMarkerNamesTheDriverAndHoldsItsCachesIdentity) {
+  AdapterInfo info;
+  info.vendor = "mesa";
+  info.architecture = "software";
+  info.device = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  info.description = "llvmpipe: Mesa 25.0.7-2~bpo12+1 (LLVM 15.0.6) 0.0.1";  // as the software driver says
+  info.backend = WGPUBackendType::Vulkan;
+  info.vendor_id = 0x10005;
   const platform::Path folder = "/cache";
-  const platform::Path a = warm_marker(folder, "llvmpipe (LLVM 15.0.6, 256 bits) (Vulkan)");
-  EXPECT_EQ(a, warm_marker(folder, "llvmpipe (LLVM 15.0.6, 256 bits) (Vulkan)"));
-  EXPECT_NE(a, warm_marker(folder, "llvmpipe (LLVM 19.1.7, 256 bits) (Vulkan)"));
+  const platform::Path a = warm_marker(folder, driver_identity(info));
+  EXPECT_EQ(a, warm_marker(folder, driver_identity(info)));
   EXPECT_EQ(a.parent_path(), folder);
   EXPECT_EQ(a.filename().string().rfind("shaders warm ", 0), 0u) << a;
+  // A driver update that keeps the device's name.
+  AdapterInfo updated = info;
+  updated.description = "llvmpipe: Mesa 25.2.1 (LLVM 15.0.6) 0.0.1";
+  EXPECT_NE(a, warm_marker(folder, driver_identity(updated)));
+  AdapterInfo other_device = info;
+  other_device.device = "llvmpipe (LLVM 19.1.7, 256 bits)";
+  EXPECT_NE(a, warm_marker(folder, driver_identity(other_device)));
+  // No per-user folder: no marker, and none in the working folder.
+  EXPECT_TRUE(warm_marker(platform::Path(), driver_identity(info)).empty());
+
+  test::TempDir dir;
+  const platform::Path marker = dir / "shaders warm 1";
+  EXPECT_FALSE(warm_marker_holds(marker, "cache 1")) << "no marker";
+  test::write_text(marker, "cache 1");
+  EXPECT_TRUE(warm_marker_holds(marker, "cache 1"));
+  EXPECT_FALSE(warm_marker_holds(marker, "cache 2")) << "the driver's cache was emptied since";
+  EXPECT_FALSE(warm_marker_holds(marker, "cache")) << "a longer text";
+  EXPECT_FALSE(warm_marker_holds(marker, "cache 10"));
+  test::write_text(marker, "");
+  EXPECT_FALSE(warm_marker_holds(marker, "cache 1")) << "an older build's empty marker";
+  std::filesystem::remove(marker);
+  ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+  EXPECT_FALSE(warm_marker_holds(marker, "cache 1")) << "a pipe is read without waiting";
+  EXPECT_FALSE(warm_marker_holds(platform::Path(), "")) << "no marker kept";
 }
 
 // A warm-up as the renderer sets one up on the Vulkan adapter, or why not.

@@ -6,11 +6,22 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/native_window.h"
+#include "platform/driver_cache.h"
+#include "render/backends.h"
+#include "render/gpu/adapter.h"
+#include "render/gpu/blob_cache.h"
+#include "render/gpu/instance.h"
 #include "render/gpu_test_support.h"
 #include "render/renderer.h"
 #include "render/shader_warmup.h"
@@ -36,6 +47,14 @@ std::shared_ptr<SDL_Window> hidden_window(int width, int height) {
                                    SDL_WINDOW_HIDDEN);
   if (!w) return nullptr;
   return std::shared_ptr<SDL_Window>(w, SDL_DestroyWindow);
+}
+
+// A renderer for a new hidden 320 x 180 window, set up as the program's own
+// window is (warming the shaders on a first start) or plainly.
+Result<Renderer> renderer_in_new_window(bool as_the_programs) {
+  Result<WindowHandle> handle = app::native_window(hidden_window(320, 180));
+  if (!handle.ok()) return std::move(handle).take_error();
+  return as_the_programs ? Renderer::create_warming_shaders(std::move(*handle)) : Renderer::create(std::move(*handle));
 }
 
 TEST(RendererWindow, PresentsIntoAHiddenWindowAndFollowsItsSize) {
@@ -119,11 +138,7 @@ TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
   ASSERT_TRUE(video.ok) << SDL_GetError();
   test::TempDir cache;
   const test::ScopedEnv local("LOCALAPPDATA", cache.path().string());
-  auto open = [&]() -> Result<Renderer> {
-    Result<WindowHandle> handle = app::native_window(hidden_window(320, 180));
-    if (!handle.ok()) return std::move(handle).take_error();
-    return Renderer::create_warming_shaders(std::move(*handle));
-  };
+  auto open = [] { return renderer_in_new_window(true); };
   const RenderFrame f;
   {
     Result<Renderer> made = open();
@@ -139,7 +154,7 @@ TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
       r.render_frame(f);
     }
     ASSERT_FALSE(r.warmup) << "the warm-up never ended";
-    EXPECT_TRUE(std::filesystem::exists(warm_marker(platform::gpu_cache_dir(), r.adapter_description)));
+    EXPECT_TRUE(warm_marker_holds(r.warm_marker, platform::gpu_driver_cache_identity()));
     r.render_frame(f);
     EXPECT_TRUE(r.pipelines.bodies);
   }
@@ -150,6 +165,132 @@ TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
   EXPECT_FALSE(again->pipelines.bodies);
   again->render_frame(f);
   EXPECT_TRUE(again->pipelines.bodies);
+}
+
+// One entry of the GPU library cache as its file holds it: magic, key and
+// value sizes (u64), key, value, digest.
+struct CacheEntry {
+  std::filesystem::path file;
+  std::string key, value;
+};
+
+std::vector<CacheEntry> cache_entries(const std::filesystem::path& folder) {
+  std::vector<CacheEntry> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (!gpu::is_blob_cache_entry_name(e.path().filename().string())) continue;
+    if (!e.is_regular_file()) {
+      found.push_back({e.path(), "", ""});
+      continue;
+    }
+    const std::string bytes = test::read_text(e.path());
+    auto u64 = [&](size_t at) {
+      uint64_t v = 0;
+      for (size_t i = 0; i < 8; ++i) v |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+      return v;
+    };
+    const uint64_t key_size = bytes.size() >= 52 ? u64(4) : 0, value_size = bytes.size() >= 52 ? u64(12) : 0;
+    if (key_size + value_size + 52 != bytes.size()) {
+      found.push_back({e.path(), "", ""});
+      continue;
+    }
+    found.push_back({e.path(), bytes.substr(20, key_size), bytes.substr(20 + key_size, value_size)});
+  }
+  return found;
+}
+
+// A program's start whose GPU library cache entries were all spoiled in
+// every way a start may find them: cut, a bit flipped, a pipe, another
+// key's entry, and entries sound to every check whose translated shaders the
+// library rejects ("Produced invalid SPIRV"). It reaches its first frame,
+// through the GPU library's worker threads and one pipeline after another as
+// the program's own window does, and leaves every entry sound and its own.
+TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
+  ORV_NEED(test::x_display(), "An X server");
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  Video video;
+  ASSERT_TRUE(video.ok) << SDL_GetError();
+  test::TempDir dir;
+  const test::ScopedEnv local("LOCALAPPDATA", dir.path().string());
+  const std::filesystem::path folder = platform::gpu_cache_dir();
+  auto start = [](bool one_by_one) -> Result<Renderer> {
+    Result<Renderer> r = renderer_in_new_window(one_by_one);
+    if (!r.ok()) return r;
+    RenderFrame f;
+    for (int i = 0; i < 3; ++i) r->render_frame(f);  // the bodies join on the second
+    if (Status idle = r->wait_until_idle(); !idle.ok()) return std::move(idle).take_error();
+    return r;
+  };
+  {
+    Result<Renderer> first = start(false);
+    ORV_NEED(first, "A GPU renderer for the window");
+    ASSERT_EQ(first->frames_presented, 3u);
+    // The program's own window warms the shaders first unless the marker
+    // says it was done for this driver: here it says so.
+    if (first->adapter_description.find("llvmpipe") != std::string::npos) {
+      Result<gpu::Instance> instance = gpu::create_instance();
+      ASSERT_TRUE(instance.ok());
+      Result<gpu::Adapter> adapter = gpu::request_adapter(*instance, {.backend = gpu::WGPUBackendType::Vulkan});
+      ASSERT_TRUE(adapter.ok());
+      Result<gpu::AdapterInfo> info = gpu::adapter_info(*adapter);
+      ASSERT_TRUE(info.ok());
+      test::write_text(warm_marker(folder, driver_identity(*info)), platform::gpu_driver_cache_identity());
+    }
+  }
+  const std::vector<CacheEntry> sound = cache_entries(folder);
+  ASSERT_GE(sound.size(), 11u) << "an entry for each pipeline at least";
+  const gpu::BlobCache cache(folder);
+
+  std::vector<std::string> sound_bytes;
+  for (const CacheEntry& e : sound) sound_bytes.push_back(test::read_text(e.file));
+
+  enum Damage { Cut, Flipped, Pipe, Foreign, Rejected, KINDS };
+  for (bool one_by_one : {false, true}) {
+    SCOPED_TRACE(one_by_one ? "one pipeline after another" : "on the library's worker threads");
+    std::vector<std::string> rejected;
+    for (size_t i = 0; i < sound.size(); ++i) {
+      const CacheEntry& e = sound[i];
+      std::string bytes = sound_bytes[i];
+      std::filesystem::remove(e.file);
+      switch (one_by_one ? Rejected : static_cast<Damage>(i % KINDS)) {
+        case Cut: test::write_text(e.file, bytes.substr(0, bytes.size() / 2)); break;
+        case Flipped:
+          bytes[(i * 7919) % bytes.size()] ^= static_cast<char>(1 << (i % 8));
+          test::write_text(e.file, bytes);
+          break;
+        case Pipe: ASSERT_EQ(::mkfifo(e.file.c_str(), 0600), 0); break;
+        case Foreign: test::write_text(e.file, sound_bytes[(i + 1) % sound.size()]); break;
+        case Rejected:
+        case KINDS: {
+          // A bit near the end of a translated shader, as in the damage that
+          // was seen; the driver's own small pipeline data stays as it was.
+          std::string value = e.value;
+          if (value.size() > 64) value[value.size() - 10] ^= 0x04;
+          cache.store(e.key, value);
+          if (value != e.value) rejected.push_back(value);
+          break;
+        }
+      }
+    }
+    ASSERT_FALSE(rejected.empty());
+    {
+      test::LogCapture log;
+      Result<Renderer> again = start(one_by_one);
+      ASSERT_TRUE(again.ok()) << again.error();
+      EXPECT_FALSE(again->warmup);
+      EXPECT_EQ(again->frames_presented, 3u);
+      // The rejected entries really were loaded: their pipelines failed first.
+      EXPECT_FALSE(log.starting_with("orvessa::render The pipeline \"").empty());
+    }
+    const std::vector<CacheEntry> now = cache_entries(folder);
+    EXPECT_EQ(now.size(), sound.size());
+    for (const CacheEntry& e : now) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(e.file))) << e.file;
+      std::string loaded(cache.load(e.key, nullptr, 0), '\0');
+      ASSERT_FALSE(loaded.empty()) << e.file << " is no sound entry";
+      EXPECT_EQ(cache.load(e.key, loaded.data(), loaded.size()), loaded.size());
+      EXPECT_EQ(std::find(rejected.begin(), rejected.end(), loaded), rejected.end()) << e.file << " was kept";
+    }
+  }
 }
 
 }  // namespace
