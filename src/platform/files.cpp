@@ -41,10 +41,6 @@ std::optional<pid_t> temporary_writer(std::string_view tail) {
   return static_cast<pid_t>(pid);
 }
 
-// Only a process that certainly does not exist counts as gone; one we may
-// not signal still runs.
-bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
-
 // A write killed half-way leaves its temporary file behind; each atomic
 // write removes those in its folder whose writer has gone. Files of a
 // running process (this one included) and every other name are left alone.
@@ -61,6 +57,8 @@ void remove_stale_temporaries(const Path& target) {
 }
 
 }  // namespace
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::error_code File::write_all(std::span<const uint8_t> bytes) {
   size_t done = 0;
