@@ -55,7 +55,7 @@ void adjust_start_settings(Settings& s, bool render_test) {
 
 Status run(const std::optional<std::string>& render_test_report) {
   platform::startup_mark("start");
-  remove_abandoned_stagings(data_pack_root(), builtin_data_version());  // what a killed download left
+  recover_abandoned_stagings(data_pack_root());  // what a killed download left
   // Creating the shell also names the program for the window system.
   Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
   if (!shell.ok()) return fail("event loop: " + shell.error());

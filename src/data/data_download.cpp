@@ -5,7 +5,8 @@
 // built in a staging folder (live files reused by a hard link, manifest.json
 // last) that is exchanged with the live one in one step. Whatever else the live
 // pack folder holds (the user's notes, an extra map) is carried over into the
-// new one, and a pack folder that is a link stays one.
+// new one, before the download and again before the swap (what the user saved
+// meanwhile), and a pack folder that is a link stays one.
 //
 // Sections: the manifest; one entry; the whole download; the thread.
 #include "data/data_download.h"
@@ -249,14 +250,15 @@ std::string data_pack_url(std::string_view feed_url, std::string_view version) {
 
 Status fetch_data_pack(HttpAgent& agent, const std::string& pack_url, const platform::Path& root,
                        std::string_view version) {
-  Result<Manifest> manifest = read_manifest(agent, pack_url);
-  if (!manifest.ok()) return std::move(manifest).take_error();
+  // First: a pack folder that cannot be replaced fails before anything is fetched.
   Result<PackStaging> staging = PackStaging::create(root, version);
   if (!staging.ok()) return std::move(staging).take_error();
+  Result<Manifest> manifest = read_manifest(agent, pack_url);
+  if (!manifest.ok()) return std::move(manifest).take_error();
 
   // The user's files go in first, so that a listed file that would take the
   // place of one of their folders (or the reverse) fails the download rather
-  // than losing it.
+  // than losing it; what they save during the download follows before the swap.
   std::vector<std::string> listed{"manifest.json"};
   for (const PackEntry& e : manifest->entries) listed.push_back(e.path);
   if (Status s = staging->carry_unlisted(listed); !s.ok()) return s;
@@ -276,7 +278,7 @@ Status fetch_data_pack(HttpAgent& agent, const std::string& pack_url, const plat
     return s;
   if (Status s = file->keep(); !s.ok()) return s;
 
-  if (Status s = staging->exchange(); !s.ok()) return s;
+  if (Status s = staging->put_in_place(listed); !s.ok()) return s;
   remove_other_packs(root, version, data_pack_candidates());
   return {};
 }

@@ -41,11 +41,9 @@ std::optional<pid_t> temporary_writer(std::string_view tail) {
   return static_cast<pid_t>(pid);
 }
 
-// Only a process that certainly does not exist counts as gone; one we may
-// not signal still runs.
-bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
-
 }  // namespace
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::error_code File::write_all(std::span<const uint8_t> bytes) {
   size_t done = 0;

@@ -2,6 +2,8 @@
 // File writes of the program's own files: create-new, atomic replacement and
 // plain whole-file reads and writes. Errors are the system's error values;
 // callers turn them into their own sentences.
+#include <sys/types.h>
+
 #include <atomic>
 #include <utility>
 #include <cstdint>
@@ -46,6 +48,10 @@ struct OpenResult {
   File file;
   std::error_code error;
 };
+
+// Whether the process certainly no longer exists; one that may not be
+// signalled still runs. For files named after the process that writes them.
+bool process_gone(pid_t pid);
 
 // Raised by one on every `write_file_atomic` call, failed ones included.
 extern std::atomic<uint64_t> TEMP_FILE_COUNTER;

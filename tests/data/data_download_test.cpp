@@ -6,7 +6,6 @@
 #include "data/data_download.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "data/catalogue_state.h"
 #include "data/data_pack.h"
 #include "data/download_status.h"
+#include "data/pack_staging.h"
 #include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
@@ -203,6 +203,76 @@ TEST(DataDownload, APackFolderThatIsALinkStaysOne) {
   EXPECT_FALSE(fs::exists(h.dir / "unplugged"));
 }
 
+// A pack folder linked into a folder where nothing can be made (here the
+// kernel's, which even root cannot write): the download fails at once, with a
+// sentence, and the link stays as it was.
+TEST(DataDownload, APackLinkedIntoAReadOnlyFolderFailsBeforeFetching) {
+  const fs::path locked = "/sys/kernel/mm";
+  if (!fs::is_directory(locked)) GTEST_SKIP() << locked << " is not there to link to";
+  Host h;
+  h.publish(FILES);
+  fs::create_directories(h.root);
+  fs::create_directory_symlink(locked, h.live);
+  const Status result = h.fetch();
+  const std::string expected = "The data pack cannot be downloaded: " + h.live.string() +
+                               " links to /sys/kernel/mm, and no folder can be made beside that in /sys/kernel (";
+  EXPECT_EQ((result.ok() ? "done" : result.error()).substr(0, expected.size()), expected);
+  EXPECT_TRUE(h.server.requests().empty()) << "nothing fetched";
+  EXPECT_EQ(fs::read_symlink(h.live), locked);
+  EXPECT_EQ(h.root_entries(), (std::vector<std::string>{"2026.10.1"}));
+}
+
+// Saves a file as editors do: a new file renamed over the old one.
+void save_anew(const fs::path& path, const std::string& text) {
+  const fs::path temp = path.string() + ".swp";
+  test::write_text(temp, text);
+  fs::rename(temp, path);
+}
+
+// What the user saves in the live pack while the pack is fetched, and in the
+// last moment before the swap, is in the new pack: the first already when it
+// takes the live one's place. On file systems that exchange two folders in one
+// step and on those that take two renames.
+TEST(DataDownload, WhatTheUserSavesDuringTheDownloadIsInTheNewPack) {
+  for (const bool exchange : {true, false}) {
+    Host h;
+    h.publish(FILES);
+    ASSERT_TRUE(h.fetch().ok());
+    test::write_text(h.live / "notes.txt", "first notes");
+    test::write_text(h.live / "todo.txt", "first todo");
+    const PackFile stars{"stars.bin", std::string(900, 't')};
+    h.publish({stars, FILES[1], FILES[2]});
+
+    PackSwapSeams seams;
+    if (!exchange) seams.exchange = [](const char*, const char*) { return errno = EINVAL, -1; };
+    int passes = 0;
+    std::string at_swap;
+    seams.reached = [&](SwapStep step) {
+      if (step == SwapStep::carried && ++passes == 1) {  // the files are fetched next
+        save_anew(h.live / "notes.txt", "second notes");
+        test::write_text(h.live / "new.txt", "made during the download");
+      } else if (step == SwapStep::carried) {  // the swap comes next
+        save_anew(h.live / "todo.txt", "second todo");
+        test::write_text(h.live / "late.txt", "made in the last moment");
+      }
+      if (step == SwapStep::exchanged || step == SwapStep::second_rename) at_swap = h.live_contents();
+    };
+    set_pack_swap_seams(std::move(seams));
+    const Status result = h.fetch();
+    set_pack_swap_seams({});
+    ASSERT_TRUE(result.ok()) << result.error();
+    const std::string pack = "manifest.json=" + test::read_text(h.served / "manifest.json") + "\n" +
+                             "maps/earth.ktx2=" + FILES[2].bytes + "\nnames.bin=" + FILES[1].bytes + "\n";
+    EXPECT_EQ(h.live_contents(), "late.txt=made in the last moment\n" + pack +
+                                     "new.txt=made during the download\nnotes.txt=second notes\nstars.bin=" +
+                                     stars.bytes + "\ntodo.txt=second todo\n")
+        << exchange;
+    for (const char* saved : {"\nnotes.txt=second notes\n", "\nnew.txt=made during the download\n"})
+      EXPECT_NE(at_swap.find(saved), std::string::npos) << exchange << saved << at_swap;
+    EXPECT_EQ(h.root_entries(), (std::vector<std::string>{"2026.10.1"})) << exchange;
+  }
+}
+
 TEST(DataDownload, AnotherCandidateFolderLendsItsCorrectFiles) {
   Host h;
   h.publish(FILES);
@@ -307,12 +377,13 @@ TEST(DataDownload, OnlyOtherVersionPacksAreCleanedUp) {
   fs::create_directory_symlink(h.dir / "elsewhere", h.root / "2024.1.1");  // a link: stays, with its target
   pack_at(h.root / "2023.1.1");            // a candidate folder: stays
   test::write_text(h.root / "2022.1.1", "a plain file");
-  fs::create_directories(h.root / "2026.10.1.staging-999999999");  // left by a process long gone
+  fs::create_directories(h.root / "2026.10.1.staging-999999999");  // named like a download's, but no record: stays
   test::ScopedEnv data("ORVESSA_DATA", (h.root / "2023.1.1").string());
 
   ASSERT_TRUE(h.fetch().ok());
   EXPECT_EQ(h.root_entries(),
-            (std::vector<std::string>{"2022.1.1", "2023.1.1", "2024.1.1", "2025.4.3", "2026.10.1", "notes"}));
+            (std::vector<std::string>{"2022.1.1", "2023.1.1", "2024.1.1", "2025.4.3", "2026.10.1",
+                                      "2026.10.1.staging-999999999", "notes"}));
   EXPECT_TRUE(fs::exists(h.dir / "elsewhere" / "manifest.json"));
 }
 
@@ -379,41 +450,6 @@ TEST(DataDownload, WithoutAnUpdateHostItFailsAtOnce) {
   download_data_pack();
   EXPECT_EQ(data_status_line(), "Data download failed: no update host is configured");
   set_download_status(before);
-}
-
-// A process id that certainly ran and has ended.
-pid_t ended_process() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
-
-// What downloads killed half-way left goes when the program starts (here
-// without a display, so it ends right after); a running download's stays.
-TEST(DataDownload, TheStartUpRemovesWhatKilledDownloadsLeft) {
-  test::TempDir dir;
-  const fs::path exe = dir / "orvessa";  // a copy, so that its error log lands here
-  fs::copy_file(test::program_path(), exe);
-  const fs::path root = dir / "local" / "Orvessa" / "data";
-  const std::string gone = std::to_string(ended_process()), running = std::to_string(::getpid());
-  const std::vector<std::string> removed = {"2026.10.1.staging-" + gone, "2025.4.2.staging-" + gone + ".previous"};
-  const std::vector<std::string> kept = {"2026.10.1", "2026.10.1.staging-" + running, "notes.staging-" + gone};
-  for (const std::string& name : removed) {
-    fs::create_directories(root / name / "maps");
-    test::write_text(root / name / "maps" / "earth.ktx2", "half");
-  }
-  for (const std::string& name : kept) fs::create_directories(root / name);
-  const test::ProcessResult r = test::run_process(exe, {},
-                                                  {{"DISPLAY", std::nullopt},
-                                                   {"WAYLAND_DISPLAY", std::nullopt},
-                                                   {"LOCALAPPDATA", (dir / "local").string()},
-                                                   {"APPDATA", (dir / "appdata").string()},
-                                                   {"ORVESSA_LOG", "off"}});
-  EXPECT_EQ(r.exit_code, 1) << r.err;
-  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(root / name)) << name;
-  for (const std::string& name : kept) EXPECT_TRUE(fs::is_directory(root / name)) << name;
 }
 
 TEST(DataDownload, FileDigests) {

@@ -79,21 +79,12 @@ TEST(AtomicWrite, AFailedWriteKeepsTheTargetAndRemovesTheTemporaryFile) {
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
-// A process id that certainly ran and has ended.
-pid_t ended_process() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
-
 std::string temporary_of(long pid, const std::string& n) { return ".orvessa.tmp-" + std::to_string(pid) + "-" + n; }
 
 TEST(AtomicWrite, RemovesOnlyTheStaleTemporaryFilesOfItsFolder) {
   TempDir dir;
   const Path target = dir / "settings.cfg";
-  const long gone = ended_process(), running = ::getppid(), self = ::getpid();
+  const long gone = test::ended_process(), running = ::getppid(), self = ::getpid();
   // A temporary name says nothing of its target: whatever a killed save was
   // writing in this folder goes.
   const std::vector<std::string> stale = {temporary_of(gone, "0"), temporary_of(gone, "241")};

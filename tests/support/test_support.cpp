@@ -213,4 +213,12 @@ ChildResult run_in_child(const std::function<std::string()>& body) {
   return out;
 }
 
+int ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
 }  // namespace orvessa::test

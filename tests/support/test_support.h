@@ -78,6 +78,9 @@ struct ChildResult {
 };
 ChildResult run_in_child(const std::function<std::string()>& body);
 
+// A process id that certainly ran and has ended.
+int ended_process();
+
 // Runs a program with arguments (no shell). `env` entries replace or add
 // variables; a value of nullopt removes one. Gives up after `timeout_s`.
 ProcessResult run_process(const fs::path& program, const std::vector<std::string>& args,

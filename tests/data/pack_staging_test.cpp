@@ -1,0 +1,247 @@
+// Swaps of the data pack killed at every step, then the clean-up of the next
+// start: the live pack (or the complete new one) is in place with every file
+// of the user's, including what they saved while the pack was fetched, and
+// nothing outside the data root is touched, whether the pack folder is a link
+// or holds one.
+#include "data/pack_staging.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "support/test_support.h"
+
+namespace orvessa {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* VERSION = "2026.10.1";
+
+std::string sorted_lines(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Every entry below `top` as a line, "path = content", "folder/" or "link ->
+// target" (links are not followed), leaving out `except`.
+std::string tree(const fs::path& top, const fs::path& except = {}) {
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().lexically_relative(top).generic_string();
+    if (it->path() == except) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_symlink()) lines.push_back(name + " -> " + fs::read_symlink(it->path()).string());
+    else if (it->is_directory()) lines.push_back(name + "/");
+    else lines.push_back(name + " = " + test::read_text(it->path()));
+  }
+  return sorted_lines(std::move(lines));
+}
+
+// Saves a file as editors do: a new file renamed over the old one.
+void save_anew(const fs::path& path, const std::string& text) {
+  const fs::path temp = path.string() + ".swp";
+  test::write_text(temp, text);
+  fs::rename(temp, path);
+}
+
+std::string manifest_of(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string entries;
+  for (const auto& [path, bytes] : files)
+    entries += fmt::format("{}{{\"path\": \"{}\", \"size\": {}}}", entries.empty() ? "" : ", ", path, bytes.size());
+  return fmt::format("{{\"version\": \"{}\", \"files\": [{}]}}", VERSION, entries);
+}
+
+const std::vector<std::pair<std::string, std::string>> OLD_PACK = {{"stars.bin", "old stars"},
+                                                                   {"maps/earth.ktx2", "old earth"}};
+const std::vector<std::pair<std::string, std::string>> NEW_PACK = {{"stars.bin", "new stars, more of them"},
+                                                                   {"maps/earth.ktx2", "new earth"}};
+
+// A per-user data root with a live pack full of the user's files, and the
+// user's own folders beside it: "Documents", where the pack folder may live
+// behind a link and where folders named like a download's lie about.
+struct World {
+  test::TempDir dir;
+  fs::path root = dir / "local" / "Orvessa" / "data";
+  fs::path documents = dir / "Documents";
+  fs::path pack;  // the live pack's folder
+  std::string gone = std::to_string(test::ended_process());
+
+  explicit World(bool linked) {
+    fs::create_directories(root);
+    fs::create_directories(documents / "shared");
+    test::write_text(documents / "shared" / "keep.txt", "shared");
+    for (const fs::path& beside : {documents, documents / "shared", root}) {
+      fs::create_directories(beside / (std::string(VERSION) + ".staging-" + gone));
+      test::write_text(beside / (std::string(VERSION) + ".staging-" + gone) / "thesis.tex", "thesis");
+    }
+    pack = linked ? documents / "orvessa-pack" : root / VERSION;
+    fs::create_directories(pack / "maps");
+    if (linked) fs::create_directory_symlink(pack, root / VERSION);
+    for (const auto& [path, bytes] : OLD_PACK) test::write_text(pack / path, bytes);
+    test::write_text(pack / "manifest.json", manifest_of(OLD_PACK));
+    test::write_text(pack / "notes.txt", "first notes");
+    fs::create_directories(pack / "mine");
+    test::write_text(pack / "mine" / "sketch.txt", "sketch");
+    test::write_text(pack / "maps" / "moon.ktx2", "my moon");
+    fs::create_directory_symlink(documents / "shared", pack / "outside");
+  }
+
+  // Everything of the user's that is not the pack.
+  std::string outside() const { return tree(dir.path(), pack); }
+};
+
+struct Kill {
+  std::string name;
+  SwapStep step;
+  int nth;  // the how-many-th time the step is reached; 0: never killed
+  bool exchange;  // false: a file system that cannot exchange two folders
+  bool swapped;   // the new pack is the live one afterwards
+};
+
+// In a child process: a download that is killed at `kill`. While the pack is
+// fetched the user saves their notes anew and makes a file; in the last moment
+// before the swap they save once more and make another.
+std::string download_killed(const World& w, const Kill& kill) {
+  int seen = 0, passes = 0;
+  PackSwapSeams seams;
+  if (!kill.exchange) seams.exchange = [](const char*, const char*) { return errno = EINVAL, -1; };
+  seams.reached = [&](SwapStep step) {
+    if (step == SwapStep::carried && ++passes == 2) {
+      save_anew(w.pack / "notes.txt", "third notes");
+      test::write_text(w.pack / "late.txt", "late");
+    }
+    if (kill.nth > 0 && step == kill.step && ++seen == kill.nth) ::_exit(0);
+  };
+  set_pack_swap_seams(std::move(seams));
+  Result<PackStaging> staging = PackStaging::create(w.root, VERSION);
+  if (!staging.ok()) return staging.error();
+  const std::vector<std::string> listed = {"manifest.json", "stars.bin", "maps/earth.ktx2"};
+  if (Status s = staging->carry_unlisted(listed); !s.ok()) return s.error();
+  save_anew(w.pack / "notes.txt", "second notes");
+  test::write_text(w.pack / "new.txt", "new");
+  for (const auto& [path, bytes] : NEW_PACK) test::write_text(staging->folder() / path, bytes);
+  test::write_text(staging->folder() / "manifest.json", manifest_of(NEW_PACK));
+  if (Status s = staging->put_in_place(listed); !s.ok()) return s.error();
+  return "done";
+}
+
+TEST(PackSwap, AKilledSwapIsPutRightAtTheNextStart) {
+  const Kill kills[] = {
+      {"during the carry-over", SwapStep::carried_entry, 2, true, false},
+      {"with the new pack staged", SwapStep::carried, 2, true, false},
+      {"right after the exchange", SwapStep::exchanged, 1, true, true},
+      {"after the first of two renames", SwapStep::first_rename, 1, false, true},
+      {"after the second of two renames", SwapStep::second_rename, 1, false, true},
+      {"while taking back the last saves", SwapStep::took_back_entry, 1, false, true},
+      {"not at all, by exchange", SwapStep::carried, 0, true, true},
+      {"not at all, by two renames", SwapStep::carried, 0, false, true},
+  };
+  for (const bool linked : {false, true}) {
+    for (const Kill& kill : kills) {
+      const std::string label = kill.name + (linked ? ", pack folder linked" : "");
+      World w(linked);
+      const std::string outside = w.outside();
+      const test::ChildResult child = test::run_in_child([&] { return download_killed(w, kill); });
+      ASSERT_TRUE(WIFEXITED(child.status)) << label;
+      EXPECT_EQ(child.text, kill.nth > 0 ? "" : "done") << label;
+
+      recover_abandoned_stagings(w.root);
+
+      // Killed before the user's saves, the pack is as it was; else the saves are in it.
+      const bool before_saves = kill.step == SwapStep::carried_entry;
+      const auto& pack_files = kill.swapped ? NEW_PACK : OLD_PACK;
+      std::vector<std::string> expected = {"maps/", "maps/moon.ktx2 = my moon", "mine/", "mine/sketch.txt = sketch",
+                                           "outside -> " + (w.documents / "shared").string(),
+                                           "manifest.json = " + manifest_of(pack_files)};
+      for (const auto& [path, bytes] : pack_files) expected.push_back(path + " = " + bytes);
+      if (before_saves) {
+        expected.push_back("notes.txt = first notes");
+      } else {
+        for (const char* line : {"notes.txt = third notes", "new.txt = new", "late.txt = late"}) expected.push_back(line);
+      }
+      EXPECT_EQ(tree(w.pack), sorted_lines(expected)) << label;
+      EXPECT_EQ(w.outside(), outside) << label << ": outside the pack";
+      if (linked) {
+        EXPECT_EQ(fs::read_symlink(w.root / VERSION), w.pack) << label;
+      }
+    }
+  }
+}
+
+// The clean-up goes by the records alone: another process's download that
+// still runs stays until that process ends; folders that only look like a
+// download's stay, also one that a record names but that holds no marker of
+// its download.
+TEST(PackSwap, OnlyWhatARecordNamesIsPutRight) {
+  World w(true);
+  const std::string before = tree(w.dir.path());
+  int ready[2], finish[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(finish), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    // Another instance in the middle of a download, until it is ended.
+    Result<PackStaging> running = PackStaging::create(w.root, VERSION);
+    if (running.ok()) test::write_text(running->folder() / "stars.bin", "half");
+    char byte = running.ok() ? 'y' : 'n';
+    (void)!::write(ready[1], &byte, 1);
+    (void)!::read(finish[0], &byte, 1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  const std::string with_running = tree(w.dir.path());
+  const fs::path stray = w.root / (std::string(VERSION) + ".staging-" + w.gone + ".record");
+  test::write_text(stray, "1-2-3\n" + (w.documents / "shared").string());
+  recover_abandoned_stagings(w.root);
+  fs::remove(stray);
+  EXPECT_EQ(tree(w.dir.path()), with_running);
+
+  (void)!::write(finish[1], &byte, 1);
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  for (int fd : {ready[0], ready[1], finish[0], finish[1]}) ::close(fd);
+  recover_abandoned_stagings(w.root);
+  EXPECT_EQ(tree(w.dir.path()), before) << "once it has ended";
+}
+
+// The program's start puts right what a killed download left, before anything else.
+TEST(PackSwap, TheProgramsStartPutsAKilledSwapRight) {
+  World w(false);
+  const test::ChildResult child = test::run_in_child(
+      [&] { return download_killed(w, {"", SwapStep::first_rename, 1, false, true}); });
+  ASSERT_TRUE(WIFEXITED(child.status));
+  ASSERT_FALSE(fs::exists(w.pack)) << "killed between the two renames";
+  const fs::path exe = w.dir / "orvessa";  // a copy, so that its error log lands here
+  fs::copy_file(test::program_path(), exe);
+  const test::ProcessResult r = test::run_process(exe, {},
+                                                  {{"DISPLAY", std::nullopt},
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"LOCALAPPDATA", (w.dir / "local").string()},
+                                                   {"APPDATA", (w.dir / "appdata").string()},
+                                                   {"ORVESSA_LOG", "off"}});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(test::read_text(w.pack / "stars.bin"), NEW_PACK[0].second);
+  EXPECT_EQ(test::read_text(w.pack / "notes.txt"), "third notes");
+  EXPECT_EQ(test::read_text(w.pack / "late.txt"), "late");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(w.root)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(sorted_lines(left), sorted_lines({VERSION, std::string(VERSION) + ".staging-" + w.gone}))
+      << "nothing but the pack and a folder no download recorded";
+}
+
+}  // namespace
+}  // namespace orvessa
