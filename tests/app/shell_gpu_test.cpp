@@ -208,15 +208,19 @@ int spare_keycode(Display* d) {
   return spare;
 }
 
-// Types each character as tools do that the keyboard layout lacks: bound to
-// a spare key for the press, unbound right after, before the program reads
-// its events.
-void type_on_a_spare_key(Display* d, uint64_t window, int keycode, std::initializer_list<KeySym> characters) {
+// Types each character as a typing tool does: on its own key when the
+// keyboard layout has one, else bound to a spare key for the press and
+// unbound right after, before the program reads its events.
+void type_keys(Display* d, uint64_t window, int spare, std::initializer_list<KeySym> characters) {
   unsigned long time = 1000;
   for (const KeySym c : characters) {
-    KeySym bound[2] = {c, c};
-    XChangeKeyboardMapping(d, keycode, 2, bound, 1);
-    XSync(d, 0);
+    const int own = XKeysymToKeycode(d, c);
+    const int keycode = own != 0 ? own : spare;
+    if (own == 0) {
+      KeySym bound[2] = {c, c};
+      XChangeKeyboardMapping(d, keycode, 2, bound, 1);
+      XSync(d, 0);
+    }
     for (const int type : {KeyPress, KeyRelease}) {
       XEvent e{};
       e.xkey.type = type;
@@ -229,6 +233,7 @@ void type_on_a_spare_key(Display* d, uint64_t window, int keycode, std::initiali
       XSendEvent(d, window, 0, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
       XSync(d, 0);
     }
+    if (own != 0) continue;
     // The time a typing tool leaves between the press and unbinding the key.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     KeySym unbound[2] = {NoSymbol, NoSymbol};
@@ -239,7 +244,8 @@ void type_on_a_spare_key(Display* d, uint64_t window, int keycode, std::initiali
 
 // The window reads its events only after the characters' key has been
 // unbound again, as a frame on the software driver keeps it from reading
-// sooner: the search box still receives every character, in order.
+// sooner: the search box still receives every character, in order, and the
+// characters of the layout's own keys once.
 TEST(SdlShellLoop, CharactersTypedOnAKeyUnboundBeforeTheShellReadsThemAreKept) {
   ORV_NEED(test::x_display(), "An X server");
   const XServer x;
@@ -260,11 +266,12 @@ TEST(SdlShellLoop, CharactersTypedOnAKeyUnboundBeforeTheShellReadsThemAreKept) {
   app.sim.search_text = "";  // the search box has the keyboard
   (*shell)->pass(app);
 
-  // o with diaeresis, a space, alpha, superscript one, a right single quote.
-  type_on_a_spare_key(x.display.get(), window->xlib.window, keycode,
-                      {XK_odiaeresis, XK_space, XK_Greek_alpha, XK_onesuperior, 0x1002019});
+  // b, the space and s on their own keys; o with diaeresis, alpha, superscript
+  // one and a right single quote on the spare key.
+  type_keys(x.display.get(), window->xlib.window, keycode,
+            {XK_b, XK_odiaeresis, XK_space, XK_Greek_alpha, XK_onesuperior, 0x1002019, XK_s});
   for (int pass = 0; pass < 5; ++pass) (*shell)->pass(app);
-  EXPECT_EQ(app.sim.search_text, "\u00f6 \u03b1\u00b9\u2019");
+  EXPECT_EQ(app.sim.search_text, "b\u00f6 \u03b1\u00b9\u2019s");
 }
 
 }  // namespace
