@@ -16,7 +16,7 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config
   # libraries linked into the program
-  libsdl2-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libssl-dev
+  libsdl2-dev libxkbcommon-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libssl-dev
   libicu-dev zlib1g-dev libfreetype-dev fonts-dejavu-core ca-certificates
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev clang libclang-rt-14-dev python3 openssl

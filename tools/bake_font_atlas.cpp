@@ -6,6 +6,9 @@
 // exactly 19 texels high on the baseline of the layout, with the advance
 // centred in the 16 ink columns. The layout's rows then hold for nearly every
 // glyph; what still lies outside them is moved in:
+// - a glyph whose outline rises above the ink box (an accented capital) is
+//   drawn lower over the same baseline, squeezed upright until its top is
+//   the ink box's, so the accent keeps its own rows above the letter;
 // - a glyph that sticks out below the ink box (the underscore, the bar) is
 //   lifted as far as its top allows;
 // - the anti-aliased fringe beyond the allowed rows and columns (the ink box,
@@ -117,6 +120,22 @@ Canvas fit(const Canvas& drawn, char32_t c) {
   return out;
 }
 
+// Loads and renders a glyph with the pen and a vertical scale (1 for none)
+// about the baseline.
+bool render_glyph(FT_Face face, FT_UInt index, const FT_Vector& pen, double y_scale) {
+  FT_Matrix m{0x10000, 0, 0, static_cast<FT_Fixed>(std::lround(y_scale * 0x10000))};
+  FT_Vector delta = pen;
+  FT_Set_Transform(face, &m, &delta);
+  return FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER) == 0;
+}
+
+// The vertical scale that brings the top of a glyph's outline (pixels above
+// the baseline) down to the ink box's top; 1 when it fits.
+double squeeze_to_ink_box(double top_above_baseline) {
+  const double room = BASELINE_Y - static_cast<double>(FONT_INK_TOP);
+  return top_above_baseline > room ? room / top_above_baseline : 1.0;
+}
+
 bool fail(const std::string& text) {
   std::fprintf(stderr, "bake_font_atlas: %s\n", text.c_str());
   return false;
@@ -142,8 +161,7 @@ bool bake(const char* font_path, std::vector<uint8_t>& atlas) {
   if (FT_Load_Glyph(face, h_index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return fail("H does not load");
   const double advance = static_cast<double>(face->glyph->advance.x) / 64.0;
   const double ink_width = FONT_INK_RIGHT - FONT_INK_LEFT + 1;
-  FT_Vector pen{std::lround(64.0 * (FONT_INK_LEFT + (ink_width - advance) / 2.0)), 0};
-  FT_Set_Transform(face, nullptr, &pen);
+  const FT_Vector pen{std::lround(64.0 * (FONT_INK_LEFT + (ink_width - advance) / 2.0)), 0};
 
   atlas.assign(FONT_ATLAS_BYTES, 0);
   for (uint32_t cell = 0; cell < FONT_CELL_COUNT; ++cell) {
@@ -151,8 +169,9 @@ bool bake(const char* font_path, std::vector<uint8_t>& atlas) {
     if (c == 0) continue;
     const FT_UInt index = FT_Get_Char_Index(face, c);
     if (index == 0) return fail("the font has no glyph for U+" + std::to_string(static_cast<uint32_t>(c)));
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER) != 0)
-      return fail("a glyph does not render");
+    if (!render_glyph(face, index, pen, 1.0)) return fail("a glyph does not render");
+    const double y_scale = squeeze_to_ink_box(static_cast<double>(face->glyph->metrics.horiBearingY) / 64.0);
+    if (y_scale < 1.0 && !render_glyph(face, index, pen, y_scale)) return fail("a glyph does not render");
     const FT_GlyphSlot g = face->glyph;
     if (g->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return fail("a glyph did not render as grey levels");
     const Canvas placed = fit(render_on_canvas(g), c);

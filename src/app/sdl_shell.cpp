@@ -36,7 +36,10 @@ Result<std::unique_ptr<SdlShell>> SdlShell::create() {
   return std::unique_ptr<SdlShell>(new SdlShell());
 }
 
-SdlShell::~SdlShell() { SDL_Quit(); }
+SdlShell::~SdlShell() {
+  key_text_.reset();
+  SDL_Quit();
+}
 
 void SdlShell::dispatch(App& app, const AppEvent& event) {
   if (!exit_requested_) dispatch_app_event(app, *this, event);
@@ -51,6 +54,7 @@ void SdlShell::pass(App& app) {
   std::vector<AppEvent> events;
   SDL_Event e;
   while (!exit_requested_ && SDL_PollEvent(&e)) {
+    follow_key_press(app, e);
     if (const std::optional<std::array<uint32_t, 2>> size = configured_size(e, x_window_)) {
       // Moves report the size too; only a change is a resize.
       if (*size != reported_size_) {
@@ -67,12 +71,33 @@ void SdlShell::pass(App& app) {
       else dispatch(app, event);
     }
   }
+  type_lost_text(app);
   // A hidden window's request waits until it is shown.
   if (redraw_requested_ && !exit_requested_ && window_shown()) {
     redraw_requested_ = false;
     dispatch(app, RedrawRequested{});
   }
   dispatch(app, IdleTick{});
+}
+
+// SDL reports an X key press first as an X event, then, in the same read of
+// the X server, as a key and its text when it knows them. A press without
+// either lost its character on the way.
+void SdlShell::follow_key_press(App& app, const SDL_Event& e) {
+  if (is_x_event(e)) {
+    type_lost_text(app);
+    untyped_press_ = x_key_press(e);
+  } else if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) {
+    untyped_press_.reset();
+  }
+}
+
+void SdlShell::type_lost_text(App& app) {
+  if (!untyped_press_) return;
+  const KeyStroke press = *untyped_press_;
+  untyped_press_.reset();
+  if (!key_text_) return;
+  if (std::optional<std::string> text = key_text_->take(press)) dispatch(app, TextTyped{std::move(*text)});
 }
 
 bool SdlShell::window_shown() const {
@@ -94,6 +119,7 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
     SDL_FreeSurface(icon);
   }
   window_ = window;
+  key_text_ = KeyTextWatch::start(raw);
   translation_.pixel_ratio = scale_factor();
   windowed_ = window_rect(raw).value_or(SDL_Rect{0, 0, static_cast<int>(a.width), static_cast<int>(a.height)});
   Result<render::WindowHandle> handle = native_window(std::move(window));

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/app.h"
+#include "app/key_text_watch.h"
 #include "app/sdl_events.h"
 #include "base/result.h"
 
@@ -31,6 +33,8 @@ class SdlShell final : public Shell {
   // and always in the render test) takes its frames from the idle tick
   // alone, so every pass draws one frame. Resizes are the X server's own
   // reports of the window's size, not SDL's record of it (native_window.h).
+  // A key press that SDL read too late to find its character types the text
+  // that the key-text watch saw (key_text_watch.h).
   void pass(App& app);
   bool exit_requested() const { return exit_requested_; }
 
@@ -50,6 +54,9 @@ class SdlShell final : public Shell {
   void dispatch(App& app, const AppEvent& event);
   bool window_shown() const;
   void place_without_window_manager();
+  // Follows SDL's reports of each X key press (key_text_watch.h).
+  void follow_key_press(App& app, const SDL_Event& event);
+  void type_lost_text(App& app);
 
   // The renderer owns the window; the shell only looks at it.
   std::weak_ptr<SDL_Window> window_;
@@ -57,6 +64,8 @@ class SdlShell final : public Shell {
   std::array<uint32_t, 2> reported_size_{};  // the client-area size the handler last heard of
   SDL_Rect windowed_{};                      // where the window goes back to when fullscreen ends
   SdlTranslation translation_;
+  std::unique_ptr<KeyTextWatch> key_text_;  // absent when the watch could not start
+  std::optional<KeyStroke> untyped_press_;   // the last X key press, while SDL has reported no key or text for it
   bool redraw_requested_ = false;
   bool exit_requested_ = false;
 };

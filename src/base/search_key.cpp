@@ -94,7 +94,13 @@ std::string normalize_query(std::string_view text) {
     for (int32_t k = 0; k < static_cast<int32_t>(lower.size());) {
       UChar32 out = 0;
       U16_NEXT(lower.data(), k, static_cast<int32_t>(lower.size()), out);
-      if (is_search_key_char(static_cast<char32_t>(out))) utf8_append(key, static_cast<char32_t>(out));
+      // A Greek letter as the interface shows it, spelled out: "omega cen"
+      // finds what the sky labels "Omega Cen".
+      if (const std::string_view name = greek_letter_name(static_cast<char32_t>(out)); !name.empty()) {
+        key += ascii_lowercase(name);
+      } else if (is_search_key_char(static_cast<char32_t>(out))) {
+        utf8_append(key, static_cast<char32_t>(out));
+      }
     }
   }
   return key;

@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -16,6 +17,38 @@ bool is_unicode_white_space(char32_t c) {
     default:
       return c >= 0x2000 && c <= 0x200A;
   }
+}
+
+namespace {
+
+// Capitals and small letters share the names.
+constexpr std::array<std::string_view, 24> GREEK_NAMES = {
+    "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota", "Kappa", "Lambda", "Mu",
+    "Nu", "Xi", "Omicron", "Pi", "Rho", "Sigma", "Tau", "Upsilon", "Phi", "Chi", "Psi", "Omega"};
+
+}  // namespace
+
+std::string_view greek_letter_name(char32_t c) {
+  // Capitals run from U+0391 and small letters from U+03B1 in the same order;
+  // after rho, U+03A2 is unassigned and U+03C2 is the small final sigma.
+  uint32_t k = 0;
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) k = static_cast<uint32_t>(c - 0x391);
+  else if (c >= 0x3B1 && c <= 0x3C9) k = static_cast<uint32_t>(c - 0x3B1);
+  else return {};
+  return GREEK_NAMES[k > 17 ? k - 1 : k];
+}
+
+std::string spell_out_greek(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char32_t c = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = utf8_decode(text, i, c);
+    const std::string_view name = greek_letter_name(c);
+    out.append(name.empty() ? text.substr(i, len) : name);
+    i += len;
+  }
+  return out;
 }
 
 size_t utf8_decode(std::string_view s, size_t pos, char32_t& out) {

@@ -42,6 +42,15 @@ int64_t decimal_leading_exponent(std::string_view number);
 // ASCII decimal digits only (at least one, no sign, no blanks) that fit 64 bits.
 std::optional<uint64_t> decimal_u64(std::string_view digits);
 
+// The name of a Greek letter, as the interface spells it out so that Bayer
+// names read as words: "Alpha" for both cases of alpha, "Sigma" for the final
+// sigma too. Empty for every other character (accented and symbol forms
+// included).
+std::string_view greek_letter_name(char32_t c);
+// The text with every Greek letter spelled out ("\u03b1\u00b9 Cen" becomes
+// "Alpha\u00b9 Cen"): the form in which the interface shows a name.
+std::string spell_out_greek(std::string_view text);
+
 // Decodes the character starting at `pos` and returns its byte length (1 for an invalid byte).
 size_t utf8_decode(std::string_view text, size_t pos, char32_t& out);
 void utf8_append(std::string& out, char32_t c);

@@ -16,6 +16,7 @@
 
 #include "base/channel.h"
 #include "base/result.h"
+#include "render/font_atlas.h"
 #include "render/frame.h"
 #include "render/galaxy_cube.h"
 #include "render/gpu/blob_cache.h"
@@ -124,7 +125,7 @@ struct Renderer {
   gpu::Buffer hud_uniform;       // "hud uniform", one Hud
   gpu::Buffer font_atlas;        // "font atlas", storage: the baked font (hud_objects.h)
   gpu::BindGroup text_bind_group;       // "text bg": "hud uniform" and "font atlas"
-  Vec4f hud_atlas = {288.0f, 238.0f, 18.0f, 34.0f};
+  Vec4f hud_atlas = {FONT_ATLAS_WIDTH, FONT_ATLAS_HEIGHT, FONT_CELL_WIDTH, FONT_CELL_HEIGHT};  // texels
   gpu::Buffer stars_buffer;      // "stars", the uploaded StarIn list; empty when none
   uint32_t star_count = 0;
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -12,6 +15,7 @@
 #include "astro/stellar_class.h"
 #include "astro/vec_math.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "data/catalogue_state.h"
 #include "data/dso.h"
 #include "data/exoplanets.h"
@@ -39,11 +43,21 @@ struct Lines {
   void detail(std::string text) { lines.push_back({std::move(text), INFO_DETAIL_COLOUR}); }
 };
 
-// "Also" and the names after the first, at most `most` of them.
-std::string also_line(const std::vector<std::string>& names, size_t most) {
-  const size_t end = std::min(names.size(), most + 1);
-  return fmt::format("Also         {}",
-                     fmt::join(names.begin() + 1, names.begin() + static_cast<ptrdiff_t>(end), ", "));
+// "Also" and the names after the first, at most `most` of them; a name shown
+// alike to one before it ("\u03b1 Cen C" after "Alpha Cen C") is left out.
+// Nothing when no other name remains.
+std::optional<std::string> also_line(const std::vector<std::string>& names, size_t most) {
+  std::vector<std::string> seen;  // as shown
+  std::vector<std::string_view> others;
+  for (const std::string& name : names) {
+    if (others.size() == most) break;
+    std::string shown = spell_out_greek(name);
+    if (std::find(seen.begin(), seen.end(), shown) != seen.end()) continue;
+    if (!seen.empty()) others.push_back(name);
+    seen.push_back(std::move(shown));
+  }
+  if (others.empty()) return std::nullopt;
+  return fmt::format("Also         {}", fmt::join(others, ", "));
 }
 
 void catalogue_lines(Lines& out, uint32_t i) {
@@ -55,7 +69,7 @@ void catalogue_lines(Lines& out, uint32_t i) {
   const double d = star_distance_from_sun_ly(c.positions, i);
   const double m = c.abs_magnitudes[i] / 1000.0 + 5.0 * std::log10(std::max(d, 1e-6) / TEN_PARSECS_LY);
   out.detail(fmt::format("From Earth   {} away, magnitude {}", format_light_years(d), format_fixed(m, 2)));
-  if (const std::vector<std::string> names = star_names(c, i); names.size() >= 2) out.detail(also_line(names, 4));
+  if (std::optional<std::string> also = also_line(star_names(c, i), 4)) out.detail(std::move(*also));
   if (const std::optional<size_t> planets = exoplanet_count_for_star(i, exoplanet_catalogue()))
     out.title(fmt::format("Known exoplanets {}", *planets));
   const bool from_exoplanet_list = (c.flags[i] & 8) != 0;
@@ -110,7 +124,7 @@ void deep_sky_lines(Lines& out, uint32_t index, double h) {
   const std::string_view kind = dso_kind_name(o.kind);
   const bool galaxy = o.kind <= 2;
   out.heading(galaxy && !o.morphology.empty() ? fmt::format("{} ({})", kind, o.morphology) : std::string(kind));
-  if (o.names.size() >= 2) out.detail(also_line(o.names, 3));
+  if (std::optional<std::string> also = also_line(o.names, 3)) out.detail(std::move(*also));
   out.detail(fmt::format("Diameter     {}", format_light_years(2.0 * o.radius)));
   out.detail(fmt::format("From Earth   {} away, magnitude {}, {}' across", format_light_years(o.distance),
                          format_fixed(o.magnitude, 1), format_fixed(o.major_arcmin, 1)));

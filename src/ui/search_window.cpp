@@ -8,6 +8,7 @@
 
 #include "data/catalogue_state.h"
 #include "sim/autopilot.h"
+#include "update/update_config.h"
 #include "ui/text_draw.h"
 #include "ui/widgets.h"
 
@@ -26,12 +27,15 @@ constexpr std::string_view PLACEHOLDER = "Find a planet, star, moon, galaxy...";
 constexpr std::string_view HINT = "Type a name | Up/Down or wheel | Enter/click to fly | Esc closes";
 constexpr std::string_view NO_MATCH = "No matching body. Try another name or catalogue ID.";
 constexpr std::string_view BUILT_IN_ONLY = "Solar System + built-in stars. Download real catalogues in Esc > Updates.";
+// A build without an update host downloads nothing: no offer it cannot keep.
+constexpr std::string_view BUILT_IN_ONLY_NO_DOWNLOAD = "Solar System + built-in stars.";
 
 // The top of a text of size z in the band starting at `top`.
 float text_top(float top, float z, float s) { return top + (BAND * s - z * s) / 2 - s; }
 
 std::string footer(size_t n) {
-  if (universe_seed() != 0 || !star_catalogue()) return std::string(BUILT_IN_ONLY);
+  if (universe_seed() != 0 || !star_catalogue())
+    return std::string(update_config()->feed_url.empty() ? BUILT_IN_ONLY_NO_DOWNLOAD : BUILT_IN_ONLY);
   return fmt::format("{} result{} | Planets fly directly to the selected world", n, n == 1 ? "" : "s");
 }
 

@@ -19,47 +19,16 @@ constexpr float BLOCK_MARGIN = 8.0f;
 constexpr Rgba BLOCK_FILL = {0.02f, 0.03f, 0.06f, 0.55f};
 constexpr float SHADOW_ALPHA = 0.7f;
 
-// The font has no Greek letters; a letter's name reads better than a
-// question mark ("Alpha Centauri"). Capitals and small letters share the names.
-constexpr std::array<std::string_view, 24> GREEK_NAMES = {
-    "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota", "Kappa", "Lambda", "Mu",
-    "Nu", "Xi", "Omicron", "Pi", "Rho", "Sigma", "Tau", "Upsilon", "Phi", "Chi", "Psi", "Omega"};
-
-// The name of a Greek letter; empty for any other character. Capitals run
-// from U+0391 and small letters from U+03B1 in the same order; after rho,
-// U+03A2 is unassigned and U+03C2 is the small final sigma.
-std::string_view greek_name(char32_t c) {
-  uint32_t k = 0;
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) k = static_cast<uint32_t>(c - 0x391);
-  else if (c >= 0x3B1 && c <= 0x3C9) k = static_cast<uint32_t>(c - 0x3B1);
-  else return {};
-  return GREEK_NAMES[k > 17 ? k - 1 : k];
-}
-
 // The characters the text is drawn with.
 size_t drawn_chars(std::string_view text) {
   size_t n = 0;
   char32_t c = 0;
   for (size_t i = 0; i < text.size();) {
     i += utf8_decode(text, i, c);
-    const std::string_view name = greek_name(c);
+    const std::string_view name = greek_letter_name(c);
     n += name.empty() ? 1 : name.size();
   }
   return n;
-}
-
-// The text as it is drawn, each Greek letter spelled out.
-std::string spelled(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  char32_t c = 0;
-  for (size_t i = 0; i < text.size();) {
-    const size_t len = utf8_decode(text, i, c);
-    const std::string_view name = greek_name(c);
-    out.append(name.empty() ? text.substr(i, len) : name);
-    i += len;
-  }
-  return out;
 }
 
 // The byte length of the first n characters.
@@ -117,7 +86,7 @@ std::string_view last_chars(std::string_view text, size_t n) {
 }  // namespace
 
 std::string text_with_caret(std::string_view text, size_t n) {
-  std::string shown(last_chars(spelled(text), n > 0 ? n - 1 : 0));
+  std::string shown(last_chars(spell_out_greek(text), n > 0 ? n - 1 : 0));
   shown += '|';
   return shown;
 }
@@ -164,8 +133,9 @@ void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, 
   const float shadow = SHADOW_ALPHA * a;
   const float offset = list.scale;
   auto put = [&](char32_t c) {
-    if (c != U' ') {
-      const float cell = static_cast<float>(render::font_cell(c));
+    // The space and the other blanks only advance.
+    if (const uint32_t k = render::font_cell(c); k != 0) {
+      const float cell = static_cast<float>(k);
       list.instances.push_back(render::GIn{{x + offset, y + offset, w, h}, {cell, 0, 0, 0}, {0, 0, 0, shadow}});
       list.instances.push_back(render::GIn{{x, y, w, h}, {cell, 0, 0, 0}, {colour[0], colour[1], colour[2], a}});
     }
@@ -174,7 +144,7 @@ void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, 
   for (size_t i = 0; i < text.size();) {
     char32_t c = 0;
     i += utf8_decode(text, i, c);
-    const std::string_view name = greek_name(c);
+    const std::string_view name = greek_letter_name(c);
     if (name.empty()) put(c);
     for (const char letter : name) put(static_cast<char32_t>(letter));
   }
@@ -207,7 +177,7 @@ void draw_text_block(UiDrawList& list, float x, float y, std::span<const TextLin
 }
 
 std::string truncate_chars(std::string_view whole, size_t n) {
-  const std::string drawn = spelled(whole);
+  const std::string drawn = spell_out_greek(whole);
   const std::string_view text = drawn;
   const size_t count = utf8_char_count(text);
   if (count <= n) return std::string(text);
@@ -223,7 +193,7 @@ void draw_label_clipped(UiDrawList& list, float s, const UiRect& r, float z, con
 }
 
 std::vector<std::string> wrap_text(std::string_view whole, size_t n) {
-  const std::string drawn = spelled(whole);
+  const std::string drawn = spell_out_greek(whole);
   const std::string_view text = drawn;
   n = std::max<size_t>(n, 1);
   std::vector<std::string> lines;

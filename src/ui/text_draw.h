@@ -8,10 +8,11 @@
 // that wide, advancing 0.92 of the width per character; the scale is the draw
 // list's. Widths count characters (Unicode scalar values), not bytes.
 //
-// The font holds no Greek letters: every routine here draws, measures, cuts
-// and wraps a Greek letter as its name spelled out ("Alpha", "Omega"), so
-// that Bayer names read as words. Other characters the font lacks draw as
-// the question mark.
+// Every routine here draws, measures, cuts and wraps a Greek letter as its
+// name spelled out ("Alpha", "Omega"; base/text.h), so that Bayer names read
+// as words. The font holds the other characters of catalogue names (Latin-1,
+// Latin Extended-A, superscript and subscript digits, typographic
+// punctuation); characters it lacks draw as the question mark.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +33,9 @@ float glyph_advance(const UiDrawList& list, float z);
 // the last cell's extra 0.08 cell width).
 float text_width(const UiDrawList& list, float z, std::string_view text);
 
-// The text with its top-left corner at (x, y). Spaces only advance; line
-// feeds are not interpreted (they draw the question mark, like every
-// character the font lacks).
+// The text with its top-left corner at (x, y). Spaces (the no-break and
+// fixed-width ones too) only advance; line feeds are not interpreted (they
+// draw the question mark, like every character the font lacks).
 void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, std::string_view text);
 
 // What draw_text at (x, y) covers: every cell and its shadow.

@@ -20,8 +20,9 @@
 #include "sim/sim_fixture.h"
 
 // Last: it brings Xlib's macros. The test asks the X server itself, over a
-// connection of its own, where the window is.
+// connection of its own, where the window is, and types on its keyboard.
 #include "support/x11_last.h"
+#include <X11/keysym.h>
 
 namespace orvessa::app {
 namespace {
@@ -191,6 +192,87 @@ TEST(SdlShellLoop, AFullscreenWindowItsSurfaceAndThePointerAgree) {
   app.renderer.reset();  // before SDL ends with the shell
 }
 TEST(SdlShellLoop, EveryPassOfTheRenderTestDrawsOneFrame) { expect_one_frame_per_pass(true); }
+
+// A key of the server's keyboard that no character is bound to.
+int spare_keycode(Display* d) {
+  int first = 0, last = 0, per = 0;
+  XDisplayKeycodes(d, &first, &last);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &per);
+  int spare = 0;
+  for (int k = last; k >= first && spare == 0; --k) {
+    bool bound = false;
+    for (int j = 0; j < per; ++j) bound = bound || map[(k - first) * per + j] != NoSymbol;
+    if (!bound) spare = k;
+  }
+  XFree(map);
+  return spare;
+}
+
+// Types each character as a typing tool does: on its own key when the
+// keyboard layout has one, else bound to a spare key for the press and
+// unbound right after, before the program reads its events.
+void type_keys(Display* d, uint64_t window, int spare, std::initializer_list<KeySym> characters) {
+  unsigned long time = 1000;
+  for (const KeySym c : characters) {
+    const int own = XKeysymToKeycode(d, c);
+    const int keycode = own != 0 ? own : spare;
+    if (own == 0) {
+      KeySym bound[2] = {c, c};
+      XChangeKeyboardMapping(d, keycode, 2, bound, 1);
+      XSync(d, 0);
+    }
+    for (const int type : {KeyPress, KeyRelease}) {
+      XEvent e{};
+      e.xkey.type = type;
+      e.xkey.display = d;
+      e.xkey.window = window;
+      e.xkey.root = DefaultRootWindow(d);
+      e.xkey.time = time++;
+      e.xkey.keycode = static_cast<unsigned>(keycode);
+      e.xkey.same_screen = 1;
+      XSendEvent(d, window, 0, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+      XSync(d, 0);
+    }
+    if (own != 0) continue;
+    // The time a typing tool leaves between the press and unbinding the key.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    KeySym unbound[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(d, keycode, 2, unbound, 1);
+    XSync(d, 0);
+  }
+}
+
+// The window reads its events only after the characters' key has been
+// unbound again, as a frame on the software driver keeps it from reading
+// sooner: the search box still receives every character, in order, and the
+// characters of the layout's own keys once.
+TEST(SdlShellLoop, CharactersTypedOnAKeyUnboundBeforeTheShellReadsThemAreKept) {
+  ORV_NEED(test::x_display(), "An X server");
+  const XServer x;
+  ASSERT_TRUE(x.display) << "the test's own connection to the X server";
+  const int keycode = spare_keycode(x.display.get());
+  ASSERT_NE(keycode, 0) << "a key without characters";
+  test::SimFixture sim;
+  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
+  ASSERT_TRUE(shell.ok()) << shell.error();
+  App app(std::move(sim.sim), std::nullopt, AppServices{});
+  WindowAttributes attributes;
+  attributes.title = "typing";
+  attributes.width = 320;
+  attributes.height = 200;
+  Result<render::WindowHandle> window = (*shell)->create_window(attributes);
+  ASSERT_TRUE(window.ok()) << window.error();
+  (*shell)->show_window();
+  app.sim.search_text = "";  // the search box has the keyboard
+  (*shell)->pass(app);
+
+  // b, the space and s on their own keys; o with diaeresis, alpha, superscript
+  // one and a right single quote on the spare key.
+  type_keys(x.display.get(), window->xlib.window, keycode,
+            {XK_b, XK_odiaeresis, XK_space, XK_Greek_alpha, XK_onesuperior, 0x1002019, XK_s});
+  for (int pass = 0; pass < 5; ++pass) (*shell)->pass(app);
+  EXPECT_EQ(app.sim.search_text, "b\u00f6 \u03b1\u00b9\u2019s");
+}
 
 }  // namespace
 }  // namespace orvessa::app

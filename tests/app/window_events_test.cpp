@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.h"
 #include "app/redraw.h"
+#include "app/sdl_events.h"
 #include "astro/universe_guard.h"
 #include "render/galaxy_sprite.h"
 #include "settings/settings_store.h"
@@ -117,6 +118,42 @@ TEST(WindowEvents, TypedTextAndPastesReachTheSearchBoxAndEnterFlies) {
   f.press(Key::Enter);
   EXPECT_FALSE(f.app.sim.search_text);
   EXPECT_EQ(f.app.sim.autopilot.target, (Target{BodyTarget{ObjectId::builtin(0), 6}}));
+}
+
+// SDL's text events carry UTF-8: every character of them reaches the field
+// that has the keyboard, whichever panel holds it.
+TEST(WindowEvents, TypedTextKeepsEveryCharacterOfItsUtf8) {
+  test::UniverseGuard guard;
+  STAR_CATALOGUE.clear();
+  DSO_CATALOGUE.clear();
+  const std::string typed = "Bo\u00f6tes \u03b1\u00b9 \u2019\u03c7";
+  for (int panel = 0; panel < 3; ++panel) {
+    AppFixture f;
+    Sim& sim = f.app.sim;
+    if (panel == 0) sim.search_text = "";
+    if (panel == 1) {
+      sim.workbench_open = true;
+      sim.workbench.active_field = WorkbenchField{WorkbenchFieldKind::Lookup};
+    }
+    if (panel == 2) {
+      sim.workspace_open = true;
+      sim.spectroscopy.active_field = WORKSPACE_FIELD_IMPORT_PATH;
+    }
+    // As SDL delivers it: one text event per key, in pieces of whole characters.
+    SdlTranslation translation;
+    for (const std::string& piece : {std::string("Bo"), std::string("\u00f6"), std::string("tes "),
+                                     std::string("\u03b1"), std::string("\u00b9 "), std::string("\u2019\u03c7")}) {
+      SDL_Event e{};
+      e.type = SDL_TEXTINPUT;
+      piece.copy(e.text.text, sizeof(e.text.text) - 1);
+      std::vector<AppEvent> events;
+      translate_sdl_event(e, translation, events);
+      for (const AppEvent& event : events) f.send(event);
+    }
+    const std::string& field =
+        panel == 0 ? *sim.search_text : panel == 1 ? sim.workbench.lookup_text : sim.spectroscopy.import_path;
+    EXPECT_EQ(field, typed) << "panel " << panel;
+  }
 }
 
 TEST(WindowEvents, LeftDragLooksOnceThePathReachesFivePixels) {

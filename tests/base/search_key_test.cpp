@@ -16,7 +16,9 @@ TEST(SearchKey, KeepsLowerCasedLettersAndDigitsOnly) {
       {"TYC 1234-567-1", "tyc12345671"},
       {"  Alpha-Centauri_B! ", "alphacentaurib"},
       {"Ångström", "ångström"},
-      {"ΣΊΣΥΦΟΣ", "σίσυφοσ"},           // each letter on its own: no final-sigma rule
+      {"ΣΊΣΥΦΟΣ", "sigmaίsigmaupsilonphiomicronsigma"},  // Greek letters spelled out, accented ones kept
+      {"ω Cen, Ω Cen", "omegacenomegacen"},
+      {"α¹ Cen ς", "alpha¹censigma"},
       {"İstanbul", "istanbul"},  // one letter becomes i and a combining dot, which is no letter
       {"x² Ⅻ ５", "x²ⅻ５"},              // other, letter and full-width numbers
       {"日本 🌟 ★", "日本"},               // symbols go, ideographs stay

@@ -117,7 +117,7 @@ TEST_F(Hud, ModuleCompilesCleanlyAndTheObjectsRaiseNoError) {
   }
   EXPECT_TRUE(log.records().empty()) << log.records().front();
   EXPECT_TRUE(r->pipelines.hud && r->text_bind_group && r->font_atlas);
-  EXPECT_EQ(procs().buffer_get_size(r->font_atlas.get()), 68544u);
+  EXPECT_EQ(procs().buffer_get_size(r->font_atlas.get()), sizeof(FONT_ATLAS));  // the whole baked font
 }
 
 TEST_F(Hud, RectanglesCoverTheirPixelsAndBlendWithStraightAlpha) {
@@ -209,10 +209,36 @@ TEST_F(Hud, AGlyphShowsItsWholeCellAndMissingCellsDrawNothing) {
   EXPECT_GT(ink_bottom, 2 * 20) << "the @ reaches down past row 20 of its cell";
 
   // The space, the blank cells and cells beyond the atlas leave the image black.
-  const Image blank = draw(*r, {glyph(0, 0, 0, 48, 64), glyph(99, 48, 0, 48, 32), glyph(111, 48, 32, 24, 32),
-                                glyph(112, 72, 32, 24, 32), glyph(500, 0, 0, 96, 64)});
+  const uint32_t last = FONT_CELL_COUNT - 1;  // blank: after the last character
+  ASSERT_EQ(font_cell_char(last), 0u);
+  const Image blank = draw(*r, {glyph(0, 0, 0, 48, 64), glyph(last, 48, 0, 48, 32), glyph(last + 1, 48, 32, 24, 32),
+                                glyph(2000, 0, 0, 96, 64)});
   for (uint32_t y = 0; y < H; ++y)
     for (uint32_t x = 0; x < W; ++x) ASSERT_LE(rgb(blank, x, y)[1], 1) << fmt::format("pixel {},{}", x, y);
+}
+
+// Cells in the atlas's lower rows draw too: the shader finds them where the
+// atlas puts them (o with diaeresis in the rows after the first seven, the
+// less-than-or-equal sign in the last row with ink).
+TEST_F(Hud, GlyphsOfTheLowerRowsShowTheirCells) {
+  NEED_RENDERER(r, WGPUTextureFormat::BGRA8Unorm);
+  const uint32_t cells[] = {font_cell(U'\u00f6'), font_cell(U'\u2264')};
+  ASSERT_GE(cells[0], 7u * 16u);
+  ASSERT_GE(cells[1] / 16 + 1, FONT_ATLAS_HEIGHT / 34);
+  const Image image = draw(*r, {glyph(static_cast<float>(cells[0]), 4, 2, 18, 34),
+                                glyph(static_cast<float>(cells[1]), 40, 2, 18, 34)});
+  for (int k = 0; k < 2; ++k) {
+    const uint32_t ox = (cells[k] % 16) * 18, oy = (cells[k] / 16) * 34, at = k == 0 ? 4 : 40;
+    int inked = 0;
+    for (uint32_t y = 0; y < 34; ++y) {
+      for (uint32_t x = 0; x < 18; ++x) {
+        const uint8_t want = FONT_ATLAS[size_t{oy + y} * 288 + ox + x];
+        ASSERT_NEAR(rgb(image, at + x, 2 + y)[1], want, 1) << fmt::format("texel {},{} of cell {}", x, y, cells[k]);
+        inked += want > 128;
+      }
+    }
+    EXPECT_GT(inked, 10) << "cell " << cells[k];
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,49 @@ TEST(ObjectInfo, CatalogueStars) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().text.rfind("Distance     ", 0), 0u);
   EXPECT_FALSE(has_prefix(lines, "From Earth") || has_prefix(lines, "Real star"));
+}
+
+// A name that reads like an earlier one once its Greek letters are spelled
+// out is not listed again; each list still shows up to four (stars) or three
+// (deep-sky objects) other names.
+TEST(ObjectInfo, AlsoListsEachNameOnceAsItIsShown) {
+  test::UniverseGuard guard;
+  const std::vector<std::vector<std::string>> star_names = {
+      {"Proxima Centauri", "\u03b1 Centauri C", "Alpha Centauri C", "V645 Cen", "GJ 551", "LHS 49"},
+      {"Spica", "\u03b1 Virginis", "Alpha Virginis", "67 Vir"},
+      {"\u03c9 Andromedae", "Omega Andromedae"},
+      {"Rigel", "Rigel", "HD 34085"},
+  };
+  const std::vector<std::optional<std::string>> want = {
+      "Also         \u03b1 Centauri C, V645 Cen, GJ 551, LHS 49",
+      "Also         \u03b1 Virginis, 67 Vir",
+      std::nullopt,
+      "Also         HD 34085",
+  };
+  std::vector<test::NameEntry> entries;
+  for (uint32_t k = 0; k < star_names.size(); ++k) entries.push_back({k, star_names[k]});
+  Result<StarCatalogue> c =
+      decode_star_catalogue(test::encode_stars(std::vector<test::StarRow>(star_names.size(), test::StarRow{4, 3, 0})),
+                            test::encode_names(entries));
+  ASSERT_TRUE(c.ok());
+  set_universe_seed(0);
+  STAR_CATALOGUE.store(std::make_shared<const StarCatalogue>(std::move(*c)));
+  EXOPLANET_CATALOGUE.clear();
+  test::SimFixture f;
+  for (uint32_t k = 0; k < star_names.size(); ++k) {
+    std::optional<std::string> also;
+    for (const TextLine& line : object_info_text(f.sim, StarTarget{ObjectId::catalogue(k)}))
+      if (line.text.rfind("Also", 0) == 0) also = line.text;
+    EXPECT_EQ(also, want[k]) << star_names[k][0];
+  }
+
+  auto dso = std::make_shared<DsoCatalogue>();
+  DsoObject cluster;
+  cluster.names = {"\u03c9 Cen Cluster", "Omega Cen Cluster", "NGC 5139", "Caldwell 80", "Mel 118"};
+  cluster.kind = 4;
+  dso->objects = {cluster};
+  DSO_CATALOGUE.store(dso);
+  EXPECT_EQ(object_info_text(f.sim, DeepSkyTarget{0})[2].text, "Also         NGC 5139, Caldwell 80, Mel 118");
 }
 
 TEST(ObjectInfo, DeepSkyObjects) {

@@ -285,6 +285,44 @@ TEST(SearchQuery, DeepSkyObjectsByAnyOfTheirNames) {
   for (const Case& c : cases) EXPECT_EQ(texts(search_objects(c.query, nullptr, {}, 40)), c.lines) << c.query;
 }
 
+// Labels spell Greek letters out ("Omega Cen Cluster"): a query finds a name
+// alike whether it types the letter or its name, in either case, and the
+// lines keep their order (score, then the object's own name).
+TEST(SearchQuery, SpelledGreekLettersFindWhatTheLetterFinds) {
+  EmptyUniverse universe;
+  auto dso = std::make_shared<DsoCatalogue>();
+  dso->objects = {deep_sky({"\u03c9 Cen Cluster", "NGC 5139"}, 4), deep_sky({"Omega Nebula", "M 17"}, 5),
+                  deep_sky({"Omicron Cloud"}, 5)};
+  DSO_CATALOGUE.store(dso);
+  STAR_CATALOGUE.store(catalogue_of({test::StarRow{3, 4, 0}, test::StarRow{0, 0, 12}},
+                                    {{0, {"\u03c9 Andromedae", "Omega Andromedae", "HD 8799"}},
+                                     {1, {"\u03b1\u00b9 Centauri"}}}));
+  const std::string cluster = "\u03c9 Cen Cluster  (Globular star cluster)";
+  const std::string andromedae = "\u03c9 Andromedae  (star, 5.0 ly)";
+  const std::string alpha = "\u03b1\u00b9 Centauri  (star, 12.0 ly)";
+  struct Case {
+    const char* query;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"omega cen", {cluster}},
+      {"Omega Cen Cluster", {cluster}},
+      {"OMEGACEN", {cluster}},
+      {"\u03c9 cen", {cluster}},
+      {"\u03a9 CEN", {cluster}},
+      {"cen cluster", {cluster}},
+      // Shown once, under its display name: the name typed reads the same.
+      {"omega andromedae", {andromedae}},
+      {"\u03c9 and", {andromedae}},
+      // Prefixes of equal score by the object's own name, byte-wise.
+      {"omega", {"Omega Nebula  (Emission nebula)", andromedae, cluster}},
+      {"\u03c9", {"Omega Nebula  (Emission nebula)", andromedae, cluster}},
+      {"alpha", {alpha}},
+      {"\u03b1", {alpha}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(texts(search_objects(c.query, nullptr, {}, 40)), c.lines) << c.query;
+}
+
 TEST(SearchQuery, NanMagnitudesRankLastWithinTheCap) {
   EmptyUniverse universe;
   // 33 objects for a cap of 32: the one without a magnitude is the one left

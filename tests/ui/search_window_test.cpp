@@ -13,6 +13,7 @@
 #include "astro/universe_guard.h"
 #include "data/star_catalogue.h"
 #include "sim/sim_fixture.h"
+#include "support/https_server.h"
 #include "ui/search.h"
 #include "ui/ui_pass.h"
 #include "ui/ui_readback.h"
@@ -27,6 +28,7 @@ constexpr Rgba DIM = {0.55f, 0.62f, 0.74f, 1.0f};
 constexpr std::string_view COUNT_FOOTER = " | Planets fly directly to the selected world";
 constexpr std::string_view BUILT_IN_FOOTER =
     "Solar System + built-in stars. Download real catalogues in Esc > Updates.";
+constexpr std::string_view BUILT_IN_FOOTER_NO_HOST = "Solar System + built-in stars.";
 
 Target body(uint64_t index) { return BodyTarget{ObjectId::builtin(0), index}; }
 
@@ -166,20 +168,28 @@ TEST(SearchWindow, NoResultsShowFourBandsAndTheMessage) {
   EXPECT_TRUE(f.shown().find("zzqx|"));
 }
 
+// Without the real catalogue the footer points to the download only in a
+// build that has an update host to download from.
 TEST(SearchWindow, FooterCountsResultsOnlyWithTheRealCatalogue) {
   struct Case {
     size_t n;
     uint64_t seed;
     bool catalogue;
+    bool host;
     std::string footer;
   };
   for (const Case& c : {
-           Case{1, 0, true, fmt::format("1 result{}", COUNT_FOOTER)},
-           Case{0, 0, true, fmt::format("0 results{}", COUNT_FOOTER)},
-           Case{2, 0, true, fmt::format("2 results{}", COUNT_FOOTER)},
-           Case{1, 42, true, std::string(BUILT_IN_FOOTER)},
-           Case{1, 0, false, std::string(BUILT_IN_FOOTER)},
+           Case{1, 0, true, true, fmt::format("1 result{}", COUNT_FOOTER)},
+           Case{0, 0, true, false, fmt::format("0 results{}", COUNT_FOOTER)},
+           Case{2, 0, true, true, fmt::format("2 results{}", COUNT_FOOTER)},
+           Case{1, 42, true, true, std::string(BUILT_IN_FOOTER)},
+           Case{1, 0, false, true, std::string(BUILT_IN_FOOTER)},
+           Case{1, 42, true, false, std::string(BUILT_IN_FOOTER_NO_HOST)},
+           Case{1, 0, false, false, std::string(BUILT_IN_FOOTER_NO_HOST)},
        }) {
+    UpdateConfig config;
+    if (c.host) config.feed_url = "https://updates.example.org/orvessa/latest.json";
+    const test::ScopedUpdateConfig scoped(std::move(config));
     Window f;
     set_universe_seed(c.seed);
     if (!c.catalogue) STAR_CATALOGUE.clear();

@@ -73,10 +73,11 @@ TEST(TextDraw, GreekLettersAreSpelledOut) {
     EXPECT_EQ(test::read_back(list).lines(), std::vector<std::string>{name + " Cen"}) << name;
     EXPECT_NEAR(text_width(list, 14, letter + " Cen"), static_cast<double>(name.size() + 4) * ADVANCE14, 1e-3);
   }
-  // Neighbours of the two runs keep the question mark.
+  // Neighbours of the two runs are drawn as themselves (accented letters),
+  // the unassigned U+03A2 as the question mark.
   UiDrawList list;
   draw_text(list, 0, 0, 14, TEXT_COLOUR, "\u0390\u03a2\u03aa\u03b0\u03ca");
-  EXPECT_EQ(test::read_back(list).lines(), std::vector<std::string>{"?????"});
+  EXPECT_EQ(test::read_back(list).lines(), std::vector<std::string>{"\u0390?\u03aa\u03b0\u03ca"});
 
   // Cutting and wrapping count the spelled names.
   EXPECT_EQ(truncate_chars("\u03c9 Cen Cluster", 17), "Omega Cen Cluster");
@@ -89,11 +90,33 @@ TEST(TextDraw, SpacesDrawNothingAndUnknownCharactersShowTheQuestionMark) {
   UiDrawList list;
   draw_text(list, 0, 0, 12, TEXT_COLOUR, "   ");
   draw_text(list, 0, 0, 12, TEXT_COLOUR, "");
+  draw_text(list, 0, 0, 12, TEXT_COLOUR, "\u00a0\u2009\u202f\u3000");  // no-break and fixed-width spaces
   EXPECT_TRUE(list.instances.empty());
-  draw_text(list, 0, 0, 12, TEXT_COLOUR, "\t\u00e9\n\u00b0\u2299");
-  ASSERT_EQ(list.instances.size(), 10u);
-  const float cells[] = {31, 31, 31, 95, 98};
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(list.instances[2 * k + 1].glyph[0], cells[k]) << k;
+  // Tab, a Cyrillic letter, line feed, a CJK ideograph; then cells of the font.
+  draw_text(list, 0, 0, 12, TEXT_COLOUR, "\t\u0416\n\u661f\u00b0\u2299");
+  ASSERT_EQ(list.instances.size(), 12u);
+  const float cells[] = {31, 31, 31, 31, 95, 98};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(list.instances[2 * k + 1].glyph[0], cells[k]) << k;
+}
+
+// Names as the catalogues write them draw without a question mark: Greek
+// letters spelled out, everything else from its own cell of the font.
+TEST(TextDraw, CatalogueNamesDrawWithoutQuestionMarks) {
+  const std::pair<std::string, std::string> names[] = {
+      {"\u03b1\u00b9 Centauri", "Alpha\u00b9 Centauri"},
+      {"\u03be\u00b9 Centauri", "Xi\u00b9 Centauri"},
+      {"\u03c9 Bo\u00f6tis", "Omega Bo\u00f6tis"},
+      {"Bo\u00f6tes \u03b1", "Bo\u00f6tes Alpha"},
+      {"\u03c7 Persei", "Chi Persei"},
+      {"Ga\u0142\u0105zka \u2013 \u201cNo\u00ebl\u201d\u2026", "Ga\u0142\u0105zka \u2013 \u201cNo\u00ebl\u201d\u2026"},
+      {"H\u2082O \u2070\u2079 Dvo\u0159\u00e1k\u2019s", "H\u2082O \u2070\u2079 Dvo\u0159\u00e1k\u2019s"},
+  };
+  for (const auto& [name, shown] : names) {
+    UiDrawList list;
+    draw_text(list, 0, 0, 14, TEXT_COLOUR, name);
+    EXPECT_EQ(test::read_back(list).lines(), std::vector<std::string>{shown}) << name;
+    for (const render::GIn& g : list.instances) EXPECT_NE(g.glyph[0], 31.0f) << name;
+  }
 }
 
 TEST(TextDraw, TruncateKeepsAtMostNCharacters) {

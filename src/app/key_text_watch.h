@@ -1,0 +1,73 @@
+#pragma once
+// The text of key presses, read from the X server as they happen.
+//
+// SDL turns an X key press into text when the program reads its events,
+// which is between frames, with the keyboard mapping of that moment. A tool
+// that types a character the keyboard layout lacks (xdotool, an on-screen
+// keyboard, a remote desktop) binds the character to a spare key for the
+// press and unbinds it right after; when a slow frame ends, the key has no
+// character any more and SDL types nothing (an o with diaeresis or a Greek
+// letter went missing from what was typed).
+//
+// The watch reads the same presses over a connection of its own, on a worker
+// that wakes for each one, turns them into text with the mapping of their
+// moment and sends it over a channel. The shell asks for a press's text only
+// when SDL reported neither a key nor text for it (key_text_watch.cpp keeps
+// Xlib's macros to itself, as native_window.cpp does).
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/channel.h"
+
+namespace orvessa::app {
+
+// An X key press: the server's time stamp and the key code.
+struct KeyStroke {
+  uint32_t time = 0;
+  uint32_t keycode = 0;
+  bool operator==(const KeyStroke&) const = default;
+};
+
+// What the watch saw a press type.
+struct KeyText {
+  KeyStroke press;
+  std::string text;  // UTF-8, one character, never a control character
+};
+
+// The key press that one of SDL's window-manager events carries; nothing for
+// every other event.
+std::optional<KeyStroke> x_key_press(const SDL_Event& event);
+
+// Whether an event is one of SDL's window-manager events (an X event).
+bool is_x_event(const SDL_Event& event);
+
+class KeyTextWatch {
+ public:
+  // Watches the key presses of the X11 window of `window`. Nothing when it is
+  // no X11 window, the display cannot be opened a second time or the worker
+  // cannot start; SDL's own text then is all there is.
+  static std::unique_ptr<KeyTextWatch> start(SDL_Window* window);
+  // Tells the worker to end (it closes its connection itself).
+  ~KeyTextWatch();
+  KeyTextWatch(const KeyTextWatch&) = delete;
+  KeyTextWatch& operator=(const KeyTextWatch&) = delete;
+
+  // The text the press typed, once; nothing when the watch saw no text for
+  // it. Presses the watch saw before it are forgotten: the shell asks in the
+  // order of the presses.
+  std::optional<std::string> take(const KeyStroke& press);
+
+ private:
+  KeyTextWatch(Receiver<KeyText> texts, int stop_fd) : texts_(std::move(texts)), stop_fd_(stop_fd) {}
+
+  Receiver<KeyText> texts_;
+  std::deque<KeyText> seen_;  // received, not yet asked for, oldest first
+  int stop_fd_ = -1;          // the write end of the worker's stop pipe; closing it ends the worker
+};
+
+}  // namespace orvessa::app
