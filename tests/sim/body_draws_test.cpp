@@ -329,7 +329,7 @@ TEST(BodyDraws, PlanetsBesideABrightStarArePoints) {
 TEST(BodyDraws, PointsInACrowdedSkyStayNarrow) {
   Scene s;
   s.sim.render_size = {1000.0, 600.0};
-  put_system(s.sim, {seeded(test_root(), 1.0f)}, {{}}, {0.0, 0.0, 3000.0 * AU});
+  put_system(s.sim, {seeded(test_root(), 1.0f)}, {{}}, {0.0, 0.0, 100.0 * AU});
   build_body_draws(s.sim);
   ASSERT_EQ(s.sim.body_draws.size(), 1u);
   EXPECT_EQ(s.sim.body_draws[0].extra[2], 8.0f);

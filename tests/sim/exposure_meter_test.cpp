@@ -71,34 +71,35 @@ TEST(ExposureMeter, OnlyTheStarsOnScreenCount) {
 //     2 pi 0.36 b pixels, b = gain x I, so the level is
 //     1 - exp(-N 2 pi 0.36 I gain / pixels) and the gain
 //     -ln(0.92) pixels / (N 2 pi 0.36 I);
-//   - both: 1 - (1 - gain S) exp(-stars), here solved by hand for S = 0.5
-//     and the stars of the case before.
+//   - both: 1 - (1 - gain S) exp(-stars), here solved by hand for S = 0.2
+//     and the stars of the case before (still drawn there).
 TEST(ExposureMeter, TheGainThatKeepsThePictureAtTheKey) {
   const double pixel = 2.0 * std::tan(PI / 6.0) / 600.0;
   EXPECT_NEAR(metered_gain({}, 1.0, 1.0, pixel, 8.0), 0.08, 1e-9);
   EXPECT_EQ(metered_gain({}, 0.05, 1.0, pixel, 8.0), 1.0);
 
   ScreenStars crowd;
-  const int band = 30;  // brightness 0.0562 at gain 1
+  const int band = 10;  // brightness 0.0422 at gain 1
   const double intensity = 1e-4 * std::pow(10.0, (band + 0.5) / 4.0);
-  crowd.counts[band] = 2.0e5;
+  crowd.counts[band] = 2.0e6;
   crowd.solid_angle = 1.4;
   const double pixels = 1.4 / (pixel * pixel);
-  const double per_gain = 2.0e5 * 2.0 * PI * 0.36 * intensity / pixels;
+  const double per_gain = 2.0e6 * 2.0 * PI * 0.36 * intensity / pixels;
   const double gain = -std::log(0.92) / per_gain;
   ASSERT_GT(gain * intensity, 0.004) << "the sprites are drawn";
   EXPECT_NEAR(metered_gain(crowd, 0.0, 1.0, pixel, 0.6), gain, 1e-6 * gain);
   EXPECT_NEAR(metered_level(crowd, 0.0, gain, 1.0, pixel, 0.6), 0.08, 1e-12);
   // Twice the star brightness halves the gain.
   EXPECT_NEAR(metered_gain(crowd, 0.0, 2.0, pixel, 0.6), gain / 2.0, 1e-6 * gain);
-  // With a sky of 0.5: 1 - (1 - 0.5 g) exp(-per_gain g) = 0.08, by Newton's steps.
+  // With a sky of 0.2: 1 - (1 - 0.2 g) exp(-per_gain g) = 0.08, by Newton's steps.
   double g = 0.1;
   for (int i = 0; i < 50; ++i) {
-    const double f = 1.0 - (1.0 - 0.5 * g) * std::exp(-per_gain * g) - 0.08;
-    const double df = (0.5 + per_gain * (1.0 - 0.5 * g)) * std::exp(-per_gain * g);
+    const double f = 1.0 - (1.0 - 0.2 * g) * std::exp(-per_gain * g) - 0.08;
+    const double df = (0.2 + per_gain * (1.0 - 0.2 * g)) * std::exp(-per_gain * g);
     g -= f / df;
   }
-  EXPECT_NEAR(metered_gain(crowd, 0.5, 1.0, pixel, 0.6), g, 1e-6 * g);
+  ASSERT_GT(g * intensity, 0.004) << "the sprites are drawn";
+  EXPECT_NEAR(metered_gain(crowd, 0.2, 1.0, pixel, 0.6), g, 1e-6 * g);
   // Dimmer than the least brightness drawn, the stars light nothing.
   EXPECT_EQ(metered_level(crowd, 0.0, 0.003 / intensity, 1.0, pixel, 0.6), 0.0);
 }
