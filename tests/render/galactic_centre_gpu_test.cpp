@@ -152,20 +152,26 @@ std::vector<Picture> pictures_at(Renderer& r, const Vec3d& place, std::initializ
 }
 
 // On the way to the centre the crowded stars and the bulge's light filled
-// the window: 400 ly out a crowd of discs (mean 0.45 to 0.73 of white), at
-// 1,950 AU from Sagittarius A* its point a glow a third of the window wide.
-// The eye adapts to what is on screen and crowded sprites stay points: the
-// mean is about a tenth of white, little of the picture is white, and the
-// exposure compensation darkens it.
+// the window: 400 ly out a crowd of discs (mean 0.45 to 0.73 of white), 76 ly
+// out blue and orange discs that eight presses of [ (-4 EV) left as bright,
+// at 1,950 AU from Sagittarius A* its point a glow a third of the window
+// wide. The eye adapts to what is on screen and crowded sprites stay points:
+// the mean stays under 0.3 of white (about a quarter at this small size),
+// little of the picture is white, and the exposure compensation darkens it.
 TEST_F(WayToTheCentre, CrowdedPlacesAreNeitherWhiteNorCoveredInDiscs) {
   Renderer& r = renderer();
-  for (const Vec3d& place : {Vec3d{0.0, 0.0, 400.0}, Vec3d{0.0, 0.0, 1950.0 * 1.495978707e11 / 9.4607304725808e15}}) {
-    const std::vector<Picture> p = pictures_at(r, place, {0.0, -2.0});
+  struct Place {
+    double z_ly;
+    double bias;  // EV
+  };
+  const Place places[] = {{400.0, -2.0}, {76.0, -4.0}, {1950.0 * 1.495978707e11 / 9.4607304725808e15, -2.0}};
+  for (const Place& place : places) {
+    const std::vector<Picture> p = pictures_at(r, {0.0, 0.0, place.z_ly}, {0.0, place.bias});
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_GT(p[0].all.mean, 0.03 * 255) << place[2] << " ly: stars show";
-    EXPECT_LT(p[0].all.mean, 0.3 * 255) << place[2] << " ly: not white";
-    EXPECT_LT(p[0].white, 0.02) << place[2] << " ly: points, not discs";
-    EXPECT_LT(p[1].all.mean, 0.7 * p[0].all.mean) << place[2] << " ly: -2 EV darkens it";
+    EXPECT_GT(p[0].all.mean, 0.03 * 255) << place.z_ly << " ly: stars show";
+    EXPECT_LT(p[0].all.mean, 0.3 * 255) << place.z_ly << " ly: not white";
+    EXPECT_LT(p[0].white, 0.02) << place.z_ly << " ly: points, not discs";
+    EXPECT_LT(p[1].all.mean, 0.7 * p[0].all.mean) << place.z_ly << " ly: " << place.bias << " EV darkens it";
   }
 }
 
