@@ -34,7 +34,7 @@ const MAX_SIGMA: f32 = 8.0;
 // Where stars are many, a sprite's spread stays below this fraction of their
 // mean spacing on screen: a crowded field is one of points, not of discs
 // covering each other.
-const CROWDED_SPACING_FRACTION: f32 = 1.0;
+const CROWDED_SPACING_FRACTION: f32 = 0.4;
 
 // Apparent magnitude of a star of `lum` solar luminosities at squared distance d2 (ly^2).
 fn star_magnitude(lum: f32, d2: f32) -> f32 {

@@ -25,10 +25,8 @@ inline constexpr double MIN_SPRITE_SIGMA = 0.6;
 inline constexpr double MAX_SPRITE_SIGMA = 8.0;
 // Where stars are many, a sprite's spread stays below this fraction of the
 // mean spacing of the stars on screen: a crowded field is one of points, not
-// of discs covering each other. At 1, the real sky around the Sun (some
-// 41,000 stars brighter than the limit, 9 pixels apart in a 600-pixel-high
-// view of 60 degrees) keeps its widest sprites.
-inline constexpr double CROWDED_SPACING_FRACTION = 1.0;
+// of discs covering each other.
+inline constexpr double CROWDED_SPACING_FRACTION = 0.4;
 
 // Sprite brightness at sky gain and star brightness 1 for a flux in solar
 // luminosities per square light-year: 0.06 (10^(0.24 x) - 1) for a star x

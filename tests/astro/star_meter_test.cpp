@@ -19,9 +19,8 @@ constexpr double PI = std::numbers::pi;
 constexpr double PIXEL_600 = 0.0019245008972987524;
 constexpr double PIXEL_1080 = 0.0010691671651659736;
 
-// The widest sprite is the stars' mean spacing on screen, 1 / sqrt(density)
-// radians, kept within 0.6..8 pixels: the real sky around the Sun keeps its
-// widest sprites, the galactic core's are points.
+// The widest sprite is 0.4 of the stars' mean spacing on screen,
+// 1 / sqrt(density) radians, kept within 0.6..8 pixels.
 TEST(StarMeter, CrowdedStarsStayPoints) {
   struct Case {
     const char* place;
@@ -29,10 +28,10 @@ TEST(StarMeter, CrowdedStarsStayPoints) {
   };
   const Case cases[] = {
       {"near the Sun, generated stars (spacing 21.5 px)", 7312, PIXEL_600, 8.0},
-      {"near the Sun, a real sky in a large window (16.4 px)", 41000, PIXEL_1080, 8.0},
-      {"near the Sun, a real sky in a small window (9.10 px)", 41000, PIXEL_600, 8.0},
-      {"a crowded field (4.12 px)", 200000, PIXEL_600, 4.118811},
-      {"the galactic core (1.94 px)", 906000, PIXEL_600, 1.935186},
+      {"near the Sun, a real sky in a large window (16.4 px)", 41000, PIXEL_1080, 6.549790},
+      {"near the Sun, a real sky in a small window (9.10 px)", 41000, PIXEL_600, 3.638772},
+      {"a crowded field (4.12 px)", 200000, PIXEL_600, 1.647524},
+      {"the galactic core (1.94 px)", 906000, PIXEL_600, 0.774074},
       {"denser than a pixel can show", 1e12, PIXEL_600, 0.6},
       {"no stars counted", 0, PIXEL_600, 8.0},
   };

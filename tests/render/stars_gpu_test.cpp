@@ -145,7 +145,7 @@ TEST_F(Stars, TheBrightestSpriteEndsAt41AndAHalfPixels) {
 }
 
 // Where a star set is crowded its sprites stay points: the shader's limit on
-// the spread, the mean spacing of the set's stars on screen
+// the spread, 0.4 of the mean spacing of the set's stars on screen
 // (1 / sqrt(density) radians over the pixel angle) between 0.6 and 8 pixels,
 // for 600 pixels in 60 degrees; and one bright star (sprite 4.65 pixels wide,
 // lit 20 pixels out) drawn with and without the crowding of the galactic core.
@@ -160,7 +160,7 @@ TEST_F(Stars, CrowdedSpritesStayPoints) {
   Result<std::vector<F4>> got = test::run_float_probe(
       renderer(), wgsl, inputs, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&g), sizeof g));
   ASSERT_TRUE(got.ok()) << got.error();
-  const float want[] = {8.0f, 8.0f, 8.0f, 3.67423f, 1.93519f, 0.6f};
+  const float want[] = {8.0f, 8.0f, 3.63876f, 1.46969f, 0.77407f, 0.6f};
   for (size_t i = 0; i < inputs.size(); ++i) EXPECT_NEAR((*got)[i][0], want[i], 1e-4f * want[i]) << inputs[i][0];
 
   constexpr uint32_t CX = test::SharedRenderer::WIDTH / 2, CY = test::SharedRenderer::HEIGHT / 2;

@@ -324,7 +324,7 @@ TEST(BodyDraws, PlanetsBesideABrightStarArePoints) {
 
 // Where the resolved stars are many a point is no wider than a star sprite
 // may be there: the galactic core's 906,000 stars brighter than magnitude 8
-// hold it to 1.935 pixels at 600 pixels in 60 degrees (crowded_sigma); a
+// hold it to 0.774 pixels at 600 pixels in 60 degrees (crowded_sigma); a
 // bright star seen from far is otherwise 8 pixels wide.
 TEST(BodyDraws, PointsInACrowdedSkyStayNarrow) {
   Scene s;
@@ -336,7 +336,7 @@ TEST(BodyDraws, PointsInACrowdedSkyStayNarrow) {
   const float open_brightness = s.sim.body_draws[0].cloud_col[3];
   s.sim.star_meter.bright_stars = 906000;
   build_body_draws(s.sim);
-  EXPECT_NEAR(s.sim.body_draws[0].extra[2], 1.935186f, 1e-5f);
+  EXPECT_NEAR(s.sim.body_draws[0].extra[2], 0.774074f, 1e-5f);
   EXPECT_EQ(s.sim.body_draws[0].cloud_col[3], open_brightness);
 }
 
