@@ -151,8 +151,11 @@ std::optional<Draw> body_record(const Frame& f, size_t i) {
     const double lambert = ((PI - phase) * std::cos(phase) + std::sin(phase)) / PI;
     flux = (radius / dist) * (radius / dist) * sun.irradiance * albedo(kind) * lambert;
   }
+  // Only light the host sends back is dimmed with the adaptation to the
+  // host's light; a star's or a disc's own light stays on the star scale.
+  const double dimming = emissive ? 1.0 : f.point_dimming;
   PointImage point =
-      point_image(flux * f.point_dimming / SOLAR_LUMINOSITY_AT_ONE_LY, f.sky_gain, f.star_brightness, f.sigma_limit);
+      point_image(flux * dimming / SOLAR_LUMINOSITY_AT_ONE_LY, f.sky_gain, f.star_brightness, f.sigma_limit);
 
   if (!emissive && ang_px < 0.3 && point.brightness < 0.003) return std::nullopt;
   if (!emissive && dist > 4.0 * radius && vdot(f.forward, dir) < -0.2) return std::nullopt;

@@ -266,7 +266,8 @@ TEST(BodyDraws, PointBrightnessTakesTheAlbedoOfTheKind) {
 // Earth's), a point's flux is taken down in proportion to the exposure
 // before it goes on the star scale; at 0.001 and above it is as it was.
 // The exposure compensation scales the point as it scales the star sprites,
-// the floor of 0.05 on the sky gain included.
+// the floor of 0.05 on the sky gain included. A star's own light is not
+// dimmed: seen from 37 AU its point is the same at either exposure.
 TEST(BodyDraws, PointsFollowTheExposureBelowSunlightAndTheCompensation) {
   const double r = 7e7, d = 1e10;
   const double irradiance = test::SUN_LUMINOSITY_W / (4.0 * PI * AU * AU);
@@ -296,6 +297,16 @@ TEST(BodyDraws, PointsFollowTheExposureBelowSunlightAndTheCompensation) {
     ASSERT_NE(b, nullptr);
     EXPECT_NEAR(b->cloud_col[3], c.want, 1e-5 * c.want) << "exposure " << c.exposure << ", " << c.bias << " EV";
   }
+  Scene star;
+  put_system(star.sim, {seeded(test_root(), 1.0f)}, {{}}, {0.0, 0.0, 37.0 * AU});
+  auto star_point = [&](double exposure) {
+    star.sim.exposure = exposure;
+    build_body_draws(star.sim);
+    return star.sim.body_draws.at(0).cloud_col[3];
+  };
+  const float adapted_to_sunlight = star_point(0.002);
+  EXPECT_GT(adapted_to_sunlight, 0.0f);
+  EXPECT_EQ(star_point(1e-6), adapted_to_sunlight);
 }
 
 // The planets of Alpha Centauri A seen from where a trip to the star ends,
