@@ -3,14 +3,17 @@
 // behind-camera stars get a vertex outside the clip volume, so their quads
 // cost no fragments.
 //
-// The simulation gives bodies seen from afar the same brightness scale with
-// a CPU copy of star_magnitude, star_intensity and sprite_sigma: change them
-// on both sides at once.
+// The simulation gives bodies seen from afar the same brightness scale, and
+// meters the sprites for the exposure, with a CPU copy of star_magnitude,
+// star_intensity, sprite_sigma and crowded_sigma: change them on both sides
+// at once.
 
 @group(0) @binding(0) var<uniform> g: Globals;
 
 struct StarIn {
   @location(0) pos_lum: vec4<f32>,
+  // rgb: the colour of the star's light; w: the stars of its set brighter
+  // than the magnitude limit per steradian (0: not counted).
   @location(1) color: vec4<f32>,
 };
 
@@ -26,7 +29,12 @@ struct StarOut {
 const REFERENCE_FLUX: f32 = 0.064;
 // Below this brightness a star is not drawn.
 const MIN_BRIGHTNESS: f32 = 0.004;
+const MIN_SIGMA: f32 = 0.6;
 const MAX_SIGMA: f32 = 8.0;
+// Where stars are many, a sprite's spread stays below this fraction of their
+// mean spacing on screen: a crowded field is one of points, not of discs
+// covering each other.
+const CROWDED_SPACING_FRACTION: f32 = 0.4;
 
 // Apparent magnitude of a star of `lum` solar luminosities at squared distance d2 (ly^2).
 fn star_magnitude(lum: f32, d2: f32) -> f32 {
@@ -42,7 +50,17 @@ fn star_intensity(excess: f32) -> f32 {
 
 // Gaussian width of the sprite in pixels for brightness b, at most 8.
 fn sprite_sigma(b: f32) -> f32 {
-  return min(0.6 + 0.5 * log2(1.0 + 2.0 * b), MAX_SIGMA);
+  return min(MIN_SIGMA + 0.5 * log2(1.0 + 2.0 * b), MAX_SIGMA);
+}
+
+// The widest a sprite may be where `density` stars brighter than the limit
+// fall on each steradian; a pixel spans g.params2.y radians.
+fn crowded_sigma(density: f32) -> f32 {
+  if (!(density > 0.0)) {
+    return MAX_SIGMA;
+  }
+  let spacing_px = inverseSqrt(density) / g.params2.y;
+  return clamp(CROWDED_SPACING_FRACTION * spacing_px, MIN_SIGMA, MAX_SIGMA);
 }
 
 // Half the sprite's side in pixels: never above 5 x 8 + 1.5 = 41.5.
@@ -75,7 +93,7 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32, sta
   if (!(b >= MIN_BRIGHTNESS)) {
     return culled();
   }
-  let sigma = sprite_sigma(b);
+  let sigma = min(sprite_sigma(b), crowded_sigma(star.color.w));
   let extent = sprite_extent(sigma);
   let clip = g.view_proj * vec4<f32>(rel, 1.0);
   if (clip.w <= 0.0) {

@@ -94,21 +94,35 @@ double bubble_radius(double density, double star_count) {
   return std::min(std::max(r, 12.0), 320.0);
 }
 
+const std::array<Vec3d, SKY_LEVEL_RAYS>& sky_level_directions() {
+  static const std::array<Vec3d, SKY_LEVEL_RAYS> directions = [] {
+    std::array<Vec3d, SKY_LEVEL_RAYS> out{};
+    size_t count = 0;
+    for (int i = -1; i <= 1; ++i)
+      for (int j = -1; j <= 1; ++j)
+        for (int k = -1; k <= 1; ++k) {
+          if (i == 0 && j == 0 && k == 0) continue;
+          const double n = std::sqrt(double(i * i + j * j + k * k));
+          out[count++] = {i / n, j / n, k / n};
+        }
+    return out;
+  }();
+  return directions;
+}
+
 SkyLevel sky_level(const Vec3d& camera_ly, double near_radius) {
   SkyLevel level;
-  int count = 0;
-  for (int i = -1; i <= 1; ++i)
-    for (int j = -1; j <= 1; ++j)
-      for (int k = -1; k <= 1; ++k) {
-        if (i == 0 && j == 0 && k == 0) continue;
-        const double n = std::sqrt(double(i * i + j * j + k * k));
-        const double v = march(camera_ly, near_radius, {i / n, j / n, k / n});
-        level.brightest = std::max(level.brightest, v);
-        level.mean += v;
-        ++count;
-      }
-  level.mean /= count;
+  const std::array<Vec3d, SKY_LEVEL_RAYS>& directions = sky_level_directions();
+  for (size_t i = 0; i < SKY_LEVEL_RAYS; ++i) {
+    const double v = march(camera_ly, near_radius, directions[i]);
+    level.radiance[i] = v;
+    level.brightest = std::max(level.brightest, v);
+    level.mean += v;
+  }
+  level.mean /= SKY_LEVEL_RAYS;
   return level;
 }
+
+double sky_hold(double mean) { return mean > SKY_CEILING ? SKY_CEILING / mean : 1.0; }
 
 }  // namespace orvessa

@@ -8,6 +8,9 @@
 // with `galaxy_sample` and `arm_strength`: keep every constant identical on
 // both sides (the halo term exists only here).
 
+#include <array>
+#include <cstddef>
+
 #include "astro/galactic_axes.h"
 
 namespace orvessa {
@@ -30,15 +33,28 @@ double arm_strength(double x, double z);
 GalaxySample galaxy_sample(double x, double y, double z);
 
 // How bright the galaxy background drawn from `camera_ly` is at brightness
-// 1: the brightest and the mean radiance over 26 directions (the face
-// centres, edge middles and corners of a cube), marched as the background's
-// face shader does, without its noise detail; light nearer than about
-// `near_radius` is left to the resolved stars, as there.
+// 1: the radiance along 26 directions (the face centres, edge middles and
+// corners of a cube, SKY_LEVEL_DIRECTIONS), their brightest and their mean,
+// marched as the background's face shader does, without its noise detail;
+// light nearer than about `near_radius` is left to the resolved stars, as there.
+inline constexpr size_t SKY_LEVEL_RAYS = 26;
 struct SkyLevel {
   double brightest = 0.0;
   double mean = 0.0;
+  std::array<double, SKY_LEVEL_RAYS> radiance{};
 };
 SkyLevel sky_level(const Vec3d& camera_ly, double near_radius);
+// The unit directions of sky_level's rays, in its order.
+const std::array<Vec3d, SKY_LEVEL_RAYS>& sky_level_directions();
+
+// The mean radiance a drawn sky is held to: near the bulge the diffuse light
+// is hundreds of times that near the Sun, and would leave the whole screen
+// white at any sky gain the scene uses.
+inline constexpr double SKY_CEILING = 1.0;
+
+// The factor on the brightness of a sky whose mean radiance at that
+// brightness is `mean`: 1 up to SKY_CEILING, less above.
+double sky_hold(double mean);
 
 // The radius of the sphere that holds `star_count` stars at `density`,
 // clamped to 12..320 ly. Densities below 1e-7 (and NaN) count as 1e-7.

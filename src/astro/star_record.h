@@ -8,6 +8,7 @@
 
 #include "astro/object_id.h"
 #include "astro/star_index.h"
+#include "astro/star_meter.h"
 #include "render/gpu_records.h"
 
 namespace orvessa {
@@ -59,6 +60,7 @@ struct StarBatch {
   StarIndex index;                                  // identity -> position in `stars`
   std::vector<std::array<double, 3>> positions;     // each star's `position`, packed for the nearest-star scan
   std::vector<render::StarIn> instances;            // the star pass's records, relative to `center`
+  StarMeter meter;                                  // the sprites by direction and brightness, from `center`
 };
 
 }  // namespace orvessa

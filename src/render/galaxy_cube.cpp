@@ -11,8 +11,7 @@ namespace orvessa::render {
 using namespace gpu;
 
 float sky_scale(const Vec4f& camera, float brightness) {
-  const double mean = sky_level({camera[0], camera[1], camera[2]}, camera[3]).mean * brightness;
-  return mean > SKY_CEILING ? static_cast<float>(SKY_CEILING / mean) : 1.0f;
+  return static_cast<float>(sky_hold(sky_level({camera[0], camera[1], camera[2]}, camera[3]).mean * brightness));
 }
 
 WGPUTextureFormat cube_format(bool rg11b10_renderable) {

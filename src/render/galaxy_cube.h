@@ -51,11 +51,6 @@ inline constexpr std::array<FaceBasis, CUBE_FACES> FACE_BASES = {{
 GalaxyCube create_galaxy_cubemap(const gpu::Device& device, uint32_t size,
                                  gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::RGBA16Float);
 
-// The mean radiance a refreshed sky is held to: near the bulge the diffuse
-// light is hundreds of times that near the Sun, and would leave the whole
-// screen white at any sky gain the scene uses.
-inline constexpr double SKY_CEILING = 1.0;
-
 // The factor on the Milky Way brightness of a refresh from `camera` (the
 // face shader's: galactocentric light-years and the resolved stars' radius):
 // 1 where the sky's mean (sky_level) stays under SKY_CEILING, less where it

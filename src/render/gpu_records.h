@@ -41,7 +41,7 @@ static_assert(offsetof(Globals, params2) == 176);
 // One resolved star (vertex buffer "stars", stride 32, per instance).
 struct StarIn {
   Vec4f pos_lum;  // position relative to the star list's origin (light-years); luminosity (solar)
-  Vec4f color;    // linear colour of the star's light; 0
+  Vec4f color;    // linear colour of the star's light; stars of its set brighter than magnitude 8 per steradian (0: not counted)
 };
 static_assert(sizeof(StarIn) == 32);
 static_assert(offsetof(StarIn, pos_lum) == 0);

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "astro/orbit.h"
+#include "astro/star_meter.h"
 #include "data/catalogue_state.h"
 #include "data/data_pack.h"
 
@@ -48,9 +49,6 @@ bool is_emissive(SurfaceKind k) { return k == SurfaceKind::Star || k >= SurfaceK
 // Surfaces that can cast an eclipse: everything but stars and black holes.
 bool can_occlude(SurfaceKind k) { return k >= SurfaceKind::BarrenRock && k <= SurfaceKind::IceGiant; }
 
-// The spread (Gaussian sigma, pixels) of a star sprite of this brightness.
-double sprite_sigma(double brightness) { return std::min(0.5 * std::log2(2.0 * brightness + 1.0) + 0.6, 8.0); }
-
 // Rocky worlds reflect less than the banded giants.
 double albedo(SurfaceKind k) { return k >= SurfaceKind::BarrenRock && k <= SurfaceKind::Greenhouse ? 0.3 : 0.5; }
 
@@ -66,7 +64,9 @@ struct Frame {
   const Settings& settings;
   const DataPack* pack = nullptr;
   double sky_gain = 0.0;
-  double star_brightness = 0.0;
+  double star_brightness = 0.0;  // with the exposure compensation, as the star pass has it
+  double point_dimming = 1.0;    // on the flux of point images, POINT_EXPOSURE_REFERENCE
+  double sigma_limit = MAX_SPRITE_SIGMA;  // the widest point where the resolved stars are many
 };
 
 // The light of the root star at body i: direction (unit, world), the star's
@@ -151,12 +151,16 @@ std::optional<Draw> body_record(const Frame& f, size_t i) {
     const double lambert = ((PI - phase) * std::cos(phase) + std::sin(phase)) / PI;
     flux = (radius / dist) * (radius / dist) * sun.irradiance * albedo(kind) * lambert;
   }
-  PointImage point = point_image(flux / SOLAR_LUMINOSITY_AT_ONE_LY, f.sky_gain, f.star_brightness);
+  // Only light the host sends back is dimmed with the adaptation to the
+  // host's light; a star's or a disc's own light stays on the star scale.
+  const double dimming = emissive ? 1.0 : f.point_dimming;
+  PointImage point =
+      point_image(flux * dimming / SOLAR_LUMINOSITY_AT_ONE_LY, f.sky_gain, f.star_brightness, f.sigma_limit);
 
   if (!emissive && ang_px < 0.3 && point.brightness < 0.003) return std::nullopt;
   if (!emissive && dist > 4.0 * radius && vdot(f.forward, dir) < -0.2) return std::nullopt;
   // The light reaching the camera, summed over the image at this exposure.
-  point = limit_point_image(point, flux * f.exposure / (f.pixel_angle * f.pixel_angle), ang_px);
+  point = limit_point_image(point, flux * f.exposure / (f.pixel_angle * f.pixel_angle), ang_px, f.sigma_limit);
 
   double bound = STAR_BOUND;
   if (kind == SurfaceKind::BlackHole) {
@@ -239,20 +243,21 @@ std::optional<Draw> body_record(const Frame& f, size_t i) {
 
 }  // namespace
 
-PointImage point_image(double flux, double sky_gain, double star_brightness) {
-  const double m = 2.5 * std::log10(flux / 0.064) + 8.0;  // magnitudes brighter than the limit 8
-  if (!(flux > 0.0) || !(m > 0.0)) return {};
-  const double b = std::max(sky_gain, 0.05) * star_brightness * 0.06 * (std::pow(10.0, 0.24 * m) - 1.0);
-  return {b, sprite_sigma(b)};
+PointImage point_image(double flux, double sky_gain, double star_brightness, double sigma_limit) {
+  const double intensity = star_intensity(flux);
+  if (!(intensity > 0.0)) return {};
+  const double b = std::max(sky_gain, 0.05) * star_brightness * intensity;
+  return {b, std::min(sprite_sigma(b), sigma_limit)};
 }
 
-PointImage limit_point_image(PointImage p, double light, double ang_px) {
+PointImage limit_point_image(PointImage p, double light, double ang_px, double sigma_limit) {
   if (!(p.brightness > 0.0) || ang_px >= 2.0) return p;  // no point image past two pixels
   const double t = std::clamp((ang_px - 0.1) / 0.6, 0.0, 1.0);
   const double near = t * t * (3.0 - 2.0 * t);
   // The light a sprite holds, 2 pi sigma^2 b, grows with b: the brightness
   // whose sprite holds `light` by bisection on log b.
-  auto held = [](double b) { return 2.0 * PI * sprite_sigma(b) * sprite_sigma(b) * b; };
+  auto sigma = [&](double b) { return std::min(sprite_sigma(b), sigma_limit); };
+  auto held = [&](double b) { return 2.0 * PI * sigma(b) * sigma(b) * b; };
   if (near <= 0.0 || held(p.brightness) <= light) return p;
   double lo = std::log(1e-12), hi = std::log(p.brightness);
   for (int k = 0; k < 60; ++k) {
@@ -261,7 +266,7 @@ PointImage limit_point_image(PointImage p, double light, double ang_px) {
   }
   // Between a tenth of a pixel and 0.7 pixels the limit comes in by degrees, in magnitudes.
   const double b = std::exp(std::log(p.brightness) + near * (lo - std::log(p.brightness)));
-  return {b, sprite_sigma(b)};
+  return {b, sigma(b)};
 }
 
 void build_body_draws(Sim& sim) {
@@ -273,17 +278,20 @@ void build_body_draws(Sim& sim) {
   const std::shared_ptr<const DataPack> pack = current_data_pack();
   double animation_time = std::fmod(sim.time, 1e6);
   if (animation_time < 0.0) animation_time += 1e6;
+  const double pixel_angle = 2.0 * std::tan(sim.fov / 2.0) / sim.render_size[1];
   const Frame frame{.system = system,
                     .camera = position_delta(sim.camera, system.origin),
                     .forward = quat_rotate(sim.orientation, {0.0, 0.0, -1.0}),
                     .time = sim.time,
                     .exposure = sim.exposure * std::exp2(sim.exposure_bias),
-                    .pixel_angle = 2.0 * std::tan(sim.fov / 2.0) / sim.render_size[1],
+                    .pixel_angle = pixel_angle,
                     .animation_time = animation_time,
                     .settings = sim.settings,
                     .pack = pack.get(),
                     .sky_gain = sim.sky_gain,
-                    .star_brightness = sim.star_brightness};
+                    .star_brightness = sim.star_brightness * std::exp2(sim.exposure_bias),
+                    .point_dimming = std::min(1.0, sim.exposure / POINT_EXPOSURE_REFERENCE),
+                    .sigma_limit = crowded_sigma(sim.star_meter.density(), pixel_angle)};
 
   thread_local std::vector<Draw> draws;  // lives for the frame; keeps its room
   draws.clear();

@@ -2,6 +2,7 @@
 // The body records of the active system for the body shader, farthest first.
 #include <array>
 
+#include "astro/star_meter.h"
 #include "sim/sim.h"
 
 namespace orvessa {
@@ -17,8 +18,21 @@ struct PointImage {
 };
 
 // The point image for an irradiance at the camera of `flux` in units of one
-// solar luminosity seen from one light-year.
-PointImage point_image(double flux, double sky_gain, double star_brightness);
+// solar luminosity seen from one light-year. `star_brightness` is what the
+// star pass multiplies its sprites by besides the sky gain: the setting and
+// the exposure compensation. Its spread is no wider than `sigma_limit`, the
+// star pass's limit where the resolved stars are many (crowded_sigma).
+PointImage point_image(double flux, double sky_gain, double star_brightness,
+                       double sigma_limit = MAX_SPRITE_SIGMA);
+
+// Point images of lit bodies show on the star scale as seen at this exposure
+// or a higher one: the exposure the eye takes in sunlight twice as strong as
+// Earth's, at Venus's distance from the Sun. Where it has adapted to more
+// light (close to a bright star) their flux is taken down in proportion to
+// the exposure: the planets beside such a star are lit as much more as the
+// camera is, and on the star scale alone they would swell into large glows.
+// Stars and black holes keep their own light's point.
+inline constexpr double POINT_EXPOSURE_REFERENCE = 0.001;
 
 // Far below a pixel a body shows on the star scale, so that distant bodies
 // stay visible as stars. As its disc nears a pixel (from a tenth of a pixel to
@@ -29,7 +43,7 @@ PointImage point_image(double flux, double sky_gain, double star_brightness);
 // would otherwise glow far larger than its light allows. `ang_px` is the
 // disc's angular radius in pixels; from two pixels on no point is drawn and
 // `p` is kept.
-PointImage limit_point_image(PointImage p, double light, double ang_px);
+PointImage limit_point_image(PointImage p, double light, double ang_px, double sigma_limit = MAX_SPRITE_SIGMA);
 
 // Empties `body_draws` and fills it with one record per body worth drawing:
 // look, lighting, atmosphere, ring, map and eclipsing bodies relative to the

@@ -7,6 +7,7 @@
 #include "astro/galaxy_model.h"
 #include "sim/body_draws.h"
 #include "sim/camera_queries.h"
+#include "sim/exposure_meter.h"
 #include "sim/orbit_lines.h"
 #include "sim/terrain_clearance.h"
 
@@ -75,7 +76,26 @@ ExposureTarget exposure_target(const Sim& sim) {
     const double disc_target = 1.2 / disc_radiance;
     if (!std::isnan(disc_target)) target = std::min(target, disc_target);
   }
+  // What is on screen may ask for less: where no body lights the scene the
+  // rule above asks for the most the exposure goes to.
+  if (sim.sky_estimate) target = std::min(target, metered_exposure(sim, *sim.sky_estimate));
   return {target, black_hole_near};
+}
+
+double metered_exposure(const Sim& sim, const SkyLevel& sky) {
+  const double tan_half = std::tan(sim.fov / 2.0);
+  const MeterView view{.forward = quat_rotate(sim.orientation, {0.0, 0.0, -1.0}),
+                       .right = quat_rotate(sim.orientation, {1.0, 0.0, 0.0}),
+                       .up = quat_rotate(sim.orientation, {0.0, 1.0, 0.0}),
+                       .tan_half_height = tan_half,
+                       .aspect = sim.viewport[0] / sim.viewport[1],
+                       .pixel_angle = 2.0 * tan_half / sim.render_size[1]};
+  // The sky as the refresh draws it: held under its ceiling.
+  const double brightness = sim.milky_way_brightness;
+  const double sky_radiance = sky_toward(sky, view.forward) * brightness * sky_hold(sky.mean * brightness);
+  const double gain = metered_gain(stars_on_screen(sim.star_meter, view), sky_radiance, sim.star_brightness,
+                                   view.pixel_angle, crowded_sigma(sim.star_meter.density(), view.pixel_angle));
+  return exposure_of(gain);
 }
 
 render::Mat4f view_projection(const Quat& orientation, double fov, double aspect) {
@@ -145,26 +165,27 @@ render::Mat4f invert_matrix(const render::Mat4f& m) {
 void assemble_scene(Sim& sim, double dt) {
   apply_terrain_clearance(sim);
 
-  // Eye adaptation and the sky gain.
-  const ExposureTarget target = exposure_target(sim);
-  if (sim.settings.auto_exposure)
-    sim.exposure = std::exp(std::log(sim.exposure) +
-                            (std::log(target.target) - std::log(sim.exposure)) * (1.0 - std::exp(-2.5 * dt)));
-  sim.sky_gain = std::pow(std::clamp(sim.exposure / 250.0, 0.0, 1.0), 0.35);
   const Vec3d camera_ly = camera_position_ly(sim);
   // How far the camera travels before the sky looks different enough to draw anew.
   double galactic_part = 0.001 * vlength(camera_ly);
   if (std::isnan(galactic_part)) galactic_part = 0.02 * sim.star_set_radius;
   const double sky_distance = std::max({0.02 * sim.star_set_radius, galactic_part, 0.5});
-  if (target.black_hole_near && sim.sky_gain < BLACK_HOLE_SKY_GAIN) {
-    // The estimate marches the galaxy model; it is taken again only over the
-    // distance that changes the sky, not every frame.
-    if (!(sim.sky_mean >= 0.0) || vlength(vsub(camera_ly, sim.sky_mean_at)) > sky_distance) {
-      sim.sky_mean = sky_level(camera_ly, sim.star_set_radius).mean;
-      sim.sky_mean_at = camera_ly;
-    }
-    sim.sky_gain = std::max(sim.sky_gain, BLACK_HOLE_SKY_GAIN * std::min(1.0, BLACK_HOLE_SKY_MEAN / sim.sky_mean));
+  // The sky estimate marches the galaxy model; it is taken again only over
+  // the distance that changes the sky, not every frame.
+  if (!sim.sky_estimate || !(vlength(vsub(camera_ly, sim.sky_estimate_at)) <= sky_distance)) {
+    sim.sky_estimate = sky_level(camera_ly, sim.star_set_radius);
+    sim.sky_estimate_at = camera_ly;
   }
+
+  // Eye adaptation and the sky gain.
+  const ExposureTarget target = exposure_target(sim);
+  if (sim.settings.auto_exposure)
+    sim.exposure = std::exp(std::log(sim.exposure) +
+                            (std::log(target.target) - std::log(sim.exposure)) * (1.0 - std::exp(-2.5 * dt)));
+  sim.sky_gain = sky_gain_of(sim.exposure);
+  if (target.black_hole_near && sim.sky_gain < BLACK_HOLE_SKY_GAIN)
+    sim.sky_gain =
+        std::max(sim.sky_gain, BLACK_HOLE_SKY_GAIN * std::min(1.0, BLACK_HOLE_SKY_MEAN / sim.sky_estimate->mean));
 
   // Ask for a new sky cube once the camera has travelled far from the last one.
   if (vlength(vsub(camera_ly, sim.sky_camera)) > sky_distance) sim.sky_moved = true;

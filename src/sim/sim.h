@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "astro/body.h"
+#include "astro/galaxy_model.h"
 #include "astro/star_index.h"
 #include "astro/star_record.h"
 #include "astro/vec_math.h"
@@ -155,10 +156,10 @@ struct Sim {
   double star_brightness = 1.0;
   double milky_way_brightness = 0.003;  // the setting galaxy_brightness x 0.003
   double sky_gain = 1.0;
-  // The sky's mean radiance at brightness 1 where it was last estimated
-  // (below 0: not yet), for the sky gain near a black hole.
-  double sky_mean = -1.0;
-  Vec3d sky_mean_at{};
+  // The sky's radiance at brightness 1 where it was last estimated (absent:
+  // not yet), for the exposure's meter and the sky gain near a black hole.
+  std::optional<SkyLevel> sky_estimate;
+  Vec3d sky_estimate_at{};
   bool show_orbits = true;
   bool show_labels = true;
 
@@ -169,6 +170,7 @@ struct Sim {
   std::vector<render::Body> body_draws;  // farthest first
   std::vector<render::LIn> line_vertices;
   std::vector<render::StarIn> star_instances;     // of resolved_stars, taken with them; handed on when stars_changed
+  StarMeter star_meter;                           // of resolved_stars, taken with them: what the exposure meters
   std::vector<render::Inst> deep_sky_instances;   // handed on when deep_sky_changed
   render::Mat4f ui_view_proj{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // for labels and picking
   std::array<double, 2> viewport{1280.0, 720.0};     // surface pixels, each at least 1

@@ -22,6 +22,7 @@ void reset_star_set(Sim& sim) {
   sim.star_index = StarIndex();
   sim.star_positions = {};
   sim.star_instances = {};
+  sim.star_meter = {};
   sim.nearest_star.reset();
   sim.request_in_flight = false;
   ++sim.star_generation;
@@ -42,6 +43,7 @@ void receive_star_batches(Sim& sim) {
     sim.star_index = std::move(batch.index);
     sim.star_positions = std::move(batch.positions);
     sim.star_instances = std::move(batch.instances);
+    sim.star_meter = std::move(batch.meter);
     sim.resolved_stars = std::make_shared<const StarList>(std::move(batch.stars));
     sim.star_set_center = batch.center;
     if (std::fabs(batch.radius - sim.star_set_radius) > 0.1 * sim.star_set_radius || sim.sky_camera_radius == 0.0)

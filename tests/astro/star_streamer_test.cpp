@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -87,13 +88,23 @@ void expect_well_formed(const StarBatch& batch, const StarCatalogue* catalogue) 
   ASSERT_EQ(batch.index.size(), stars.size());
   ASSERT_EQ(batch.positions.size(), stars.size());
   ASSERT_EQ(batch.instances.size(), stars.size());
+  // Every instance carries how crowded the set is: its stars brighter than
+  // magnitude 8 seen from the centre (flux above 0.064 x 10^-3.2) per steradian.
+  uint64_t bright = 0;
+  for (const StarRecord& s : stars) {
+    double d2 = 0.0;
+    for (int a = 0; a < 3; ++a) d2 += (s.position[a] - batch.center[a]) * (s.position[a] - batch.center[a]);
+    bright += d2 > 0.0 && s.visual_luminosity / d2 > 0.064 * std::pow(10.0, -8.0 / 2.5) ? 1 : 0;
+  }
+  const float density = static_cast<float>(static_cast<double>(bright) / (4.0 * std::numbers::pi));
   for (size_t k = 0; k < stars.size(); ++k) {
     ASSERT_EQ(batch.index.find(stars, stars[k].id), k);
     ASSERT_EQ(batch.positions[k], stars[k].position);
     const render::StarIn& in = batch.instances[k];
     for (int a = 0; a < 3; ++a) ASSERT_EQ(in.pos_lum[a], static_cast<float>(stars[k].position[a] - batch.center[a]));
     ASSERT_EQ(in.pos_lum[3], static_cast<float>(stars[k].visual_luminosity));
-    ASSERT_EQ(in.color, (render::Vec4f{stars[k].color[0], stars[k].color[1], stars[k].color[2], 0.0f}));
+    ASSERT_EQ(in.color[3], density);
+    ASSERT_EQ(in.color, (render::Vec4f{stars[k].color[0], stars[k].color[1], stars[k].color[2], density}));
   }
   size_t i = 0;
 

@@ -144,6 +144,45 @@ TEST_F(Stars, TheBrightestSpriteEndsAt41AndAHalfPixels) {
   EXPECT_EQ(test::brightest(shot, 43, 0, shot.width - 1, H - 1), 0) << "nothing from 43.5 pixels on";
 }
 
+// Where a star set is crowded its sprites stay points: the shader's limit on
+// the spread, 0.4 of the mean spacing of the set's stars on screen
+// (1 / sqrt(density) radians over the pixel angle) between 0.6 and 8 pixels,
+// for 600 pixels in 60 degrees; and one bright star (sprite 4.65 pixels wide,
+// lit 20 pixels out) drawn with and without the crowding of the galactic core.
+TEST_F(Stars, CrowdedSpritesStayPoints) {
+  Globals g{};
+  g.params2 = {8.0f, 2.0f * std::tan(3.14159265f / 6.0f) / 600.0f, 0.0f, 0.0f};
+  const std::string wgsl = module_source("stars") +
+                           "\nfn probe_f(x: vec4<f32>) -> vec4<f32> {\n"
+                           "  return vec4<f32>(crowded_sigma(x.x), 0.0, 0.0, 0.0);\n}";
+  const std::vector<F4> inputs = {{0.0f, 0, 0, 0},     {581.87f, 0, 0, 0},  {3262.7f, 0, 0, 0},
+                                  {20000.0f, 0, 0, 0}, {72097.2f, 0, 0, 0}, {1e11f, 0, 0, 0}};
+  Result<std::vector<F4>> got = test::run_float_probe(
+      renderer(), wgsl, inputs, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&g), sizeof g));
+  ASSERT_TRUE(got.ok()) << got.error();
+  const float want[] = {8.0f, 8.0f, 3.63876f, 1.46969f, 0.77407f, 0.6f};
+  for (size_t i = 0; i < inputs.size(); ++i) EXPECT_NEAR((*got)[i][0], want[i], 1e-4f * want[i]) << inputs[i][0];
+
+  constexpr uint32_t CX = test::SharedRenderer::WIDTH / 2, CY = test::SharedRenderer::HEIGHT / 2;
+  RenderFrame f = looking_ahead();
+  f.globals.params2[1] = 2.0f * std::tan(3.14159265f / 6.0f) / test::SharedRenderer::HEIGHT;
+  auto lit = [&](float density) {
+    // 14 magnitudes above the limit: brightness 137.
+    std::vector<StarIn> stars = {star_at(0, 0, -10, luminosity_for(-6.0f, 10.0f))};
+    stars[0].color[3] = density;
+    f.stars = stars;
+    const Screenshot shot = test::still_frame(renderer(), f);
+    int count = 0;
+    for (uint32_t y = 0; y < shot.height; ++y)
+      for (uint32_t x = 0; x < shot.width; ++x) count += test::rgb_at(shot, x, y)[0] > 40 ? 1 : 0;
+    EXPECT_GT(test::rgb_at(shot, CX, CY)[0], 200) << density;
+    return count;
+  };
+  EXPECT_GT(lit(0.0f), 400) << "a disc";
+  // The core's density at this coarse pixel (0.024 rad): the narrowest sprite.
+  EXPECT_LT(lit(72097.2f), 80) << "a point";
+}
+
 // Segments in front of the camera add their colour; one behind it is not
 // drawn. (A segment with one end behind the camera is clipped where it passes
 // the camera plane on GPUs; the software driver drops such a segment whole, as

@@ -5,9 +5,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "astro/builtin_stars.h"
 #include "astro/orbit.h"
 #include "astro/universe_guard.h"
 #include "data/data_pack.h"
+#include "data/star_physics.h"
+#include "sim/scene_assembly.h"
+#include "sim/star_set.h"
 #include "sim_fixture.h"
 #include "test_system.h"
 
@@ -256,6 +260,95 @@ TEST(BodyDraws, PointBrightnessTakesTheAlbedoOfTheKind) {
     const double want = sprite_brightness((r / d) * (r / d) * irradiance * c.albedo);
     EXPECT_NEAR(b->cloud_col[3], want, 1e-5 * want) << "kind " << static_cast<int>(c.kind);
   }
+}
+
+// Where the eye has adapted to more light than at 0.001 (sunlight twice
+// Earth's), a point's flux is taken down in proportion to the exposure
+// before it goes on the star scale; at 0.001 and above it is as it was.
+// The exposure compensation scales the point as it scales the star sprites,
+// the floor of 0.05 on the sky gain included. A star's own light is not
+// dimmed: seen from 37 AU its point is the same at either exposure.
+TEST(BodyDraws, PointsFollowTheExposureBelowSunlightAndTheCompensation) {
+  const double r = 7e7, d = 1e10;
+  const double irradiance = test::SUN_LUMINOSITY_W / (4.0 * PI * AU * AU);
+  const double watts = (r / d) * (r / d) * irradiance * 0.5;
+  struct Case {
+    double exposure, bias, sky_gain;
+    double want;
+  };
+  const Case cases[] = {
+      {0.002, 0.0, 1.0, sprite_brightness(watts)},
+      {0.001, 0.0, 1.0, sprite_brightness(watts)},
+      {2.5e-4, 0.0, 1.0, sprite_brightness(watts / 4.0)},
+      {1e-6, 0.0, 1.0, sprite_brightness(watts / 1000.0)},
+      {0.002, -2.0, 1.0, sprite_brightness(watts) / 4.0},
+      {0.002, 1.0, 0.3, sprite_brightness(watts) * 0.3 * 2.0},
+      {0.002, -3.0, 0.01, sprite_brightness(watts) * 0.05 / 8.0},  // below the floor
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.sim.exposure = c.exposure;
+    s.sim.exposure_bias = c.bias;
+    s.sim.sky_gain = c.sky_gain;
+    put_system(s.sim, {test_root(), seeded(test_body("P", SurfaceKind::GasGiant, r), 3.0f)}, {{}, {AU, 0.0, 0.0}},
+               {AU - d, 0.0, 0.0});
+    build_body_draws(s.sim);
+    const render::Body* b = s.record_of(3.0f);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->cloud_col[3], c.want, 1e-5 * c.want) << "exposure " << c.exposure << ", " << c.bias << " EV";
+  }
+  Scene star;
+  put_system(star.sim, {seeded(test_root(), 1.0f)}, {{}}, {0.0, 0.0, 37.0 * AU});
+  auto star_point = [&](double exposure) {
+    star.sim.exposure = exposure;
+    build_body_draws(star.sim);
+    return star.sim.body_draws.at(0).cloud_col[3];
+  };
+  const float adapted_to_sunlight = star_point(0.002);
+  EXPECT_GT(adapted_to_sunlight, 0.0f);
+  EXPECT_EQ(star_point(1e-6), adapted_to_sunlight);
+}
+
+// The planets of Alpha Centauri A seen from where a trip to the star ends,
+// 0.034 AU from it: the eye adapts to a light 1,200 times Earth's sunlight,
+// the planets are lit as much more, and on the star scale alone they were
+// glows of brightness up to 370 and spread 5.4 pixels. They are points.
+TEST(BodyDraws, PlanetsBesideABrightStarArePoints) {
+  Scene s;
+  const StarRecord star = place_star(BUILTIN_STARS[2], 2);
+  ASSERT_EQ(std::string(BUILTIN_STARS[2].name), "Alpha Centauri A");
+  s.sim.system = instantiate_system_at(star, s.sim.time);
+  s.sim.camera = s.sim.system->origin;
+  add_metres(s.sim.camera, vscale({0.6, 0.1, 0.79}, 0.034 * AU / std::sqrt(0.6 * 0.6 + 0.1 * 0.1 + 0.79 * 0.79)));
+  s.sim.exposure = exposure_target(s.sim).target;
+  s.sim.sky_gain = std::pow(s.sim.exposure / 250.0, 0.35);
+  build_body_draws(s.sim);
+  int points = 0;
+  for (const render::Body& b : s.sim.body_draws) {
+    if (b.info[1] == 0.0f || b.info[3] >= 0.7f) continue;  // the star; discs
+    ++points;
+    EXPECT_LT(b.cloud_col[3], 20.0f) << "seed " << b.info[2];
+    EXPECT_LE(b.extra[2], 3.5f) << "seed " << b.info[2];
+  }
+  EXPECT_GE(points, 3);
+}
+
+// Where the resolved stars are many a point is no wider than a star sprite
+// may be there: the galactic core's 906,000 stars brighter than magnitude 8
+// hold it to 0.774 pixels at 600 pixels in 60 degrees (crowded_sigma); a
+// bright star seen from far is otherwise 8 pixels wide.
+TEST(BodyDraws, PointsInACrowdedSkyStayNarrow) {
+  Scene s;
+  s.sim.render_size = {1000.0, 600.0};
+  put_system(s.sim, {seeded(test_root(), 1.0f)}, {{}}, {0.0, 0.0, 100.0 * AU});
+  build_body_draws(s.sim);
+  ASSERT_EQ(s.sim.body_draws.size(), 1u);
+  EXPECT_EQ(s.sim.body_draws[0].extra[2], 8.0f);
+  const float open_brightness = s.sim.body_draws[0].cloud_col[3];
+  s.sim.star_meter.bright_stars = 906000;
+  build_body_draws(s.sim);
+  EXPECT_NEAR(s.sim.body_draws[0].extra[2], 0.774074f, 1e-5f);
+  EXPECT_EQ(s.sim.body_draws[0].cloud_col[3], open_brightness);
 }
 
 // A body far below a pixel is kept while its point is at least 0.003 bright:

@@ -220,7 +220,9 @@ TEST(SceneAssembly, SceneUniform) {
 }
 
 // One instance per star in list order, relative to the set's centre, as
-// 32-bit floats: (1, 2, 103) - (0, 0, 100) = (1, 2, 3), luminosity 1.
+// 32-bit floats: (1, 2, 103) - (0, 0, 100) = (1, 2, 3), luminosity 1; with
+// how crowded the set is: both stars (magnitude -0.2 and -4.0 from the
+// centre) are brighter than 8, two over the sphere's 4 pi steradians.
 TEST(SceneAssembly, StarInstancesComeWithTheSet) {
   SimFixture f;
   f.frame();
@@ -234,7 +236,7 @@ TEST(SceneAssembly, StarInstancesComeWithTheSet) {
   f.frame();
   ASSERT_EQ(f.sim.star_instances.size(), 2u);
   EXPECT_EQ(f.sim.star_instances[0].pos_lum, (render::Vec4f{1.0f, 2.0f, 3.0f, 1.0f}));
-  EXPECT_EQ(f.sim.star_instances[0].color, (render::Vec4f{1.0f, 0.9f, 0.8f, 0.0f}));
+  EXPECT_EQ(f.sim.star_instances[0].color, (render::Vec4f{1.0f, 0.9f, 0.8f, static_cast<float>(2.0 / (4.0 * PI))}));
   EXPECT_EQ(f.sim.star_instances[1].pos_lum, (render::Vec4f{0.5f, 0.0f, 0.25f, 1.0f}));
 }
 
