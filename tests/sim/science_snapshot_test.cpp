@@ -12,6 +12,8 @@
 #include "astro/solar_system.h"
 #include "base/format.h"
 #include "data/dso.h"
+#include "science/calculator.h"
+#include "science/workbench_edit.h"
 #include "sim/sim_fixture.h"
 #include "sim/targets.h"
 #include "support/test_support.h"
@@ -322,7 +324,7 @@ struct Expected {
 //   gravity G M / R^2, density M / (4/3 pi R^3), escape sqrt(2 G M / R) / 1000.
 // Earth (5.972e24 kg, 6371 km): 9.820 m/s^2, 5513 kg/m^3, 11.186 km/s; the
 // tolerances hold for a mass of 5.9722e24 kg as well (9.8203, 5513.4, 11.1862).
-// Jupiter (1.898e27 kg, 69911 km): 25.919, 1326.1, 60.200.
+// Jupiter (1.89813e27 kg, 69911 km): 25.9203, 1326.17, 60.2016.
 // The listed planet (2 x 1.8982e27 = 3.7964e27 kg, 1.5 x 69911 = 104866.5 km):
 // 23.041, 785.91, 69.516. The generated body (3e23 kg, 2000 km): 5.0057,
 // 8952.5, 4.4747. The listed host: 1.1 x 1.98847e30 = 2.187317e30 kg and
@@ -344,11 +346,11 @@ TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
         {"preset body_radius_m", 6.371e6, 1e-6}}},
       {"Jupiter",
        [](SimFixture& f) { f.sim.selection = BodyTarget{ObjectId::builtin(0), 5}; },
-       {{"Mass (rounded reference)", 1.898e27, 1e21},
+       {{"Mass (rounded reference)", 1.89813e27, 1e21},
         {"Radius (rounded reference)", 69911.0, 1e-9},
-        {"Derived Newtonian surface gravity", 25.919, 0.001},
-        {"Derived mean bulk density", 1326.08, 0.01},
-        {"Derived Newtonian escape speed", 60.1995, 0.0001}}},
+        {"Derived Newtonian surface gravity", 25.9203, 0.0001},
+        {"Derived mean bulk density", 1326.17, 0.01},
+        {"Derived Newtonian escape speed", 60.2016, 0.0001}}},
       {"a listed planet",
        select_listed_planet,
        {{"Mass (OEC field)", 3.7964e27, 1e21},
@@ -407,6 +409,39 @@ TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
   f.sim.selection = StarTarget{EXO_HOST};
   EXPECT_NE(capture_science_snapshot(f.sim).provenance.find(" Available OEC host mass/radius fields take precedence; "),
             std::string::npos);
+}
+
+// "Use selected" on the bodies that are the calculators' own mass units
+// gives exactly one of them: Earth in Earth masses (5.9722e24 kg), Jupiter in
+// Jupiter masses (1.89813e27 kg, the fact sheet's, which the reference
+// records show too) and the Sun, their host, in solar masses.
+TEST(ScienceSnapshot, UseSelectedGivesOneEarthOrJupiterMass) {
+  const auto tool = [](std::string_view id) -> const CalculatorSpec& {
+    for (const CalculatorSpec& t : ASTRO_TOOLS)
+      if (t.id == id) return t;
+    ADD_FAILURE() << "no calculator " << id;
+    return ASTRO_TOOLS[0];
+  };
+  struct Case {
+    const char* body;
+    const char* calculator;
+    size_t field;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"Earth", "planet_physics", 0, "1"}, Case{"Jupiter", "radial_velocity", 1, "1"},
+                        Case{"Jupiter", "radial_velocity", 0, "1"}}) {
+    SCOPED_TRACE(std::string(c.body) + " in " + c.calculator);
+    SimFixture f;
+    const StarSystem& sun = *f.sim.system;
+    size_t index = 0;
+    while (index < sun.bodies.size() && sun.bodies[index].name != c.body) ++index;
+    ASSERT_LT(index, sun.bodies.size());
+    f.sim.selection = BodyTarget{ObjectId::builtin(0), index};
+    ScienceWorkbench wb;
+    wb.snapshot = capture_science_snapshot(f.sim);
+    use_selected_values(wb, tool(c.calculator));
+    EXPECT_EQ(calculator_state(wb, tool(c.calculator)).input_texts.at(c.field), c.shown);
+  }
 }
 
 TEST(ScienceSnapshot, TheJulianDateCountsDaysFromJ2000) {
