@@ -35,6 +35,8 @@ constexpr Rgba SELECTION_NAME_COLOUR = {1.0f, 0.78f, 0.35f, 1.0f};
 // The dimmest star that gets a label: apparent size (10^(0.24 b) - 1) x 0.06
 // of at least 1.5 px, so b >= log10(26) / 0.24 magnitudes above the limit.
 constexpr double MIN_STAR_SIZE = 1.5;
+// A star body's glare is drawn at full strength out to this many radii.
+constexpr double STAR_GLARE_RADII = 0.6 * 3.0;
 
 // ---- Projection ---------------------------------------------------------------
 
@@ -84,13 +86,15 @@ struct Name {
   // angular size for bodies; brightness for stars and deep-sky objects.
   double rank = 0.0;
   Vec3d offset{};                   // metres from the camera to the object
+  Screen at;                        // where the object lands on screen
   std::optional<size_t> own_body;   // the body named, which does not hide itself
 };
 
-Name make_name(const UiDrawList& list, NameKind kind, std::string text, float x, float y, float z, const Rgba& colour,
-               double rank, const Vec3d& offset, std::optional<size_t> own_body = std::nullopt) {
+// The name of the object at `at`, written at (x, y).
+Name make_name(const UiDrawList& list, NameKind kind, std::string text, const Screen& at, float x, float y, float z,
+               const Rgba& colour, double rank, const Vec3d& offset, std::optional<size_t> own_body = std::nullopt) {
   const UiRect box = text_box(list, x, y, z, text);
-  return Name{kind, std::move(text), x, y, z, colour, box, rank, offset, own_body};
+  return Name{kind, std::move(text), x, y, z, colour, box, rank, offset, at, own_body};
 }
 
 // The selection is this star: the marker names it.
@@ -143,8 +147,8 @@ void gather_body_names(const View& view, const UiDrawList& list, std::vector<Nam
     const float o = 4 * s + 0.75f * std::max(static_cast<float>(px), 4 * s);
     // The followed body before all others; then the larger on screen.
     const double rank = marked ? std::numeric_limits<double>::infinity() : px;
-    names.push_back(
-        make_name(list, NameKind::Body, system.bodies[i].name, p->x + o, p->y - o - 6 * s, 13.0f, BODY_COLOUR, rank, v, i));
+    names.push_back(make_name(list, NameKind::Body, system.bodies[i].name, *p, p->x + o, p->y - o - 6 * s, 13.0f,
+                              BODY_COLOUR, rank, v, i));
   }
 }
 
@@ -202,7 +206,7 @@ void gather_star_names(const View& view, StarLabelCandidates& candidates, const 
     if (!(b > 0.0) || (std::pow(10.0, 0.24 * b) - 1.0) * 0.06 < MIN_STAR_SIZE) continue;
     const std::optional<Screen> p = project(view, v);
     if (!p || !strictly_inside(view, *p)) continue;
-    names.push_back(make_name(list, NameKind::Star, object_display_name(star), p->x + 7 * s, p->y - 16 * s, 12.0f,
+    names.push_back(make_name(list, NameKind::Star, object_display_name(star), *p, p->x + 7 * s, p->y - 16 * s, 12.0f,
                               STAR_COLOUR, flux, vscale(v, LIGHT_YEAR)));
   }
 }
@@ -238,7 +242,7 @@ void gather_deep_sky_names(const View& view, const UiDrawList& list, std::vector
     // Brightness from here: the catalogue's magnitude is the one seen from the Sun.
     const double magnitude = o.distance > 0.0 ? o.magnitude + 5.0 * std::log10(std::max(d, 1e-9) / o.distance)
                                               : o.magnitude;
-    names.push_back(make_name(list, NameKind::DeepSky, o.names.empty() ? "?" : o.names[0], p->x + o_px, p->y - o_px,
+    names.push_back(make_name(list, NameKind::DeepSky, o.names.empty() ? "?" : o.names[0], *p, p->x + o_px, p->y - o_px,
                               12.0f, DEEP_SKY_COLOUR, -magnitude, vscale(v, LIGHT_YEAR)));
   }
 }
@@ -264,7 +268,7 @@ std::optional<Marker> selection_marker(const View& view, const UiDrawList& list,
   const float m = std::max(1.25f * static_cast<float>(px), 11 * s);
   const float r = 1.5f * s + m;
   Marker marker{{p->x - r, p->y - r, 2 * r, 2 * r}, 1.5f * s, std::nullopt};
-  Name name = make_name(list, NameKind::Body, target_name(sim, *sim.selection), p->x + m + 4 * s, p->y + 0.3f * m,
+  Name name = make_name(list, NameKind::Body, target_name(sim, *sim.selection), *p, p->x + m + 4 * s, p->y + 0.3f * m,
                         14.0f, SELECTION_NAME_COLOUR, 0.0, v);
   if (std::none_of(panels.begin(), panels.end(), [&name](const UiRect& panel) { return overlap(name.box, panel); }))
     marker.name = std::move(name);
@@ -282,7 +286,9 @@ struct Disc {
 };
 
 // The discs of the bodies that show as discs (two pixels of radius and more,
-// where the disc has replaced the point image), in front of the camera.
+// where the disc has replaced the point image), in front of the camera. A
+// star shows as far as its glare is drawn at full strength: the body shader
+// fades it out between 0.6 and 1 times its bound of 3 radii.
 std::vector<Disc> body_discs(const View& view) {
   std::vector<Disc> discs;
   const Sim& sim = view.sim;
@@ -293,13 +299,19 @@ std::vector<Disc> body_discs(const View& view) {
   for (size_t i = 0; i < n; ++i) {
     const Vec3d v = vsub(system.positions[i], camera);
     const double d = vlength(v);
-    const double r = system.bodies[i].radius_m;
+    const BodyRecord& body = system.bodies[i];
+    const double r = body.radius_m * (body.surface == SurfaceKind::Star ? STAR_GLARE_RADII : 1.0);
     if (!(d > r)) continue;  // around the camera: the line of sight decides
     const double px = std::asin(r / d) / view.pixel;
     if (!(px >= 2.0)) continue;
     if (const std::optional<Screen> p = project(view, v)) discs.push_back({*p, px, d, i});
   }
   return discs;
+}
+
+bool inside_disc(const Screen& p, const Disc& disc) {
+  const double dx = p.x - disc.centre.x, dy = p.y - disc.centre.y;
+  return dx * dx + dy * dy < disc.radius * disc.radius;
 }
 
 bool crosses_disc(const UiRect& box, const Disc& disc) {
@@ -310,12 +322,14 @@ bool crosses_disc(const UiRect& box, const Disc& disc) {
 }
 
 // Hidden by a nearer body of the active system: the line of sight to the
-// object passes through it, or the name would be written over its disc,
-// where it would read as the disc's own.
+// object passes through it, the object lies on its disc on screen, or the
+// name would be written over the disc, where it would read as the disc's own.
 bool hidden_by_a_body(const Sim& sim, const Name& name, std::span<const Disc> discs) {
   const double distance = vlength(name.offset);
   for (const Disc& disc : discs)
-    if (disc.body != name.own_body && disc.distance < distance && crosses_disc(name.box, disc)) return true;
+    if (disc.body != name.own_body && disc.distance < distance &&
+        (inside_disc(name.at, disc) || crosses_disc(name.box, disc)))
+      return true;
   return is_line_of_sight_blocked(sim, name.offset, name.own_body);
 }
 
@@ -387,7 +401,8 @@ void draw_scene_labels(const Sim& sim, StarLabelCandidates& candidates, UiDrawLi
   }
   if (!marker) return;
   push_ring(list, marker->ring, marker->thickness, RING_COLOUR);
-  if (const std::optional<Name>& name = marker->name) draw_text(list, name->x, name->y, name->z, name->colour, name->text);
+  if (const std::optional<Name>& name = marker->name)
+    draw_text(list, name->x, name->y, name->z, name->colour, name->text);
 }
 
 }  // namespace orvessa

@@ -345,23 +345,35 @@ TEST(SceneLabels, BodiesHideStarsBehindThem) {
 // 69.4 px radius around (500, 400). A star 80 px left of its centre is
 // outside the disc, but its name, from (427, 384), runs into it; one 100 px
 // higher is clear of it. A moon nearer than the wall keeps its name over it;
-// one farther loses it.
+// one farther loses it. A star body shows as far as its glare is drawn at
+// full strength, 1.8 radii: "Glow" is a disc of asin(0.05) / pixel = 34.7 px
+// and a glare of asin(0.09) / pixel = 62.5 px around (250, 600); a star 51.5
+// px from its centre, its name from (302, 609) 52.8 px away at the nearest,
+// is in the glare; so is one 57 px up and right of it, though its name, from
+// (302, 549), keeps 64.4 px away.
 TEST(SceneLabels, NoNameOfAFartherObjectOnANearerDisc) {
   Sim sim = camera_state();
   SystemBuilder b(sim);
   b.add("Wall", 0, toward(500, 400), 1e9, 1e8);
   b.add("Near moon", 0, toward(410, 440), 5e8, 1e5);  // name from (417, 427)
   b.add("Far moon", 0, toward(415, 420), 2e9, 1e5);   // name from (422, 407)
+  const size_t glow = b.add("Glow", 0, toward(250, 600), 1e9, 5e7);
+  b.system.bodies[glow].surface = SurfaceKind::Star;
   sim.system = b.system;
   const double L = 100 * threshold_luminosity();
   sim.resolved_stars = std::make_shared<const StarList>(
-      StarList{star_toward(ObjectId::builtin(1), 420, 400, L), star_toward(ObjectId::builtin(2), 420, 300, L)});
+      StarList{star_toward(ObjectId::builtin(1), 420, 400, L), star_toward(ObjectId::builtin(2), 420, 300, L),
+               star_toward(ObjectId::builtin(3), 295, 625, L), star_toward(ObjectId::builtin(4), 330, 640, L),
+               star_toward(ObjectId::builtin(5), 295, 565, L)});
   const test::Shown s = labels(sim);
   EXPECT_FALSE(s.find(std::string(BUILTIN_STARS[1].name)));
   EXPECT_TRUE(s.find(std::string(BUILTIN_STARS[2].name)));
   EXPECT_TRUE(s.find("Near moon"));
   EXPECT_FALSE(s.find("Far moon"));
   EXPECT_TRUE(s.find("Wall"));
+  EXPECT_FALSE(s.find(std::string(BUILTIN_STARS[3].name))) << "in the glare";
+  EXPECT_FALSE(s.find(std::string(BUILTIN_STARS[5].name))) << "in the glare";
+  EXPECT_TRUE(s.find(std::string(BUILTIN_STARS[4].name))) << "beyond it: 89 px from the centre, its name 90 px";
 }
 
 // ---- Deep-sky objects ------------------------------------------------------------
