@@ -319,14 +319,14 @@ struct Expected {
 };
 
 // Values worked by hand with G = 6.6743e-11, 4/3 pi = 4.18879, a Jupiter of
-// 1.8982e27 kg and 69911 km for catalogue fields, a solar mass of 1.98847e30
+// 1.89813e27 kg and 69911 km for catalogue fields, a solar mass of 1.98847e30
 // kg and a solar radius of 6.957e8 m:
 //   gravity G M / R^2, density M / (4/3 pi R^3), escape sqrt(2 G M / R) / 1000.
 // Earth (5.972e24 kg, 6371 km): 9.820 m/s^2, 5513 kg/m^3, 11.186 km/s; the
 // tolerances hold for a mass of 5.9722e24 kg as well (9.8203, 5513.4, 11.1862).
 // Jupiter (1.89813e27 kg, 69911 km): 25.9203, 1326.17, 60.2016.
-// The listed planet (2 x 1.8982e27 = 3.7964e27 kg, 1.5 x 69911 = 104866.5 km):
-// 23.041, 785.91, 69.516. The generated body (3e23 kg, 2000 km): 5.0057,
+// The listed planet (2 x 1.89813e27 = 3.79626e27 kg, 1.5 x 69911 = 104866.5 km):
+// 23.0403, 785.88, 69.5148. The generated body (3e23 kg, 2000 km): 5.0057,
 // 8952.5, 4.4747. The listed host: 1.1 x 1.98847e30 = 2.187317e30 kg and
 // 0.95 x 6.957e8 = 6.60915e8 m.
 TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
@@ -353,15 +353,15 @@ TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
         {"Derived Newtonian escape speed", 60.2016, 0.0001}}},
       {"a listed planet",
        select_listed_planet,
-       {{"Mass (OEC field)", 3.7964e27, 1e21},
+       {{"Mass (OEC field)", 3.79626e27, 1e21},
         {"Radius (OEC field)", 104866.5, 1e-6},
         {"Temperature (OEC field)", 1200.0, 0.0},
-        {"Derived Newtonian surface gravity", 23.0411, 0.0001},
-        {"Derived mean bulk density", 785.91, 0.01},
-        {"Derived Newtonian escape speed", 69.5161, 0.0001},
+        {"Derived Newtonian surface gravity", 23.0403, 0.0001},
+        {"Derived mean bulk density", 785.88, 0.01},
+        {"Derived Newtonian escape speed", 69.5148, 0.0001},
         {"Eccentricity (model estimate)", 0.05, 0.0},
         {"preset eccentricity", 0.05, 0.0},
-        {"preset body_mass_kg", 3.7964e27, 1e21},
+        {"preset body_mass_kg", 3.79626e27, 1e21},
         {"preset body_radius_m", 1.048665e8, 1e-3}}},
       {"a listed host star",
        [](SimFixture& f) {
@@ -414,7 +414,8 @@ TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
 // "Use selected" on the bodies that are the calculators' own mass units
 // gives exactly one of them: Earth in Earth masses (5.9722e24 kg), Jupiter in
 // Jupiter masses (1.89813e27 kg, the fact sheet's, which the reference
-// records show too) and the Sun, their host, in solar masses.
+// records show too) and the Sun, their host, in solar masses. A listed
+// planet's catalogue mass of 2 Jupiter masses comes back as 2.
 TEST(ScienceSnapshot, UseSelectedGivesOneEarthOrJupiterMass) {
   const auto tool = [](std::string_view id) -> const CalculatorSpec& {
     for (const CalculatorSpec& t : ASTRO_TOOLS)
@@ -442,6 +443,13 @@ TEST(ScienceSnapshot, UseSelectedGivesOneEarthOrJupiterMass) {
     use_selected_values(wb, tool(c.calculator));
     EXPECT_EQ(calculator_state(wb, tool(c.calculator)).input_texts.at(c.field), c.shown);
   }
+  test::UniverseGuard guard;
+  SimFixture f;
+  select_listed_planet(f);
+  ScienceWorkbench wb;
+  wb.snapshot = capture_science_snapshot(f.sim);
+  use_selected_values(wb, tool("radial_velocity"));
+  EXPECT_EQ(calculator_state(wb, tool("radial_velocity")).input_texts.at(1), "2") << "the listed planet";
 }
 
 TEST(ScienceSnapshot, TheJulianDateCountsDaysFromJ2000) {
