@@ -72,8 +72,15 @@ std::string speed_text(double v, bool imperial) {
   if (a < 1000.0) return fmt::format("{:.1f} m/s", v);
   if (a < 0.01 * LIGHT_SPEED) return fmt::format("{:.1f} km/s", v / 1000.0);
   if (a < 1000.0 * LIGHT_SPEED) return fmt::format("{:.3f} c", v / LIGHT_SPEED);
-  if (a < 1e7 * LIGHT_SPEED) return fmt::format("{:.2f} ly/s", v / LIGHT_YEAR);
-  return fmt::format("{:.2f} kly/s", v / LIGHT_YEAR / 1000.0);
+  // A trip between the stars runs at 1000 c (3e-5 ly/s) to some ly/s: light-
+  // years a second keep three significant digits, where two decimals read
+  // "0.00", and give way to thousands only at 1000 ly/s.
+  const double ly = v / LIGHT_YEAR;
+  if (std::fabs(ly) < 1000.0) {
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(std::fabs(ly)))));
+    return fmt::format("{:.{}f} ly/s", ly, decimals);
+  }
+  return fmt::format("{:.2f} kly/s", ly / 1000.0);
 }
 
 std::vector<TextLine> status_lines(const Sim& sim) {
