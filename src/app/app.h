@@ -107,6 +107,10 @@ struct App {
   std::optional<std::string> error;          // the failure that ended the loop
   std::optional<platform::Path> render_test_report;  // present: render-test mode
   Instant last_frame;
+  // Where the simulation's clock stands: the start of the last frame that
+  // advanced it, or when the App was built (just after the start-up read the
+  // date from the wall clock).
+  Instant advanced_at;
   std::optional<Click> last_click;
   std::optional<Instant> renderer_ready_at;
   std::optional<PendingPick> pending_pick;

@@ -158,7 +158,6 @@ void handle_redraw(App& app, Shell& shell) {
   Sim& sim = app.sim;
   const Instant frame_start = app.services.now();
   const double dt = frame_dt(app.last_frame, frame_start, sim.playback.mode == PlaybackMode::SavingVideo);
-  const double elapsed = frame_elapsed(app.last_frame, frame_start);
   app.last_frame = frame_start;
 
   const FrameInput input = take_frame_input(app);
@@ -173,12 +172,20 @@ void handle_redraw(App& app, Shell& shell) {
 
   sim.render_size = {static_cast<double>(std::max(renderer.post.hdr_width, 1u)),
                      static_cast<double>(std::max(renderer.post.hdr_height, 1u))};
-  sim.frame_seconds = elapsed;
+  // Measured from the last frame that advanced the simulation, the first one
+  // from when the state was built: the seconds spent opening the window and
+  // setting up the renderer count too, so a date at the real-time rate stays
+  // the wall clock.
+  sim.frame_seconds = frame_elapsed(app.advanced_at, frame_start);
+  app.advanced_at = frame_start;
   update_frame(sim, dt, input, renderer.surface_config.width, renderer.surface_config.height, shell.scale_factor(),
                app.services.ui);
   // Frames drawn while the window is still hidden come as fast as the idle
   // loop turns: the shown frame rate starts with the window.
-  if (!app.window_shown) sim.fps = INITIAL_FPS;
+  if (!app.window_shown) {
+    sim.fps = INITIAL_FPS;
+    sim.fps_measured = false;
+  }
 
   // The pick sees the state after this frame's update. A click that this
   // frame's interface pass took (the pointer had just reached a button when

@@ -268,6 +268,7 @@ void on_idle(App& app, Shell& shell) {
 App::App(Sim s, std::optional<platform::Path> report, AppServices svc)
     : sim(std::move(s)), render_test_report(std::move(report)), services(std::move(svc)) {
   last_frame = services.now();
+  advanced_at = last_frame;
   fullscreen_applied = sim.settings.fullscreen;
   auto [tx, rx] = make_channel<ScreenshotWritten>();
   screenshot_sender = std::move(tx);

@@ -113,10 +113,10 @@ void go_to_target(Sim& sim, const Target& requested) {
   sim.status.show(fmt::format("Autopilot: flying to {}", target_name(sim, destination->target)));
 }
 
-void fly_autopilot(Sim& sim, double dt) {
+void fly_autopilot(Sim& sim, double seconds) {
   AutopilotState& ap = sim.autopilot;
   if (!ap.target) return;
-  ap.elapsed += dt;
+  ap.elapsed += seconds;
   const std::optional<TargetPosition> where = target_position(sim, *ap.target);
   if (!where) {
     ap.target.reset();
@@ -127,8 +127,12 @@ void fly_autopilot(Sim& sim, double dt) {
   const double log_start = std::log(ap.start_distance);
   const double distance =
       std::exp(log_start + (std::log(ap.arrival_distance) - log_start) * smoother_step(t));
+  const CellPos before = sim.camera;
   sim.camera = where->position;
   add_metres(sim.camera, vscale(ap.direction, distance));
+  // The trip sets the place, not a velocity: the speed shown is how far the
+  // camera went this frame.
+  if (seconds > 0.0) sim.speed = vlength(position_delta(sim.camera, before)) / seconds;
 
   // The view has turned after 30 % of the trip, and never in under 0.8 s.
   const double u = std::clamp(ap.elapsed / std::max(0.3 * ap.duration, 0.8), 0.0, 1.0);

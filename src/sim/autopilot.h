@@ -19,7 +19,10 @@ inline constexpr double ARRIVAL_RADII_BLACK_HOLE = 32.0;
 // line says why and nothing else changes.
 void go_to_target(Sim& sim, const Target& target);
 
-// The per-frame step of a running trip; dt in seconds.
-void fly_autopilot(Sim& sim, double dt);
+// The per-frame step of a running trip. `seconds` is the frame's length on
+// the wall clock (1/30 s a video frame), not the clamped frame time: a trip
+// takes the time it was planned for, and the countdown shows what is left of
+// it, at any frame rate. Sets the speed shown to the camera's real speed.
+void fly_autopilot(Sim& sim, double seconds);
 
 }  // namespace orvessa

@@ -91,6 +91,16 @@ void offer_data_download(Sim& sim) {
 
 bool is_real_time(double time_rate) { return std::fabs(time_rate - 1.0) < 1e-9; }
 
+double smoothed_fps(std::optional<double> previous, double frame_seconds) {
+  const double seconds = std::max(frame_seconds, 0.0001);
+  const double rate = 1.0 / seconds;
+  if (!previous) return rate;
+  // Each frame weighs by its length, so the figure counts the frames of the
+  // last few tenths of a second at any rate: a per-frame weight would need
+  // hundreds of half-second frames to come down from 60.
+  return *previous + (rate - *previous) * -std::expm1(-seconds / FPS_TIME_CONSTANT);
+}
+
 void apply_universe_settings(Sim& sim) {
   const uint64_t seed = sim.settings.universe_seed;
   const double count = sim.settings.star_count;
@@ -194,18 +204,17 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
   const FrameInput flight_input = gate_flight_input(sim, input);
 
   // The clamp on dt keeps a stalled frame from throwing the camera; the frame
-  // rate and a date that runs in real time follow the clock itself.
+  // rate, a date that runs in real time and a trip follow the clock itself.
+  // Video frames are 1/30 s of the path each, however long they take to draw.
   const double wall = std::exchange(sim.frame_seconds, std::nullopt).value_or(dt);
-  sim.fps = 0.95 * sim.fps + 0.05 / std::max(wall, 0.0001);
+  const double real_seconds = sim.playback.mode == PlaybackMode::SavingVideo ? dt : wall;
+  sim.fps = smoothed_fps(sim.fps_measured ? std::optional<double>(sim.fps) : std::nullopt, wall);
+  sim.fps_measured = true;
   if (sim.status.text) {
     sim.status.seconds_left -= dt;
     if (sim.status.seconds_left <= 0.0) sim.status.text.reset();
   }
-  if (!sim.paused) {
-    // Video frames are 1/30 s of the path each, however long they take to draw.
-    const bool wall_clock = is_real_time(sim.time_rate) && sim.playback.mode != PlaybackMode::SavingVideo;
-    sim.time += wall_clock ? wall : sim.time_rate * dt;
-  }
+  if (!sim.paused) sim.time += is_real_time(sim.time_rate) ? real_seconds : sim.time_rate * dt;
 
   receive_star_batches(sim);
   request_stars(sim);
@@ -214,7 +223,7 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
   update_body_positions(sim);
 
   apply_flight_input(sim, flight_input, dt);
-  fly_autopilot(sim, dt);
+  fly_autopilot(sim, real_seconds);
   tour_step(sim, dt);
   flight_path_step(sim, dt);
   if (sim.frame_counter % 30 == 0) check_leaving_galaxy(sim);

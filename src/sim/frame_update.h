@@ -4,6 +4,7 @@
 // one-time data-pack offer, time, the star set and star systems, flight, the
 // journeys, the scene for the renderer and the interface pass, in this order.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "sim/frame_input.h"
@@ -14,7 +15,8 @@ namespace orvessa {
 // Main thread only. `dt` is the frame time in seconds (the caller clamps it
 // to 0.0001..0.1, or passes exactly 1/30 while video frames are saved); the
 // caller's unclamped measurement in `sim.frame_seconds`, when it leaves one,
-// gives the frame rate and, at the real-time rate, the step of the date;
+// gives the frame rate, the step of a trip and, at the real-time rate, the
+// step of the date (except while video frames are saved);
 // `width` and `height` the drawing surface in pixels (0 while minimised);
 // `ui_scale` the window's scale factor. Null entries of `ui` are skipped;
 // `ui` is kept in the state for the commands that arrive before the next frame.
@@ -23,6 +25,11 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
 
 // A rate of simulated seconds per real second that counts as real time.
 bool is_real_time(double time_rate);
+
+// The frame rate shown after a frame of `frame_seconds` (at least 0.0001):
+// that frame's rate when nothing was measured before, else an exponential
+// average over time with the time constant FPS_TIME_CONSTANT.
+double smoothed_fps(std::optional<double> previous, double frame_seconds);
 
 // The steps of the frame that other entry points share.
 // A new universe seed or star count (more than 5 %) restarts the star set.

@@ -17,6 +17,7 @@
 #include "data/catalogue_state.h"
 #include "data/dso.h"
 #include "data/exoplanets.h"
+#include "science/calc_constants.h"
 #include "sim/star_set.h"
 #include "sim/targets.h"
 
@@ -262,7 +263,9 @@ void add_body(ScienceSnapshot& s, const Sim& sim, const BodyTarget& target) {
   const bool cat_m = planet && planet->m;
   const bool cat_r = planet && planet->r;
   const bool cat_t = planet && planet->t;
-  const double mass = cat_m ? *planet->m * JUPITER_MASS_KG : body.mass_kg;
+  // The catalogue gives the mass in Jupiter masses: taken in the calculators'
+  // Jupiter mass, "Use selected" gives back the catalogue's own figure.
+  const double mass = cat_m ? *planet->m * calc::JUPITER_MASS : body.mass_kg;
   const double radius = cat_r ? *planet->r * JUPITER_RADIUS_M : body.radius_m;
   const double temperature = cat_t ? *planet->t : body.temperature_k;
   add_row(s, label("Mass", cat_m), mass, "kg");

@@ -93,6 +93,9 @@ using StarList = std::vector<StarRecord>;
 inline constexpr double INITIAL_STAR_SET_RADIUS_LY = 150.0;
 // The frame rate shown until frames are measured.
 inline constexpr double INITIAL_FPS = 60.0;
+// The frame rate shown is an average over about this many seconds of the
+// latest frames, however few they are.
+inline constexpr double FPS_TIME_CONSTANT = 0.3;
 
 // ---- Sim -------------------------------------------------------------------------
 
@@ -125,9 +128,11 @@ struct Sim {
   uint64_t frame_counter = 0;  // update_frame calls so far
   uint64_t random_state = 0;   // SplitMix64 state for random choices
   double fps = INITIAL_FPS;    // smoothed frame rate
-  // This frame's wall-clock length in seconds, unclamped, as the redraw driver
-  // measured it; taken by the frame update. Absent where only the simulation
-  // is stepped, which then counts the frame time it is handed.
+  bool fps_measured = false;   // fps comes from measured frames; the next frame otherwise sets it
+  // The wall-clock time in seconds, unclamped, since the simulation last
+  // advanced, as the redraw driver measured it; taken by the frame update.
+  // Absent where only the simulation is stepped, which then counts the frame
+  // time it is handed.
   std::optional<double> frame_seconds;
 
   // The active planetary system.

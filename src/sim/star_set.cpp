@@ -131,14 +131,38 @@ bool nearer_star_than_host(const Sim& sim, double d) {
   return vlength(vsub(star->position, cell_pos_to_light_years(system.origin))) > host_radius_ly;
 }
 
+// The star a running trip flies to, with its distance from the camera in
+// light-years; nothing without such a trip or when the star cannot be found.
+struct TripStar {
+  StarRecord record;
+  double distance_ly = 0.0;
+};
+
+std::optional<TripStar> trip_star(const Sim& sim) {
+  const auto* trip = sim.autopilot.target ? std::get_if<StarTarget>(&*sim.autopilot.target) : nullptr;
+  if (!trip) return std::nullopt;
+  std::optional<StarRecord> record = lookup_star(sim, trip->star);
+  if (!record) return std::nullopt;
+  const double d = vlength(vsub(record->position, camera_position_ly(sim)));
+  return TripStar{std::move(*record), d};
+}
+
 }  // namespace
 
 void leave_or_enter_system(Sim& sim) {
+  // On the way to a star the camera may pass within entering distance of a
+  // neighbour first (Proxima Centauri before Alpha Centauri A): the trip
+  // enters no system but its destination's, once that is in reach.
+  const std::optional<TripStar> destination = trip_star(sim);
+  const bool destination_in_reach = destination && destination->distance_ly < SYSTEM_ENTER_LY;
   if (sim.system) {
     const double d = vlength(position_delta(sim.camera, sim.system->origin)) / LIGHT_YEAR_M;
     const auto* trip = sim.autopilot.target ? std::get_if<BodyTarget>(&*sim.autopilot.target) : nullptr;
     const bool flying_to_a_body = trip && trip->host == sim.system->host;
-    if ((!(d <= SYSTEM_LEAVE_LY) || nearer_star_than_host(sim, d)) && !flying_to_a_body) {
+    // Nor is the destination's system given up for a nearer neighbour.
+    const bool at_destination = destination && destination->record.id == sim.system->host;
+    const bool leave = !(d <= SYSTEM_LEAVE_LY) || (!at_destination && nearer_star_than_host(sim, d));
+    if (leave && !flying_to_a_body) {
       const std::string name = std::move(sim.system->name);
       sim.system.reset();
       clear_body_targets(sim);
@@ -148,9 +172,15 @@ void leave_or_enter_system(Sim& sim) {
       measure_nearest_star(sim);
     }
   }
-  if (!sim.system && sim.nearest_star && sim.nearest_star->distance_ly < SYSTEM_ENTER_LY &&
-      sim.nearest_star->index < sim.resolved_stars->size()) {
+  if (sim.system) return;
+  if (destination) {
+    if (!destination_in_reach) return;
+    sim.system = instantiate_system(destination->record);
+  } else if (sim.nearest_star && sim.nearest_star->distance_ly < SYSTEM_ENTER_LY &&
+             sim.nearest_star->index < sim.resolved_stars->size()) {
     sim.system = instantiate_system((*sim.resolved_stars)[sim.nearest_star->index]);
+  }
+  if (sim.system) {
     const size_t n = sim.system->bodies.empty() ? 0 : sim.system->bodies.size() - 1;
     const char* suffix = n == 1 ? "" : "s";
     sim.status.show(fmt::format("Entered the {} system - {} planet{} and moon{}", sim.system->name, n, suffix, suffix));

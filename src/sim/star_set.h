@@ -31,10 +31,11 @@ void request_stars(Sim& sim);
 // Rescans the whole set every 8th frame, and whenever the nearest star is unknown.
 void update_nearest_star(Sim& sim);
 // Leaves the active system beyond 0.8 ly, or when another star within 0.5 ly
-// is nearer than its host (unless the autopilot flies to one of its bodies),
-// then enters the nearest star's system below 0.5 ly. A system just left has
-// the nearest star measured afresh first, so one departure never enters the
-// same system again.
+// is nearer than its host (unless the autopilot flies to one of its bodies,
+// or to its host), then enters the nearest star's system below 0.5 ly; while
+// the autopilot flies to a star, only that star's system, once it is within
+// 0.5 ly. A system just left has the nearest star measured afresh first, so
+// one departure never enters the same system again.
 void leave_or_enter_system(Sim& sim);
 // Places the active system's bodies at the simulation time.
 void update_body_positions(Sim& sim);

@@ -32,9 +32,24 @@ constexpr double MPH_PER_MPS = 2.236936;
 constexpr float MARGIN = 12.0f;
 constexpr float BANNER_SIZE = 16.0f;
 
+// The text at (x, y), its area added to `covered`.
+void draw_line(UiDrawList& list, float x, float y, float z, const Rgba& colour, std::string_view text,
+               std::vector<UiRect>& covered) {
+  draw_text(list, x, y, z, colour, text);
+  covered.push_back(text_box(list, x, y, z, text));
+}
+
 // The text of size z centred on the window's middle at height y.
-void draw_centred(UiDrawList& list, float W, float y, float z, const Rgba& colour, std::string_view text) {
-  draw_text(list, W / 2 - text_width(list, z, text) / 2, y, z, colour, text);
+void draw_centred(UiDrawList& list, float W, float y, float z, const Rgba& colour, std::string_view text,
+                  std::vector<UiRect>& covered) {
+  draw_line(list, W / 2 - text_width(list, z, text) / 2, y, z, colour, text, covered);
+}
+
+// The block with its top-left corner at (x, y), its panel added to `covered`.
+void draw_block(UiDrawList& list, float x, float y, std::span<const TextLine> lines, std::vector<UiRect>& covered) {
+  const std::array<float, 2> size = text_block_size(list, lines);
+  draw_text_block(list, x, y, lines, false);
+  covered.push_back({x, y, size[0], size[1]});
 }
 
 }  // namespace
@@ -57,8 +72,15 @@ std::string speed_text(double v, bool imperial) {
   if (a < 1000.0) return fmt::format("{:.1f} m/s", v);
   if (a < 0.01 * LIGHT_SPEED) return fmt::format("{:.1f} km/s", v / 1000.0);
   if (a < 1000.0 * LIGHT_SPEED) return fmt::format("{:.3f} c", v / LIGHT_SPEED);
-  if (a < 1e7 * LIGHT_SPEED) return fmt::format("{:.2f} ly/s", v / LIGHT_YEAR);
-  return fmt::format("{:.2f} kly/s", v / LIGHT_YEAR / 1000.0);
+  // A trip between the stars runs at 1000 c (3e-5 ly/s) to some ly/s: light-
+  // years a second keep three significant digits, where two decimals read
+  // "0.00", and give way to thousands only at 1000 ly/s.
+  const double ly = v / LIGHT_YEAR;
+  if (std::fabs(ly) < 1000.0) {
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(std::fabs(ly)))));
+    return fmt::format("{:.{}f} ly/s", ly, decimals);
+  }
+  return fmt::format("{:.2f} kly/s", ly / 1000.0);
 }
 
 std::vector<TextLine> status_lines(const Sim& sim) {
@@ -84,31 +106,33 @@ std::vector<TextLine> status_lines(const Sim& sim) {
 
 // ---- The overlay -------------------------------------------------------------------
 
-void draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s) {
-  draw_text_block(list, MARGIN * s, MARGIN * s, status_lines(sim), false);
+std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s) {
+  std::vector<UiRect> covered;
+  draw_block(list, MARGIN * s, MARGIN * s, status_lines(sim), covered);
 
   if (sim.selection) {
     std::vector<TextLine> info = object_info_text(sim, *sim.selection);
     if (!info.empty()) {
       info.push_back({"G: go to   C: center   L: follow", KEY_HINT});
-      draw_text_block(list, W - MARGIN * s, MARGIN * s, info, true);
+      // Right-aligned: its right edge 12 s from the window's.
+      draw_block(list, W - MARGIN * s - text_block_size(list, info)[0], MARGIN * s, info, covered);
     }
   }
 
   if (const std::optional<Target>& target = sim.autopilot.target) {
     const double left = std::max(sim.autopilot.duration - sim.autopilot.elapsed, 0.0);
     draw_centred(list, W, H - 118 * s, BANNER_SIZE, AUTOPILOT,
-                 fmt::format("AUTOPILOT -> {}  ({:.1f} s)", target_name(sim, *target), left));
+                 fmt::format("AUTOPILOT -> {}  ({:.1f} s)", target_name(sim, *target), left), covered);
   }
 
   if (sim.status.text) {
     // Fades out over its last second.
     const auto a = static_cast<float>(std::clamp(sim.status.seconds_left, 0.0, 1.0));
-    draw_centred(list, W, H - 92 * s, BANNER_SIZE, {0.9f, 0.95f, 1.0f, a}, *sim.status.text);
+    draw_centred(list, W, H - 92 * s, BANNER_SIZE, {0.9f, 0.95f, 1.0f, a}, *sim.status.text, covered);
   }
 
   if (sim.resolved_stars->empty())
-    draw_centred(list, W, H / 2 + 40 * s, BANNER_SIZE, DETAIL, "Generating the galaxy...");
+    draw_centred(list, W, H / 2 + 40 * s, BANNER_SIZE, DETAIL, "Generating the galaxy...", covered);
 
   const DownloadStatus download = download_status();
   if (const auto* d = std::get_if<DownloadStatus::Downloading>(&download.state)) {
@@ -117,16 +141,17 @@ void draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float 
                                    100.0 * static_cast<double>(d->done) / static_cast<double>(d->total),
                                    static_cast<double>(d->total) / 1e6)
                      : std::string("Downloading real-universe data...");
-    draw_centred(list, W, 44 * s, 13.0f, DETAIL, text);
+    draw_centred(list, W, 44 * s, 13.0f, DETAIL, text, covered);
   }
 
-  draw_text(list, MARGIN * s, H - 64 * s, 12.0f, HINT_BAR,
-            "Drag: look | Right drag: orbit | Middle drag: pan | Wheel: zoom | F1: help | F6: science");
+  draw_line(list, MARGIN * s, H - 64 * s, 12.0f, HINT_BAR,
+            "Drag: look | Right drag: orbit | Middle drag: pan | Wheel: zoom | F1: help | F6: science", covered);
 
   if (sim.help_shown) {
     const std::array<float, 2> size = text_block_size(list, CONTROLS_HELP_ROWS);
-    draw_text_block(list, (W - size[0]) / 2, (H - size[1]) / 2, CONTROLS_HELP_ROWS, false);
+    draw_block(list, (W - size[0]) / 2, (H - size[1]) / 2, CONTROLS_HELP_ROWS, covered);
   }
+  return covered;
 }
 
 }  // namespace orvessa

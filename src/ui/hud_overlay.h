@@ -5,9 +5,11 @@
 // bar and the F1 help panel. It only draws; it takes no pointer input.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "sim/sim.h"
 #include "sim/text_line.h"
+#include "ui/draw_list.h"
 
 namespace orvessa {
 
@@ -26,7 +28,10 @@ std::string speed_text(double speed, bool imperial);
 std::vector<TextLine> status_lines(const Sim& sim);
 
 // Draws the overlay into `list`, whose scale is s and whose opacity the
-// caller has set to the HUD opacity. W, H: the viewport in pixels.
-void draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s);
+// caller has set to the HUD opacity. W, H: the viewport in pixels. Returns
+// what it covers: its panels and each line of text drawn on its own (the
+// banner, the status message or a tour's caption, the notices, the hint bar),
+// which the scene's names keep clear of.
+std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s);
 
 }  // namespace orvessa

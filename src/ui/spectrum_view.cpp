@@ -271,7 +271,9 @@ void draw_spectrum_tab(SpectroscopyWorkspace& ws, UiContext& ctx, const UiRect& 
   plot.px = cx + 72 * s;
   plot.py = cy + 102 * s;
   plot.gw = cw - 92 * s;
-  plot.gh = std::max(ch - 174 * s, 64 * s);
+  // 20 units shorter than the axis labels and title below it need: at 174
+  // the title's line fell on the help text's first line.
+  plot.gh = std::max(ch - 194 * s, 64 * s);
   plot.s = s;
   push_rect(list, {plot.px, plot.py, plot.gw, plot.gh}, PLOT_FILL);
   const std::vector<SpectrumSample>& samples = shown->samples;

@@ -47,17 +47,16 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   const float s_raw = list.scale;
   const auto W = static_cast<float>(sim.viewport[0]), H = static_cast<float>(sim.viewport[1]);
   // The HUD is written first so that the scene's names can keep off its
-  // panels; the names are then moved in front of it, under it in painting.
+  // panels and lines; the names are then moved in front of it, under it in
+  // painting.
+  std::vector<UiRect> hud_areas;
   if (sim.hud_shown) {
     list.opacity = static_cast<float>(sim.settings.hud_opacity);
-    draw_hud_overlay(sim, list, W, H, s_raw);
+    hud_areas = draw_hud_overlay(sim, list, W, H, s_raw);
     list.opacity = 1.0f;
   }
   const size_t hud_end = list.instances.size();
-  std::vector<UiRect> hud_panels;
-  for (const render::GIn& g : list.instances)
-    if (g.glyph[0] == -1.0f) hud_panels.push_back({g.rect[0], g.rect[1], g.rect[2], g.rect[3]});
-  draw_scene_labels(sim, sim.star_label_candidates, list, W, H, s_raw, hud_panels);
+  draw_scene_labels(sim, sim.star_label_candidates, list, W, H, s_raw, hud_areas);
   std::rotate(list.instances.begin(), list.instances.begin() + static_cast<std::ptrdiff_t>(hud_end),
               list.instances.end());
 

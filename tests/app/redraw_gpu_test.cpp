@@ -11,24 +11,35 @@ namespace {
 
 using test::ReadyApp;
 
-// Frames drawn while the window is still hidden come as fast as the idle loop
-// turns and do not count. Then 100 frames of 0.5 s: the date moves 50 s and
-// the frame rate settles from 60 toward 2 a second, 60 x 0.95^100 +
-// 2 x (1 - 0.95^100) = 0.355232 + 1.988159 = 2.343391; at twice real time
-// the date moves by the clamped 0.1 s a frame, 0.2 s.
+// The renderer takes 12 s to set up (as the software driver's first start
+// does), then frames drawn while the window is still hidden come as fast as
+// the idle loop turns: the date counts all of that time, so at the real-time
+// rate it stays the wall clock, while the frame rate shown starts with the
+// window. Then 100 frames of 0.5 s: the date moves 50 s and the frame rate
+// shows 2 a second from the first of them; at twice real time the date moves
+// by the clamped 0.1 s a frame, 0.2 s.
 TEST(RedrawFrames, TheFrameRateAndTheRealTimeDateFollowTheClock) {
   ReadyApp f;
+  const double t0 = f.app.sim.time;  // read from the wall clock as the App is built
+  const auto make = f.app.services.make_renderer;
+  f.app.services.make_renderer = [make, clock = f.clock](render::WindowHandle window) mutable {
+    clock.advance(12.0);
+    return make(std::move(window));
+  };
   ORV_NEED(f.start(), "An offscreen renderer");
   for (int i = 0; i < 5; ++i) f.frame(0.001);
   EXPECT_EQ(f.app.sim.fps, INITIAL_FPS);
   f.send(IdleTick{});  // the first frame is on screen: the window is shown
   ASSERT_TRUE(f.app.window_shown);
   EXPECT_EQ(f.app.sim.fps, INITIAL_FPS);
+  EXPECT_NEAR(f.app.sim.time - t0, 12.005, 1e-6) << "the renderer's set-up and the hidden frames count";
 
-  const double t0 = f.app.sim.time;
-  for (int i = 0; i < 100; ++i) f.frame(0.5);
-  EXPECT_NEAR(f.app.sim.time - t0, 50.0, 1e-6);
-  EXPECT_NEAR(f.app.sim.fps, 2.343391, 1e-6);
+  for (int i = 0; i < 100; ++i) {
+    f.frame(0.5);
+    if (i == 0) EXPECT_NEAR(f.app.sim.fps, 2.0, 1e-9) << "the first frame on screen sets the frame rate";
+  }
+  EXPECT_NEAR(f.app.sim.time - t0, 62.005, 1e-6);
+  EXPECT_NEAR(f.app.sim.fps, 2.0, 1e-9);
 
   f.app.sim.time_rate = 2.0;
   const double t1 = f.app.sim.time;

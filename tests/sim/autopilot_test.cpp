@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -189,6 +190,40 @@ TEST(Autopilot, TheViewFinishesTurningAfterThirtyPercentOrEightTenthsOfASecond) 
   EXPECT_LT(facing(), 1.0 - 1e-6) << "still turning at 0.7 s";
   f.frame({}, DT);
   EXPECT_NEAR(facing(), 1.0, 1e-12) << "turned at 0.8 s";
+}
+
+// On a slow machine (frames of 1.5 s, handed over clamped to 0.1 s) a trip
+// still takes its planned time: it runs on the measured frame time, so the
+// countdown (duration - elapsed) is what the user waits. The speed shown is
+// the camera's own: the distance flown in a frame over the frame's length,
+// here the change of d(e) = exp(ln s0 + (ln a - ln s0) S(e / D)) with
+// S(t) = 6 t^5 - 15 t^4 + 10 t^3, s0 = 3.2e9 m, a = 3200 m and
+// D = 0.9 log10(1e6) + 1.5 = 6.9 s.
+TEST(Autopilot, ATripRunsOnTheWallClockAndShowsHowFastTheCameraMoves) {
+  test::OneBody f(1000.0);
+  f.sim.paused = true;
+  f.put_camera({0.0, 0.0, 3.2e9});
+  go_to_target(f.sim, f.rock());
+  ASSERT_NEAR(f.sim.autopilot.duration, 6.9, 1e-12);
+  const auto distance = [](double e) {
+    const double t = std::min(e / 6.9, 1.0);
+    const double smooth = t * t * t * (10.0 - 15.0 * t + 6.0 * t * t);
+    return std::exp(std::log(3.2e9) + (std::log(3200.0) - std::log(3.2e9)) * smooth);
+  };
+  for (int k = 1; k <= 4; ++k) {
+    f.sim.frame_seconds = 1.5;
+    f.frame({}, DT);
+    ASSERT_TRUE(f.sim.autopilot.target) << "frame " << k;
+    EXPECT_NEAR(f.sim.autopilot.duration - f.sim.autopilot.elapsed, 6.9 - 1.5 * k, 1e-9) << "frame " << k;
+    const double expected = (distance(1.5 * (k - 1)) - distance(1.5 * k)) / 1.5;
+    EXPECT_NEAR(f.sim.speed, expected, 1e-6 * expected) << "frame " << k;
+  }
+  f.sim.frame_seconds = 1.5;
+  f.frame({}, DT);
+  EXPECT_FALSE(f.sim.autopilot.target) << "arrived 7.5 s after the start, not 69 frames later";
+  EXPECT_NEAR(vlength(position_delta(f.rock_position(), f.sim.camera)), 3200.0, 1e-3);
+  f.frame({}, DT);
+  EXPECT_EQ(f.sim.speed, 0.0) << "standing still after the arrival";
 }
 
 TEST(Autopilot, FlightInputCancelsATripWithoutAMessage) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -43,7 +44,7 @@ TEST(FrameUpdate, BookkeepingFromTheSettings) {
   EXPECT_DOUBLE_EQ(f.sim.fov, 90.0 * 0.017453292519943295);
   EXPECT_DOUBLE_EQ(f.sim.milky_way_brightness, 0.006);
   EXPECT_FALSE(f.sim.show_orbits);
-  EXPECT_DOUBLE_EQ(f.sim.fps, 0.95 * 60.0 + 0.05 / 0.05);
+  EXPECT_DOUBLE_EQ(f.sim.fps, 20.0) << "the first measured frame, 0.05 s, sets the frame rate";
 }
 
 TEST(FrameUpdate, StatusTimeAndPause) {
@@ -61,8 +62,7 @@ TEST(FrameUpdate, StatusTimeAndPause) {
 
 // The frame rate comes from the measured frame time, unclamped; at the
 // real-time rate the date moves by it too, at any other rate by the clamped
-// frame time. Expected: fps = 0.95 x 60 + 0.05 / measured (0.5 s gives
-// 57 + 0.1 = 57.1; 0.001 s gives 57 + 50 = 107).
+// frame time. The first measured frame sets the frame rate: 1 / measured.
 TEST(FrameUpdate, TheMeasuredFrameTimeGivesTheFrameRateAndTheRealTimeDate) {
   struct Case {
     const char* name;
@@ -72,14 +72,14 @@ TEST(FrameUpdate, TheMeasuredFrameTimeGivesTheFrameRateAndTheRealTimeDate) {
     double advance, fps;
   };
   const Case cases[] = {
-      {"real time, a slow frame", 0.5, 0.1, 1.0, false, false, 0.5, 57.1},
-      {"within 1e-9 of 1 is real time", 0.5, 0.1, 1.0 + 1e-10, false, false, 0.5, 57.1},
-      {"a fast frame", 0.001, 0.001, 1.0, false, false, 0.001, 107.0},
-      {"twice real time keeps the clamp", 0.5, 0.1, 2.0, false, false, 0.2, 57.1},
-      {"backwards keeps the clamp", 0.5, 0.1, -1.0, false, false, -0.1, 57.1},
-      {"paused", 0.5, 0.1, 1.0, true, false, 0.0, 57.1},
-      {"a video frame is 1/30 s of the path", 0.5, 1.0 / 30.0, 1.0, false, true, 1.0 / 30.0, 57.1},
-      {"nothing measured: the frame time", std::nullopt, 0.05, 1.0, false, false, 0.05, 58.0},
+      {"real time, a slow frame", 0.5, 0.1, 1.0, false, false, 0.5, 2.0},
+      {"within 1e-9 of 1 is real time", 0.5, 0.1, 1.0 + 1e-10, false, false, 0.5, 2.0},
+      {"a fast frame", 0.001, 0.001, 1.0, false, false, 0.001, 1000.0},
+      {"twice real time keeps the clamp", 0.5, 0.1, 2.0, false, false, 0.2, 2.0},
+      {"backwards keeps the clamp", 0.5, 0.1, -1.0, false, false, -0.1, 2.0},
+      {"paused", 0.5, 0.1, 1.0, true, false, 0.0, 2.0},
+      {"a video frame is 1/30 s of the path", 0.5, 1.0 / 30.0, 1.0, false, true, 1.0 / 30.0, 2.0},
+      {"nothing measured: the frame time", std::nullopt, 0.05, 1.0, false, false, 0.05, 20.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,8 +94,43 @@ TEST(FrameUpdate, TheMeasuredFrameTimeGivesTheFrameRateAndTheRealTimeDate) {
     EXPECT_NEAR(f.sim.fps, c.fps, 1e-9);
     EXPECT_FALSE(f.sim.frame_seconds) << "taken by the frame";
   }
-  // 100 frames of 0.5 s at real time: the date 50 s on; the frame rate
-  // 60 x 0.95^100 + 2 x (1 - 0.95^100) = 0.355232 + 1.988159 = 2.343391.
+}
+
+// The frame rate is an average over time (time constant 0.3 s): after a
+// change it is right within a second or two however slow the frames are.
+// Expected values in closed form: from f0 after T seconds of frames at rate
+// r, f = r + (f0 - r) exp(-T / 0.3).
+TEST(FrameUpdate, TheFrameRateFollowsTheFramesWithinSeconds) {
+  struct Phase {
+    int frames;
+    double seconds;  // each
+  };
+  struct Case {
+    const char* name;
+    std::vector<Phase> phases;
+    double fps;
+  };
+  const double k = std::exp(-2.0 / 0.3);  // two seconds
+  const Case cases[] = {
+      {"half-second frames from the first", {{1, 0.5}}, 2.0},
+      {"half-second frames for 2 s", {{4, 0.5}}, 2.0},
+      {"16 ms frames", {{100, 0.016}}, 62.5},
+      {"two-second frames", {{3, 2.0}}, 0.5},
+      {"from 62.5 to 2 a second, 2 s later", {{100, 0.016}, {4, 0.5}}, 2.0 + 60.5 * k},  // 2.0770
+      {"from 2 to 62.5 a second, 1.008 s later", {{4, 0.5}, {63, 0.016}}, 62.5 - 60.5 * std::exp(-1.008 / 0.3)},
+      {"a frame within the clock's tick counts as 0.1 ms", {{1, 0.0}}, 10000.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimFixture f;
+    for (const Phase& p : c.phases)
+      for (int i = 0; i < p.frames; ++i) {
+        f.sim.frame_seconds = p.seconds;
+        f.frame({}, std::clamp(p.seconds, 0.0001, 0.1));
+      }
+    EXPECT_NEAR(f.sim.fps, c.fps, 1e-9 * c.fps);
+  }
+  // 100 frames of 0.5 s at real time: the date 50 s on.
   SimFixture f;
   const double t0 = f.sim.time;
   for (int i = 0; i < 100; ++i) {
@@ -103,7 +138,6 @@ TEST(FrameUpdate, TheMeasuredFrameTimeGivesTheFrameRateAndTheRealTimeDate) {
     f.frame({}, 0.1);
   }
   EXPECT_NEAR(f.sim.time - t0, 50.0, 1e-6);
-  EXPECT_NEAR(f.sim.fps, 2.343391, 1e-6);
 }
 
 TEST(FrameUpdate, SeedAndStarCountChanges) {

@@ -12,6 +12,8 @@
 #include "astro/solar_system.h"
 #include "base/format.h"
 #include "data/dso.h"
+#include "science/calculator.h"
+#include "science/workbench_edit.h"
 #include "sim/sim_fixture.h"
 #include "sim/targets.h"
 #include "support/test_support.h"
@@ -317,14 +319,14 @@ struct Expected {
 };
 
 // Values worked by hand with G = 6.6743e-11, 4/3 pi = 4.18879, a Jupiter of
-// 1.8982e27 kg and 69911 km for catalogue fields, a solar mass of 1.98847e30
+// 1.89813e27 kg and 69911 km for catalogue fields, a solar mass of 1.98847e30
 // kg and a solar radius of 6.957e8 m:
 //   gravity G M / R^2, density M / (4/3 pi R^3), escape sqrt(2 G M / R) / 1000.
 // Earth (5.972e24 kg, 6371 km): 9.820 m/s^2, 5513 kg/m^3, 11.186 km/s; the
 // tolerances hold for a mass of 5.9722e24 kg as well (9.8203, 5513.4, 11.1862).
-// Jupiter (1.898e27 kg, 69911 km): 25.919, 1326.1, 60.200.
-// The listed planet (2 x 1.8982e27 = 3.7964e27 kg, 1.5 x 69911 = 104866.5 km):
-// 23.041, 785.91, 69.516. The generated body (3e23 kg, 2000 km): 5.0057,
+// Jupiter (1.89813e27 kg, 69911 km): 25.9203, 1326.17, 60.2016.
+// The listed planet (2 x 1.89813e27 = 3.79626e27 kg, 1.5 x 69911 = 104866.5 km):
+// 23.0403, 785.88, 69.5148. The generated body (3e23 kg, 2000 km): 5.0057,
 // 8952.5, 4.4747. The listed host: 1.1 x 1.98847e30 = 2.187317e30 kg and
 // 0.95 x 6.957e8 = 6.60915e8 m.
 TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
@@ -344,22 +346,22 @@ TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
         {"preset body_radius_m", 6.371e6, 1e-6}}},
       {"Jupiter",
        [](SimFixture& f) { f.sim.selection = BodyTarget{ObjectId::builtin(0), 5}; },
-       {{"Mass (rounded reference)", 1.898e27, 1e21},
+       {{"Mass (rounded reference)", 1.89813e27, 1e21},
         {"Radius (rounded reference)", 69911.0, 1e-9},
-        {"Derived Newtonian surface gravity", 25.919, 0.001},
-        {"Derived mean bulk density", 1326.08, 0.01},
-        {"Derived Newtonian escape speed", 60.1995, 0.0001}}},
+        {"Derived Newtonian surface gravity", 25.9203, 0.0001},
+        {"Derived mean bulk density", 1326.17, 0.01},
+        {"Derived Newtonian escape speed", 60.2016, 0.0001}}},
       {"a listed planet",
        select_listed_planet,
-       {{"Mass (OEC field)", 3.7964e27, 1e21},
+       {{"Mass (OEC field)", 3.79626e27, 1e21},
         {"Radius (OEC field)", 104866.5, 1e-6},
         {"Temperature (OEC field)", 1200.0, 0.0},
-        {"Derived Newtonian surface gravity", 23.0411, 0.0001},
-        {"Derived mean bulk density", 785.91, 0.01},
-        {"Derived Newtonian escape speed", 69.5161, 0.0001},
+        {"Derived Newtonian surface gravity", 23.0403, 0.0001},
+        {"Derived mean bulk density", 785.88, 0.01},
+        {"Derived Newtonian escape speed", 69.5148, 0.0001},
         {"Eccentricity (model estimate)", 0.05, 0.0},
         {"preset eccentricity", 0.05, 0.0},
-        {"preset body_mass_kg", 3.7964e27, 1e21},
+        {"preset body_mass_kg", 3.79626e27, 1e21},
         {"preset body_radius_m", 1.048665e8, 1e-3}}},
       {"a listed host star",
        [](SimFixture& f) {
@@ -407,6 +409,47 @@ TEST(ScienceSnapshot, ValuesAgainstFiguresWorkedByHand) {
   f.sim.selection = StarTarget{EXO_HOST};
   EXPECT_NE(capture_science_snapshot(f.sim).provenance.find(" Available OEC host mass/radius fields take precedence; "),
             std::string::npos);
+}
+
+// "Use selected" on the bodies that are the calculators' own mass units
+// gives exactly one of them: Earth in Earth masses (5.9722e24 kg), Jupiter in
+// Jupiter masses (1.89813e27 kg, the fact sheet's, which the reference
+// records show too) and the Sun, their host, in solar masses. A listed
+// planet's catalogue mass of 2 Jupiter masses comes back as 2.
+TEST(ScienceSnapshot, UseSelectedGivesOneEarthOrJupiterMass) {
+  const auto tool = [](std::string_view id) -> const CalculatorSpec& {
+    for (const CalculatorSpec& t : ASTRO_TOOLS)
+      if (t.id == id) return t;
+    ADD_FAILURE() << "no calculator " << id;
+    return ASTRO_TOOLS[0];
+  };
+  struct Case {
+    const char* body;
+    const char* calculator;
+    size_t field;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"Earth", "planet_physics", 0, "1"}, Case{"Jupiter", "radial_velocity", 1, "1"},
+                        Case{"Jupiter", "radial_velocity", 0, "1"}}) {
+    SCOPED_TRACE(std::string(c.body) + " in " + c.calculator);
+    SimFixture f;
+    const StarSystem& sun = *f.sim.system;
+    size_t index = 0;
+    while (index < sun.bodies.size() && sun.bodies[index].name != c.body) ++index;
+    ASSERT_LT(index, sun.bodies.size());
+    f.sim.selection = BodyTarget{ObjectId::builtin(0), index};
+    ScienceWorkbench wb;
+    wb.snapshot = capture_science_snapshot(f.sim);
+    use_selected_values(wb, tool(c.calculator));
+    EXPECT_EQ(calculator_state(wb, tool(c.calculator)).input_texts.at(c.field), c.shown);
+  }
+  test::UniverseGuard guard;
+  SimFixture f;
+  select_listed_planet(f);
+  ScienceWorkbench wb;
+  wb.snapshot = capture_science_snapshot(f.sim);
+  use_selected_values(wb, tool("radial_velocity"));
+  EXPECT_EQ(calculator_state(wb, tool("radial_velocity")).input_texts.at(1), "2") << "the listed planet";
 }
 
 TEST(ScienceSnapshot, TheJulianDateCountsDaysFromJ2000) {

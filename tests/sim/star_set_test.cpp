@@ -240,34 +240,60 @@ StarRecord builtin_star(std::string_view name) {
   return place_star(BUILTIN_STARS[row], row);
 }
 
+// The Sun and the three stars of Alpha Centauri, as the streamer sends them.
+void answer_alpha_centauri(SimFixture& f) {
+  f.frame();
+  f.answer({test::the_sun(), builtin_star("Proxima Centauri"), builtin_star("Alpha Centauri A"),
+            builtin_star("Alpha Centauri B")});
+  f.frame();
+}
+
+// Notes each "Entered the ..." message shown this frame (it still has its
+// full time), the same text shown again too.
+void note_entered(const Sim& sim, std::vector<std::string>& entered) {
+  if (sim.status.text && sim.status.text->starts_with("Entered the ") &&
+      sim.status.seconds_left == STATUS_SECONDS_DEFAULT)
+    entered.push_back(*sim.status.text);
+}
+
 // Flying from the Sun to Alpha Centauri A passes within entering distance of
-// Proxima Centauri before Alpha Centauri A is that close. On arrival the
-// system, and the location the HUD names, are those of the nearest star.
-TEST(StarSet, ArrivingAtAStarPastANeighbourEntersThatStarsSystem) {
+// Proxima Centauri before Alpha Centauri A is that close, and Proxima stays
+// the nearer for a while after. The trip enters only its destination's
+// system, once that is within 0.5 ly, and keeps it; after the arrival the
+// system and the location the HUD names are Alpha Centauri A's. The same
+// path flown without the autopilot enters Proxima's system first.
+TEST(StarSet, ATripToAStarEntersOnlyThatStarsSystem) {
   test::UniverseGuard guard;
-  SimFixture f;
-  f.frame();
-  const StarRecord proxima = builtin_star("Proxima Centauri");
   const StarRecord alpha_a = builtin_star("Alpha Centauri A");
-  f.answer({test::the_sun(), proxima, alpha_a, builtin_star("Alpha Centauri B")});
-  f.frame();
+  SimFixture f;
+  answer_alpha_centauri(f);
   go_to_target(f.sim, StarTarget{alpha_a.id});
   ASSERT_TRUE(f.sim.autopilot.target);
+  std::vector<CellPos> path;
   std::vector<std::string> entered;
   for (int i = 0; i < 400 && f.sim.autopilot.target; ++i) {
     f.frame({}, 0.1);
-    if (f.sim.status.text && f.sim.status.text->starts_with("Entered the ") &&
-        (entered.empty() || entered.back() != *f.sim.status.text))
-      entered.push_back(*f.sim.status.text);
+    path.push_back(f.sim.camera);
+    note_entered(f.sim, entered);
   }
   ASSERT_FALSE(f.sim.autopilot.target) << "arrived";
   to_rescan(f);
-  ASSERT_EQ(entered.size(), 2u) << ::testing::PrintToString(entered);
-  EXPECT_TRUE(entered[0].starts_with("Entered the Proxima Centauri system")) << entered[0];
-  EXPECT_TRUE(entered[1].starts_with("Entered the Alpha Centauri A system")) << entered[1];
+  ASSERT_EQ(entered.size(), 1u) << ::testing::PrintToString(entered);
+  EXPECT_TRUE(entered[0].starts_with("Entered the Alpha Centauri A system")) << entered[0];
   ASSERT_TRUE(f.sim.system);
   EXPECT_EQ(f.sim.system->host, alpha_a.id);
   EXPECT_TRUE(location_name(f.sim).starts_with("Alpha Centauri A system - ")) << location_name(f.sim);
+
+  SimFixture by_hand;
+  answer_alpha_centauri(by_hand);
+  std::vector<std::string> passed;
+  for (const CellPos& at : path) {
+    place_camera(by_hand.sim, cell_pos_to_light_years(at));
+    by_hand.frame({}, 0.1);
+    note_entered(by_hand.sim, passed);
+  }
+  ASSERT_FALSE(passed.empty());
+  EXPECT_TRUE(passed[0].starts_with("Entered the Proxima Centauri system")) << passed[0];
 }
 
 // A second record of the host star, a few thousand kilometres off its centre

@@ -55,6 +55,9 @@ TEST(HudOverlay, RateTexts) {
   }
 }
 
+// Beyond 1000 c the speed is in light-years a second with three significant
+// digits (v / 9.4607304725808e15: 3.16881e-5, 0.105700, 0.316881, 2.64250,
+// 52.8500, 999.99999), in thousands of them from 1000 ly/s (2748.20).
 TEST(HudOverlay, SpeedTexts) {
   struct Case {
     double v;
@@ -63,8 +66,11 @@ TEST(HudOverlay, SpeedTexts) {
   };
   for (const Case c : {Case{999.96, false, "1000.0 m/s"}, Case{1000, false, "1.0 km/s"}, Case{1000, true, "2236.9 mph"},
                        Case{3e6, true, "0.010 c"}, Case{3e6, false, "0.010 c"}, Case{2997924.5, false, "2997.9 km/s"},
-                       Case{2.99792458e11, false, "0.00 ly/s"}, Case{1e15, false, "0.11 ly/s"},
-                       Case{2.99792458e15, false, "0.00 kly/s"}, Case{9.4607304725808e18, false, "1.00 kly/s"},
+                       Case{2.99792458e11, false, "0.0000317 ly/s"}, Case{1e15, false, "0.106 ly/s"},
+                       Case{-1e15, false, "-0.106 ly/s"}, Case{2.99792458e15, false, "0.317 ly/s"},
+                       Case{2.5e16, false, "2.64 ly/s"}, Case{5e17, true, "52.9 ly/s"},
+                       Case{9.4607304725808e18 * 0.99999999, false, "1000 ly/s"},
+                       Case{9.4607304725808e18, false, "1.00 kly/s"}, Case{2.6e19, false, "2.75 kly/s"},
                        Case{-500, false, "-500.0 m/s"},
                        Case{-5000, false, "-5.0 km/s"}, Case{0, true, "0.0 mph"}}) {
     EXPECT_EQ(speed_text(c.v, c.imperial), c.want) << c.v << (c.imperial ? " imperial" : "");

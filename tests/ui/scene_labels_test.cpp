@@ -14,6 +14,8 @@
 #include "astro/builtin_stars.h"
 #include "astro/universe_guard.h"
 #include "data/star_catalogue.h"
+#include "ui/text_draw.h"
+#include "ui/test_projection.h"
 #include "ui/ui_readback.h"
 
 namespace orvessa {
@@ -33,12 +35,7 @@ Sim camera_state() {
   sim.viewport = {W, H};
   sim.fov = FOV;
   sim.camera = cell_pos_from_light_years(CAMERA_LY);
-  render::Mat4f m{};
-  m[0] = static_cast<float>(F * H / W);
-  m[5] = static_cast<float>(F);
-  m[11] = -1.0f;
-  m[14] = 0.1f;
-  sim.ui_view_proj = m;
+  sim.ui_view_proj = test::looking_along_minus_z(FOV, W, H);
   sim.settings.labels = true;
   sim.settings.deep_sky = true;
   return sim;
@@ -87,7 +84,7 @@ TEST(SceneLabels, BodiesAreNamedBesideTheirPlaceUnlessTheyFillTheView) {
   SystemBuilder b(sim);
   const Vec3d left = toward(200, 300);
   b.add("Small", 0, left, 1e9, 1e6);
-  b.add("Large", 0, toward(700, 300), 1e9, 0.36e9);    // px = asin(0.36) / pixel = 254 > 0.3 H
+  b.add("Large", 0, toward(700, 300), 2e9, 0.72e9);    // px = asin(0.36) / pixel = 254 > 0.3 H, behind Largish
   b.add("Largish", 0, toward(700, 600), 1e9, 0.30e9);  // px = 211
   b.add("Outside", 0, toward(-30, 300), 1e9, 1e6);     // within 50 px of the edge
   b.add("Beyond", 0, toward(-60, 300), 1e9, 1e6);
@@ -125,12 +122,13 @@ TEST(SceneLabels, MoonsAppearOnceTheirOrbitSpansTwoHundredthsOfARadian) {
   Sim sim = camera_state();
   SystemBuilder b(sim);
   const size_t planet = b.add("Planet", 0, toward(500, 300), 1e10, 6e6);
+  double y = 330;  // each name on a line of its own
   for (const auto& [name, a] : {std::pair{"Wide", 2.1e8}, std::pair{"Tight", 1.9e8}}) {
-    const size_t moon = b.add(name, planet, toward(520, 300), 1e10, 1e6);
+    const size_t moon = b.add(name, planet, toward(520, y += 30), 1e10, 1e6);
     b.system.bodies[moon].orbit = OrbitElements{};
     b.system.bodies[moon].orbit->semi_major_axis_m = a;
   }
-  b.add("Orbitless", planet, toward(540, 300), 1e10, 1e6);
+  b.add("Orbitless", planet, toward(540, y + 30), 1e10, 1e6);
   sim.system = b.system;
   EXPECT_EQ(labels(sim).lines(), (std::vector<std::string>{"Root", "Planet", "Wide"}));
 }
@@ -303,13 +301,17 @@ TEST(SceneLabels, AtMostEightyOneStarsAndNotTheHost) {
   test::UniverseGuard guard;
   STAR_CATALOGUE.store(catalogue_of(100, std::vector<uint8_t>(100, 2)));
   Sim sim = camera_state();
+  // A grid of 10 x 10 stars 90 x 70 px apart, so no two names cross; star
+  // i is brighter than star i - 1. The 81 brightest are named, in list order.
   StarList stars;
   for (uint32_t i = 0; i < 100; ++i)
-    stars.push_back(star_toward(ObjectId::catalogue(i), 50 + 9 * i, 50 + 7 * i, 100 * threshold_luminosity()));
+    stars.push_back(star_toward(ObjectId::catalogue(i), 40 + 90 * (i % 10), 60 + 70 * (i / 10),
+                                (100 + i) * threshold_luminosity()));
   sim.resolved_stars = std::make_shared<const StarList>(stars);
   test::Shown s = labels(sim);
   ASSERT_EQ(s.texts.size(), 81u);
-  EXPECT_EQ(s.texts.back().text, "Star 80");
+  EXPECT_EQ(s.texts.front().text, "Star 19");
+  EXPECT_EQ(s.texts.back().text, "Star 99");
   SystemBuilder b(sim);
   b.system.host = ObjectId::catalogue(0);
   b.system.bodies.resize(1);
@@ -317,7 +319,12 @@ TEST(SceneLabels, AtMostEightyOneStarsAndNotTheHost) {
   sim.system = b.system;
   s = labels(sim);
   EXPECT_FALSE(s.find("Star 0")) << "the host of the active system";
-  EXPECT_TRUE(s.find("Star 81"));
+  EXPECT_TRUE(s.find("Star 19"));
+  b.system.host = ObjectId::catalogue(99);
+  sim.system = b.system;
+  s = labels(sim);
+  EXPECT_FALSE(s.find("Star 99")) << "the host of the active system";
+  EXPECT_TRUE(s.find("Star 18")) << "the next brightest takes the place";
 }
 
 TEST(SceneLabels, BodiesHideStarsBehindThem) {
@@ -331,6 +338,42 @@ TEST(SceneLabels, BodiesHideStarsBehindThem) {
   const test::Shown s = labels(sim);
   EXPECT_FALSE(s.find(std::string(BUILTIN_STARS[1].name)));
   EXPECT_TRUE(s.find(std::string(BUILTIN_STARS[2].name)));
+}
+
+// A name is not written on the disc of a body nearer than its object, where
+// it would read as that body's. "Wall" is a disc of asin(0.1) / pixel =
+// 69.4 px radius around (500, 400). A star 80 px left of its centre is
+// outside the disc, but its name, from (427, 384), runs into it; one 100 px
+// higher is clear of it. A moon nearer than the wall keeps its name over it;
+// one farther loses it. A star body shows as far as its glare is drawn at
+// full strength, 1.8 radii: "Glow" is a disc of asin(0.05) / pixel = 34.7 px
+// and a glare of asin(0.09) / pixel = 62.5 px around (250, 600); a star 51.5
+// px from its centre, its name from (302, 609) 52.8 px away at the nearest,
+// is in the glare; so is one 57 px up and right of it, though its name, from
+// (302, 549), keeps 64.4 px away.
+TEST(SceneLabels, NoNameOfAFartherObjectOnANearerDisc) {
+  Sim sim = camera_state();
+  SystemBuilder b(sim);
+  b.add("Wall", 0, toward(500, 400), 1e9, 1e8);
+  b.add("Near moon", 0, toward(410, 440), 5e8, 1e5);  // name from (417, 427)
+  b.add("Far moon", 0, toward(415, 420), 2e9, 1e5);   // name from (422, 407)
+  const size_t glow = b.add("Glow", 0, toward(250, 600), 1e9, 5e7);
+  b.system.bodies[glow].surface = SurfaceKind::Star;
+  sim.system = b.system;
+  const double L = 100 * threshold_luminosity();
+  sim.resolved_stars = std::make_shared<const StarList>(
+      StarList{star_toward(ObjectId::builtin(1), 420, 400, L), star_toward(ObjectId::builtin(2), 420, 300, L),
+               star_toward(ObjectId::builtin(3), 295, 625, L), star_toward(ObjectId::builtin(4), 330, 640, L),
+               star_toward(ObjectId::builtin(5), 295, 565, L)});
+  const test::Shown s = labels(sim);
+  EXPECT_FALSE(s.find(std::string(BUILTIN_STARS[1].name)));
+  EXPECT_TRUE(s.find(std::string(BUILTIN_STARS[2].name)));
+  EXPECT_TRUE(s.find("Near moon"));
+  EXPECT_FALSE(s.find("Far moon"));
+  EXPECT_TRUE(s.find("Wall"));
+  EXPECT_FALSE(s.find(std::string(BUILTIN_STARS[3].name))) << "in the glare";
+  EXPECT_FALSE(s.find(std::string(BUILTIN_STARS[5].name))) << "in the glare";
+  EXPECT_TRUE(s.find(std::string(BUILTIN_STARS[4].name))) << "beyond it: 89 px from the centre, its name 90 px";
 }
 
 // ---- Deep-sky objects ------------------------------------------------------------
@@ -369,8 +412,9 @@ TEST(SceneLabels, MessierObjectsFromThreePixelsOthersFromForty) {
   sim.settings.deep_sky = false;
   EXPECT_TRUE(labels(sim).texts.empty());
 
-  std::vector<DsoObject> many;
-  for (int i = 0; i < 50; ++i) many.push_back(object_toward({"M" + std::to_string(i)}, 50 + 18 * i, 400, 5));
+  std::vector<DsoObject> many;  // a grid, so no two names cross
+  for (int i = 0; i < 50; ++i)
+    many.push_back(object_toward({"M" + std::to_string(i)}, 50 + 90 * (i % 10), 100 + 120 * (i / 10), 5));
   catalogue = std::make_shared<DsoCatalogue>();
   catalogue->objects = many;
   DSO_CATALOGUE.store(catalogue);
@@ -378,6 +422,89 @@ TEST(SceneLabels, MessierObjectsFromThreePixelsOthersFromForty) {
   s = labels(sim);
   ASSERT_EQ(s.texts.size(), 41u);
   EXPECT_EQ(s.texts.back().text, "M40");
+}
+
+// The box a name read back from the list covers: its cells and one unit of
+// shadow, as text_box measures it.
+UiRect box_of(const test::ShownText& t, float s = 1.0f) {
+  UiDrawList list;
+  list.scale = s;
+  return text_box(list, t.x, t.y, t.height / s, t.text);
+}
+
+bool cross(const UiRect& a, const UiRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Names that would cross give way, the less important one: bodies come
+// before stars and stars before deep-sky objects; within a kind the larger
+// body on screen, the brighter star, the brighter deep-sky object (its
+// catalogue magnitude seen from here). A name carried by two objects (the
+// two clusters of the Double Cluster) is written once. Each pair below is a
+// few pixels apart; the pairs are far from one another.
+TEST(SceneLabels, NamesThatWouldCrossGiveWay) {
+  test::UniverseGuard guard;
+  Sim sim = camera_state();
+  SystemBuilder b(sim);
+  b.add("Moon", 0, toward(600, 150), 4e8, 1.7e6);      // 4.2e-3 rad: 2.9 px
+  b.add("Pluto", 0, toward(604, 154), 5.9e12, 1.2e6);  // 2e-7 rad
+  b.add("Mars", 0, toward(300, 600), 2e11, 3.4e6);
+  sim.system = b.system;
+  const double L = 100 * threshold_luminosity();
+  sim.resolved_stars = std::make_shared<const StarList>(StarList{
+      star_toward(ObjectId::builtin(1), 300, 612, L),        // under Mars's name
+      star_toward(ObjectId::builtin(2), 700, 400, L),        // over the Crab Nebula's
+      star_toward(ObjectId::builtin(3), 100, 300, L),        // fainter, beside a brighter one
+      star_toward(ObjectId::builtin(4), 102, 306, 4 * L)});
+  auto catalogue = std::make_shared<DsoCatalogue>();
+  auto named = [](std::vector<std::string> names, double x, double y, double magnitude) {
+    DsoObject o = object_toward(std::move(names), x, y, 5);
+    o.distance = 1e6;  // as far from the Sun as from the camera: the catalogue magnitude
+    o.magnitude = magnitude;
+    return o;
+  };
+  catalogue->objects = {
+      named({"Double Cluster", "NGC 869"}, 400, 250, 5.3),
+      named({"Double Cluster", "NGC 884"}, 406, 253, 6.1),
+      named({"The Tadpoles", "IC 410"}, 500, 100, 7.5),
+      named({"Flaming Star Nebula", "IC 405"}, 505, 104, 6.0),
+      named({"Crab Nebula", "M1"}, 690, 400, 8.4),  // its name on the star's
+  };
+  DSO_CATALOGUE.store(catalogue);
+  const test::Shown s = labels(sim);
+  EXPECT_EQ(s.lines(), (std::vector<std::string>{"Root", "Moon", "Mars", std::string(BUILTIN_STARS[2].name),
+                                                  std::string(BUILTIN_STARS[4].name), "Double Cluster",
+                                                  "Flaming Star Nebula"}));
+  for (size_t i = 0; i < s.texts.size(); ++i)
+    for (size_t j = i + 1; j < s.texts.size(); ++j)
+      EXPECT_FALSE(cross(box_of(s.texts[i]), box_of(s.texts[j]))) << s.texts[i].text << " / " << s.texts[j].text;
+  // Without the winners the others are written where they were.
+  sim.system->bodies[1].radius_m = 1.0;  // the Moon now smaller on screen than Pluto
+  EXPECT_TRUE(labels(sim).find("Pluto"));
+  EXPECT_FALSE(labels(sim).find("Moon"));
+  // Seen from nearer, the two clusters lie apart on screen: still one name.
+  auto apart_catalogue = std::make_shared<DsoCatalogue>(*catalogue);
+  apart_catalogue->objects[1] = named({"Double Cluster", "NGC 884"}, 400, 330, 6.1);
+  DSO_CATALOGUE.store(apart_catalogue);
+  const std::vector<std::string> apart = labels(sim).lines();
+  EXPECT_EQ(std::count(apart.begin(), apart.end(), "Double Cluster"), 1);
+}
+
+// The selection's name comes first: a name that would cross it gives way.
+TEST(SceneLabels, NamesGiveWayToTheSelectionsName) {
+  Sim sim = camera_state();
+  SystemBuilder b(sim);
+  const size_t picked = b.add("Picked", 0, toward(300, 300), 1e9, 1e6);
+  b.add("Neighbour", 0, toward(310, 322), 1e9, 5e6);  // larger, its name over the marker's
+  sim.system = b.system;
+  sim.selection = BodyTarget{b.system.host, picked};
+  const test::Shown s = labels(sim);
+  const auto name = s.find("Picked");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->colour, (Rgba{1.0f, 0.78f, 0.35f, 1.0f})) << "the marker's";
+  EXPECT_FALSE(s.find("Neighbour"));
+  sim.selection.reset();
+  EXPECT_TRUE(labels(sim).find("Neighbour"));
 }
 
 // A selected star or deep-sky object is named by its marker only, like a

@@ -1,6 +1,6 @@
 // The Spectrum tab in the content area of a full-size window at scale 1
 // (left 300, top 182, 1000 x 574), whose plot is the rectangle (372, 284,
-// 908 x 400). Expected positions and ranges are worked out by hand from the
+// 908 x 380). Expected positions and ranges are worked out by hand from the
 // layout and zoom rules; the zoom figures come from a separate Python run.
 #include "ui/spectrum_view.h"
 
@@ -17,7 +17,7 @@
 namespace orvessa {
 namespace {
 
-constexpr float PX = 372, PY = 284, GW = 908, GH = 400;
+constexpr float PX = 372, PY = 284, GW = 908, GH = 380;
 constexpr float ADVANCE10 = 10.0f * 18.0f / 34.0f * 0.92f;
 constexpr Rgba GUIDE = {0.47f, 0.35f, 0.12f, 0.6f};
 constexpr Rgba PLOT_FILL = {0.018f, 0.025f, 0.043f, 1.0f};
@@ -134,6 +134,22 @@ TEST(SpectrumView, TheFullSyntheticRangeHasOneDecimalXLabels) {
   ASSERT_TRUE(title);
   EXPECT_EQ(title->y, PY + GH + 27);
   EXPECT_EQ(rects_of(shown, {0.1f, 0.14f, 0.2f, 1.0f}).size(), 10u) << "five horizontal and five vertical lines";
+}
+
+// Below the plot, top to bottom: the x labels (size 10), the axis title
+// (size 11) and the help text, whose first line starts 51 units above the
+// content area's bottom (756 - 51 = 705). Each text covers its cells and one
+// unit of shadow; none may reach into the next. At a plot height of 400 the
+// title covered 711 .. 723, across the help text's first line.
+TEST(SpectrumView, TheAxisTitleKeepsClearOfTheXLabelsAndTheHelpText) {
+  Tab tab;
+  const test::Shown shown = tab.run();
+  const auto title = shown.find("Wavelength (micrometres / um)");
+  const auto help = shown.starting("Wheel over plot to zoom");
+  ASSERT_TRUE(title && help);
+  EXPECT_NEAR(help->y, 705.0f, 1e-3);
+  EXPECT_LE(title->y + 11.0f + 1.0f, help->y) << "title bottom against the help text's top";
+  EXPECT_GE(title->y, PY + GH + 8 + 10.0f + 1.0f) << "title top against the x labels' bottom";
 }
 
 TEST(SpectrumView, YLabelsOfFlatSpectra) {
@@ -286,20 +302,20 @@ TEST(SpectrumView, TheCurveIsAMinMaxBarPerColumnJoinedByDots) {
   // 454 columns two pixels wide; 1.0 and 1.001 um share the first, 3.0 um is in the last.
   tab.show({{std::nullopt, 1.0, 0.0}, {std::nullopt, 1.001, 0.5}, {std::nullopt, 3.0, 1.0}});
   const std::vector<test::ShownRect> curve = rects_of(tab.run(), ACCENT_COLOUR);
-  // Values 0 to 1 padded by 0.07: y = 684 - 400 (v + 0.07) / 1.14.
+  // Values 0 to 1 padded by 0.07: y = 664 - 380 (v + 0.07) / 1.14.
   ASSERT_EQ(curve.size(), 2u + 454u) << "two bars and ceil(906 / 2) + 1 dots";
   EXPECT_NEAR(curve[0].r.x, 373.0f, 1e-3);
-  EXPECT_NEAR(curve[0].r.y, 484.0f, 1e-3);
-  EXPECT_NEAR(curve[0].r.h, 659.438596f - 484.0f, 1e-3) << "from the column's largest value to its smallest";
+  EXPECT_NEAR(curve[0].r.y, 474.0f, 1e-3);
+  EXPECT_NEAR(curve[0].r.h, 640.666667f - 474.0f, 1e-3) << "from the column's largest value to its smallest";
   EXPECT_NEAR(curve[0].r.w, 1.5f, 1e-6);
   EXPECT_NEAR(curve[1].r.x, 1279.0f, 1e-3);
-  EXPECT_NEAR(curve[1].r.y, 308.561404f, 1e-3);
+  EXPECT_NEAR(curve[1].r.y, 307.333333f, 1e-3);
   EXPECT_NEAR(curve[1].r.h, 1.5f, 1e-6) << "a single value still shows";
   // Dots from the first bar's middle to the second's.
   EXPECT_NEAR(curve[2].r.x, 373.0f - 0.75f, 1e-3);
-  EXPECT_NEAR(curve[2].r.y, (484.0f + 659.438596f) / 2 - 0.75f, 1e-3);
+  EXPECT_NEAR(curve[2].r.y, (474.0f + 640.666667f) / 2 - 0.75f, 1e-3);
   EXPECT_NEAR(curve.back().r.x, 1279.0f - 0.75f, 1e-3);
-  EXPECT_NEAR(curve.back().r.y, 308.561404f - 0.75f, 1e-3);
+  EXPECT_NEAR(curve.back().r.y, 307.333333f - 0.75f, 1e-3);
 }
 
 TEST(SpectrumView, SpectraThatCannotBePlotted) {

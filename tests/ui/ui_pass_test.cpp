@@ -15,7 +15,9 @@
 #include <fmt/format.h>
 
 #include "base/cell_pos.h"
+#include "sim/autopilot.h"
 #include "sim/sim_fixture.h"
+#include "ui/test_projection.h"
 #include "ui/ui_readback.h"
 
 namespace orvessa {
@@ -60,33 +62,37 @@ TEST(UiPass, LayersComeInOrderLabelsHudThenBar) {
   EXPECT_EQ(p.sim.ui_draw.opacity, 1.0f);
 }
 
-// The scene's names keep off the HUD's text blocks, whose dark panels let
-// them show through, and are still painted before the HUD.
-TEST(UiPass, SceneNamesKeepOffTheHudPanels) {
-  Pass p;  // 1600 x 900, scale 1: the status block's panel starts at (12, 12)
-  // A projection of the pass's own: direction (x, y, -1) at 60 degrees.
-  const double F = 1.0 / std::tan(3.141592653589793 / 6), W = 1600, H = 900;
-  p.sim.fov = 3.141592653589793 / 3;
-  render::Mat4f m{};
-  m[0] = static_cast<float>(F * H / W);
-  m[5] = static_cast<float>(F);
-  m[11] = -1.0f;
-  m[14] = 0.1f;
-  p.sim.ui_view_proj = m;
-  auto place = [&](const std::string& name, double x, double y) {
+// A pass with a projection of its own (direction (x, y, -1) at 60 degrees)
+// and tiny bodies of the Sun's system put where the test wants them on screen.
+struct Projected : Pass {
+  static constexpr double W = 1600, H = 900;
+  const double F = 1.0 / std::tan(3.141592653589793 / 6);
+  Projected() {
+    sim.fov = 3.141592653589793 / 3;
+    sim.ui_view_proj = test::looking_along_minus_z(sim.fov, W, H);
+  }
+  // A body of radius 1 m, 1000 km away, whose centre lands on (x, y): its
+  // name is written at (x + 7, y - 13), 13 high.
+  void put_body(const std::string& name, double x, double y) {
     const double nx = (x / W - 0.5) * 2, ny = (0.5 - y / H) * 2;
     const Vec3d dir = vnormalise_or_zero({nx * (W / H) / F, ny / F, -1.0});
-    StarSystem& system = *p.sim.system;
+    StarSystem& system = *sim.system;
     BodyRecord body;
     body.name = name;
     body.parent = 0;
     body.radius_m = 1.0;
     system.bodies.push_back(body);
-    system.positions.push_back(vadd(position_delta(p.sim.camera, system.origin), vscale(dir, 1e6)));
-  };
+    system.positions.push_back(vadd(position_delta(sim.camera, system.origin), vscale(dir, 1e6)));
+  }
+};
+
+// The scene's names keep off the HUD's text blocks, whose dark panels let
+// them show through, and are still painted before the HUD.
+TEST(UiPass, SceneNamesKeepOffTheHudPanels) {
+  Projected p;  // 1600 x 900, scale 1: the status block's panel starts at (12, 12)
   ASSERT_TRUE(p.sim.system);
-  place("Underneath", 60, 80);  // its name at (67, 67), inside the status block
-  place("Clear", 60, 400);
+  p.put_body("Underneath", 60, 80);  // its name at (67, 67), inside the status block
+  p.put_body("Clear", 60, 400);
   p.run();
   const test::Shown s = p.shown();
   EXPECT_FALSE(s.find("Underneath"));
@@ -99,6 +105,37 @@ TEST(UiPass, SceneNamesKeepOffTheHudPanels) {
   p.sim.hud_shown = false;
   p.run();
   EXPECT_TRUE(p.shown().find("Underneath"));
+}
+
+// The lines the HUD writes on the scene without a panel keep names off too: a
+// tour's caption on the status line (size 16, centred, top at 900 - 92 =
+// 808), the autopilot banner (top at 900 - 118 = 782) and the hint bar
+// (size 12 at (12, 836)). Each body's name would cross one of them by a few
+// pixels; with the lines gone every name is written.
+TEST(UiPass, SceneNamesKeepOffTheCaptionTheBannerAndTheHintBar) {
+  Projected p;
+  ASSERT_TRUE(p.sim.system);
+  p.sim.selection.reset();
+  p.sim.follow_target.reset();
+  p.put_body("Behind the caption", 760, 830);     // name 817 .. 831 against 808 .. 825
+  p.put_body("Behind the banner", 760, 790);      // name 777 .. 791 against 782 .. 799
+  p.put_body("Behind the hint bar", 300, 860);    // name 847 .. 861 against 836 .. 849
+  p.put_body("In the clear", 760, 500);
+  go_to_target(p.sim, BodyTarget{p.sim.system->host, p.sim.system->bodies.size() - 1});
+  ASSERT_TRUE(p.sim.autopilot.target);
+  p.sim.status.show("The Sun - a G2V star holding 99.86% of the Solar System's mass.", 8.0);
+  p.run();
+  test::Shown s = p.shown();
+  ASSERT_TRUE(s.starting("The Sun - a G2V star") && s.starting("AUTOPILOT -> ") && s.starting("Drag: look"));
+  EXPECT_FALSE(s.find("Behind the caption"));
+  EXPECT_FALSE(s.find("Behind the banner"));
+  EXPECT_FALSE(s.find("Behind the hint bar"));
+  EXPECT_TRUE(s.find("In the clear"));
+
+  p.sim.hud_shown = false;
+  p.run();
+  s = p.shown();
+  EXPECT_TRUE(s.find("Behind the caption") && s.find("Behind the banner") && s.find("Behind the hint bar"));
 }
 
 TEST(UiPass, SavingVideoFramesDrawsAndDoesNothing) {
