@@ -196,6 +196,9 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   if (!info.ok()) return std::move(info).take_error();
   r.adapter_description = adapter_description(*info);
   log::info(LOG_TARGET, "Using adapter {}", r.adapter_description);
+  // Where the GPU is the CPU, a band of the fixed budget holds a frame for
+  // seconds. Offscreen renderers (tests, benchmarks) keep the fixed bands.
+  if (!offscreen && info->type == WGPUAdapterType::CPU) r.band_pacing = BandPacing::measured_on_cpu();
   platform::startup_mark("GPU adapter");
 
   Result<WGPULimits> adapter_caps = adapter_limits(*adapter);

@@ -517,8 +517,9 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
 
   // A new cube size restarts the refresh into a cube of that size; from the
   // Sun, 64 rows at 128 steps fit one frame: a face a frame, in the order +X,
-  // -X, +Y, -Y, +Z, -Z. The shown cube (black at set-up) stays until the
-  // sixth face is drawn, and then the new one is shown with its bind groups.
+  // -X, +Y, -Y, +Z, -Z. The cube shown at set-up is black, with no sky to
+  // keep: a cube of the new size takes its place with its bind groups, and
+  // each face shows as soon as it is drawn.
   RenderFrame f;
   f.cube_res = 64;
   f.sky_restart = true;
@@ -532,7 +533,7 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
     EXPECT_EQ(r.face_rows_done, 0u);
     EXPECT_EQ(r.faces_started, 1 + frame);
     for (uint32_t face = 0; face < CUBE_FACES; ++face) {
-      EXPECT_EQ(face_seen(r, face) > 0, frame == 6) << "face " << face << " after frame " << frame;
+      EXPECT_EQ(face_seen(r, face) > 0, face < frame) << "face " << face << " after frame " << frame;
     }
   }
   EXPECT_EQ(r.galaxy_cube->size, 64u);
