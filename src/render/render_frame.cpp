@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "platform/memory.h"
 #include "platform/startup_mark.h"
 #include "render/body_setup.h"
 #include "render/device_setup.h"
@@ -200,11 +201,16 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // From the next frame on, the passes sample the finished cube.
   if (band && band->finished) finish_sky_refresh(*this);
 
+  const bool warming = warmup != nullptr;
   finish_warmup();
-  if (frames_presented++ == 0) {
+  const bool first = frames_presented++ == 0;
+  if (first) {
     log::info(LOG_TARGET, "First universe frame presented");
     platform::startup_mark("first frame");
   }
+  // The set-up's shader compiles, and a warm-up's on its own threads, leave
+  // hundreds of megabytes free but resident in the allocator's pools.
+  if (first || (warming && !warmup)) platform::release_free_memory();
   if (band_pacing.measured) draw_timed_band(*this);
   if (!copy) return std::nullopt;
   Result<Screenshot> shot = read_screenshot(*this, *copy);
