@@ -150,7 +150,7 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
 
   r.pipeline_batch.finish(r.instance);
 
-  r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, 1.0f, r.manual_srgb);
+  r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, r.scene_scale, r.manual_srgb);
 }
 
 // Finds an adapter on the first back end that has one.
@@ -264,6 +264,8 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   r.configure_surface();
 
   r.bodies_after_first_frame = warm_shaders;
+  // The program's own window; the render test and offscreen renderers draw at the setting.
+  if (warm_shaders) r.scene_scale = scene_scale_for(info->type);
   // The warm-up's cache entries are those of pipelines created synchronously.
   r.pipeline_batch = PipelineBatch(warm_shaders);
   create_objects(r, width, height);

@@ -87,6 +87,7 @@ struct Renderer {
   gpu::WGPUSurfaceConfiguration surface_config;  // size in physical pixels, format, present mode
   std::vector<gpu::WGPUPresentMode> present_modes;
   bool manual_srgb = false;      // the surface format is not sRGB: the output pass encodes itself
+  float scene_scale = 1.0f;      // factor on the render-scale setting (scene_scale_for, post.h)
   bool bc_textures = false;      // the device samples BC1, BC4 and BC5 textures
   uint32_t max_texture_size = 0; // min(adapter's largest 2-D texture, 16384)
 

@@ -465,6 +465,34 @@ TEST(Renderer, FrameStateFollowsTheRecord) {
   EXPECT_TRUE(gpu_errors(log).empty()) << gpu_errors(log).front();
 }
 
+// With a scene scale of one half (the program's window on a device that
+// renders on the CPU) the scene and the bloom are drawn at half the setting
+// and the output keeps the window's size.
+TEST(Renderer, TheSceneScaleHalvesTheSettingsScene) {
+  Result<Renderer> made = offscreen(320, 180);
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::LogCapture log;
+  r.scene_scale = 0.5f;
+  RenderFrame f;
+  f.render_scale = 0.75f;
+  f.screenshot = true;
+  const std::optional<Screenshot> shot = r.render_frame(f);
+  EXPECT_EQ(r.post.hdr_width, 120u);
+  EXPECT_EQ(r.post.hdr_height, 68u) << "67.5 rounds up";
+  EXPECT_EQ(r.post.bloom_mips[0].width, 60u);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_EQ(shot->width, 320u);
+  EXPECT_EQ(shot->height, 180u);
+  f.render_scale = 2.0f;
+  f.screenshot = false;
+  r.render_frame(f);
+  EXPECT_EQ(r.post.hdr_width, 320u);
+  EXPECT_EQ(r.post.hdr_height, 180u);
+  ASSERT_TRUE(r.wait_until_idle().ok());
+  EXPECT_TRUE(gpu_errors(log).empty()) << gpu_errors(log).front();
+}
+
 TEST(Renderer, AFrameWhoseImageIsWithheldDrawsNothing) {
   Result<Renderer> made = offscreen(64, 64);
   ORV_NEED(made, "A GPU renderer");

@@ -235,6 +235,12 @@ TEST(RendererRules, MeasuredBandsLastAboutTwentyFiveMilliseconds) {
   EXPECT_EQ(BandPacing::measured_on_cpu().budget, FIRST_MEASURED_BUDGET);
 }
 
+TEST(RendererRules, OnlyADeviceThatRendersOnTheCpuDrawsTheSceneAtHalfTheSetting) {
+  using T = gpu::WGPUAdapterType;
+  EXPECT_EQ(scene_scale_for(T::CPU), 0.5f);
+  for (T t : {T::DiscreteGPU, T::IntegratedGPU, T::Unknown}) EXPECT_EQ(scene_scale_for(t), 1.0f);
+}
+
 TEST(RendererRules, ListsGrowToPowersOfTwoAndBodiesDrawInRuns) {
   EXPECT_EQ(grown_capacity(1), 1u);
   EXPECT_EQ(grown_capacity(65), 128u);
