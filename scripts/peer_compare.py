@@ -14,7 +14,9 @@ the two programs alternates from round to round. Measured, per run:
                   Earth (a bright centre) -- the camera starts looking at it
   fps 10-40 s     frames a second from 10 s to 40 s after launch
   fps idle        frames a second over IDLE_S once settled (Orvessa: its log
-                  says "sky complete"; the peer: SETTLE_S after launch)
+                  says "sky complete", or SETTLE_LIMIT_S have passed, which
+                  the run then notes as sky_incomplete; the peer: SETTLE_S
+                  after launch)
   fps turning     the same while a left drag turns the view (xdotool)
   rss 30 s        resident memory (MB) 30 s after launch, with the largest
                   mappings of the split (heap, GPU library, drivers)
@@ -27,6 +29,14 @@ program once untimed into a home that the timed runs then reuse.
 
   scripts/peer_compare.py [--rounds 3] [--size 1600x900] [--warm]
                           [--peer stellarium] [--program build/src/orvessa]
+                          [--out runs.json]
+
+The side-by-side measurement, from the project's root after
+`scripts/build.sh program` (a cold and a warm series; each round of a cold
+series takes a few minutes, Orvessa's until its sky is complete):
+
+  cat /proc/loadavg; scripts/peer_compare.py --rounds 3 --out /tmp/peer-cold.json
+  cat /proc/loadavg; scripts/peer_compare.py --rounds 3 --warm --out /tmp/peer-warm.json
 
 Needs Xvfb, xdotool, the X11 and Xdamage client libraries and the peer.
 """
@@ -220,10 +230,18 @@ class Program:
             label, argv, window_prefix, min_width, env
 
 
+def home_env(home):
+    """The environment of a program living in `home` alone."""
+    runtime = os.path.join(home, ".run")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    return {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+            "XDG_RUNTIME_DIR": runtime}
+
+
 def orvessa(path, home):
-    env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-           "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
-           "ORVESSA_LOG": "warn,orvessa=info"}
+    env = home_env(home)
+    env["ORVESSA_LOG"] = "warn,orvessa=info"
     if not os.environ.get("VK_ICD_FILENAMES"):
         env["VK_ICD_FILENAMES"] = os.path.join(ROOT, ".cache", "lavapipe", "lvp_icd.json")
     folder = os.path.join(home, ".config", "Orvessa")
@@ -236,8 +254,7 @@ def orvessa(path, home):
 
 
 def peer(path, home):
-    env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-           "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_HOME": os.path.join(home, ".local/share")}
+    env = home_env(home)
     return Program("peer", [path], "Stellarium", 400, env)
 
 
@@ -341,8 +358,9 @@ def measure(program, size, log_dir):
                 elif now >= SETTLE_S:
                     settled_at = now
                 if settled_at is None and now > SETTLE_LIMIT_S:
-                    result["error"] = "the sky was not complete after %d s" % SETTLE_LIMIT_S
-                    break
+                    # Measured all the same, and marked: the figures are not those of a settled frame.
+                    result["sky_incomplete"] = True
+                    settled_at = now
                 if settled_at is not None:
                     result["settled_s"] = round(settled_at, 1)
                     phase_end = settled_at + IDLE_S
