@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "render/gpu/library.h"
+#include "offscreen_frames.h"
 #include "render/gpu/shader.h"
 #include "render/renderer.h"
 #include "sim/scene_assembly.h"
@@ -24,17 +24,9 @@ using render::Renderer;
 constexpr uint32_t WIDTH = 320, HEIGHT = 180;
 
 std::optional<Renderer> make_renderer(benchmark::State& st) {
-  if (Result<const render::gpu::Procs*> loaded = render::gpu::load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
-    st.SkipWithError(loaded.error().c_str());
-    return std::nullopt;
-  }
-  Result<Renderer> made = Renderer::create_offscreen({WIDTH, HEIGHT});
-  if (!made.ok()) {
-    st.SkipWithError(made.error().c_str());
-    return std::nullopt;
-  }
-  made->faces_done = render::CUBE_FACES;  // no galaxy cube band: sky_bench measures those
-  return std::move(*made);
+  std::optional<Renderer> made = bench::offscreen_renderer(st, WIDTH, HEIGHT);
+  if (made) made->faces_done = render::CUBE_FACES;  // no galaxy cube band: sky_bench measures those
+  return made;
 }
 
 Sim start_up_sim() { return bench::start_up_sim(WIDTH, HEIGHT); }

@@ -1,16 +1,19 @@
 // The sky on the software Vulkan driver (run with VK_ICD_FILENAMES set): one
 // band of the galaxy cube refresh and one whole six-face refresh, at cube
 // edge 64 and at the default 1024 with the default 128 ray-march steps, seen
-// from the Sun; and a frame with 90,000 resolved stars at 1600 x 900.
+// from the Sun; the refresh at 1024 with bands timed and sized as on a
+// device that renders on the CPU; and a frame with 90,000 resolved stars at
+// 1600 x 900.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "base/splitmix.h"
+#include "offscreen_frames.h"
 #include "render/frame_passes.h"
-#include "render/gpu/library.h"
 #include "render/gpu/objects.h"
 #include "render/renderer.h"
 #include "render/scene_camera.h"
@@ -26,30 +29,22 @@ using namespace gpu;
 constexpr Vec4f SUN_SKY_CAMERA = {0.0f, 65.0f, 26000.0f, 218.6f};
 
 std::optional<Renderer> make_renderer(benchmark::State& st, uint32_t width, uint32_t height) {
-  if (Result<const Procs*> loaded = load_procs({ORV_GPU_LIBRARY}); !loaded.ok()) {
-    st.SkipWithError(loaded.error().c_str());
-    return std::nullopt;
-  }
-  Result<Renderer> made = Renderer::create_offscreen({width, height});
-  if (!made.ok()) {
-    st.SkipWithError(made.error().c_str());
-    return std::nullopt;
-  }
-  return std::move(*made);
+  return bench::offscreen_renderer(st, width, height);
 }
 
-// Encodes the next band of the refresh alone, submits it and waits.
-bool draw_band(benchmark::State& st, Renderer& r) {
+// Encodes the next band of the refresh alone, submits it and waits: the
+// band, or none when it failed (the benchmark is then skipped).
+std::optional<CubeBand> draw_band(benchmark::State& st, Renderer& r) {
   const CommandEncoder encoder(procs().device_create_command_encoder(r.device.get(), nullptr));
-  encode_cube_refresh(r, encoder);
+  std::optional<CubeBand> band = encode_cube_refresh(r, encoder);
   const CommandBuffer commands(procs().command_encoder_finish(encoder.get(), nullptr));
   const WGPUCommandBuffer raw = commands.get();
   procs().queue_submit(r.queue.get(), 1, &raw);
   if (Status idle = r.wait_until_idle(); !idle.ok()) {
     st.SkipWithError(idle.error().c_str());
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return band;
 }
 
 std::optional<Renderer> sky_renderer(benchmark::State& st, uint32_t cube_res) {
@@ -90,6 +85,37 @@ void BM_CubeRefresh(benchmark::State& st) {
   st.counters["bands"] = bands;
 }
 BENCHMARK(BM_CubeRefresh)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The whole refresh at edge 1024 paced as on a device that renders on the
+// CPU: each band timed and the next sized from it to take 25 ms. Counters:
+// the bands, and the longest and the mean band in milliseconds (the first
+// band, before any is timed, included).
+void BM_MeasuredRefresh(benchmark::State& st) {
+  std::optional<Renderer> r = sky_renderer(st, 1024);
+  if (!r) return;
+  int bands = 0;
+  double longest = 0.0, total = 0.0;
+  for (auto _ : st) {
+    r->band_pacing = BandPacing::measured_on_cpu();
+    r->restart_sky_refresh();
+    bands = 0;
+    longest = total = 0.0;
+    while (r->faces_done < CUBE_FACES) {
+      const double start = r->band_pacing.seconds();
+      const std::optional<CubeBand> band = draw_band(st, *r);
+      if (!band) return;
+      const double seconds = r->band_pacing.seconds() - start;
+      r->band_pacing.budget = measured_band_budget(r->band_pacing.budget, band->texel_steps, seconds);
+      longest = std::max(longest, seconds);
+      total += seconds;
+      ++bands;
+    }
+  }
+  st.counters["bands"] = bands;
+  st.counters["longest_ms"] = 1000.0 * longest;
+  st.counters["mean_ms"] = bands > 0 ? 1000.0 * total / bands : 0.0;
+}
+BENCHMARK(BM_MeasuredRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // 90,000 stars in a bubble of 218.6 ly around the camera, luminosities spread
 // over five decades, looking along -Z with a 60 degree field.

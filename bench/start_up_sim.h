@@ -1,17 +1,20 @@
 #pragma once
 // The simulation state the start-up builds (the Sun's system active, the
 // camera near Earth), without a star streamer, after one frame at the given
-// view size: the bodies placed and the scene assembled.
+// view size: the bodies placed and the scene assembled. With stars, the
+// streamer's first batch (built here, no catalogue) has arrived and three
+// more frames have taken it in.
 #include <chrono>
 #include <cstdint>
 
+#include "astro/star_streamer.h"
 #include "sim/frame_update.h"
 #include "sim/initial_state.h"
 #include "ui/ui_pass.h"
 
 namespace orvessa::bench {
 
-inline Sim start_up_sim(uint32_t width, uint32_t height) {
+inline Sim start_up_sim(uint32_t width, uint32_t height, bool with_stars = false) {
   auto [request_tx, request_rx] = make_channel<StreamRequest>();
   auto [batch_tx, batch_rx] = make_channel<StarBatch>();
   SimStart start;
@@ -21,7 +24,14 @@ inline Sim start_up_sim(uint32_t width, uint32_t height) {
   start.time = 1772668800.0 - J2000_UNIX_S;  // 2026-03-05
   start.now = std::chrono::steady_clock::now();
   Sim sim = build_initial_sim(std::move(start));
-  update_frame(sim, 1.0 / 60.0, {}, width, height, 1.0f, ui_layer());
+  const UiLayer ui = ui_layer();
+  sim.render_size = {static_cast<double>(width), static_cast<double>(height)};
+  update_frame(sim, 1.0 / 60.0, {}, width, height, 1.0f, ui);
+  if (with_stars) {
+    const StreamRequest request = *request_rx.try_recv().value;
+    batch_tx.send(build_star_batch(request, build_luminous_class_stats(), nullptr));
+    for (int i = 0; i < 3; ++i) update_frame(sim, 1.0 / 60.0, {}, width, height, 1.0f, ui);
+  }
   return sim;
 }
 

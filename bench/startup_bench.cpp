@@ -6,6 +6,7 @@
 //   its window shows.
 // The counters are the child's own start-up marks, in milliseconds since its
 // start: the first presented frame, the window shown and the finished sky.
+// And the resident memory of a normal start 30 s after launch, with its split.
 // Argument 0: every round from a fresh user folder (no cache of the GPU
 // library or of the driver); 1: warm caches, filled by one untimed run first.
 #include <benchmark/benchmark.h>
@@ -16,12 +17,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
@@ -38,11 +42,11 @@ struct Run {
   int status = -1;
 };
 
-// Runs the child to its end; with a `stop_at` rule, asks it to end (SIGTERM,
-// which the program takes as a close of its window) once its log so far
-// satisfies the rule.
-Run run_child(const std::vector<std::string>& args, const std::map<std::string, std::string>& overrides,
-              const std::function<bool(const std::string&)>& stop_at = {}) {
+// Starts `args` with this process's environment and `overrides`, its
+// standard error going to `err_fd`: the child's id, or 0 when it could not
+// be started.
+pid_t spawn_child(const std::vector<std::string>& args, const std::map<std::string, std::string>& overrides,
+                  int err_fd) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string kv(*e);
@@ -58,18 +62,26 @@ Run run_child(const std::vector<std::string>& args, const std::map<std::string, 
   std::vector<std::string> args_copy = args;
   for (std::string& a : args_copy) argv.push_back(a.data());
   argv.push_back(nullptr);
-
-  int pipe_fds[2];
-  Run run;
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : 0;
+}
+
+// Runs the child to its end; with a `stop_at` rule, asks it to end (SIGTERM,
+// which the program takes as a close of its window) once its log so far
+// satisfies the rule.
+Run run_child(const std::vector<std::string>& args, const std::map<std::string, std::string>& overrides,
+              const std::function<bool(const std::string&)>& stop_at = {}) {
+  int pipe_fds[2];
+  Run run;
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return run;
+  const pid_t pid = spawn_child(args, overrides, pipe_fds[1]);
   close(pipe_fds[1]);
-  if (rc == 0) {
+  if (pid != 0) {
     char buf[4096];
     ssize_t n = 0;
     bool stopped = false;
@@ -127,6 +139,37 @@ void prepare_folder(const fs::path& dir, bool warm) {
   fs::create_directories(dir / "home");
 }
 
+// The settings the user starts with, windowed and without an update check.
+void write_windowed_settings(const fs::path& dir) {
+  fs::create_directories(dir / "appdata" / "Orvessa");
+  std::FILE* f = std::fopen((dir / "appdata" / "Orvessa" / "settings.cfg").c_str(), "w");
+  if (f) {
+    std::fputs("start_fullscreen = false\ncheck_updates = false\n", f);
+    std::fclose(f);
+  }
+}
+
+// True when there is a display for the program's window; else the
+// benchmark is skipped.
+bool has_display(benchmark::State& st) {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return true;
+  st.SkipWithError("DISPLAY is not set: run under xvfb-run");
+  for (auto _ : st) {
+  }
+  return false;
+}
+
+// A fresh folder `name` under the temporary one for runs of the program in
+// its window; with `warm`, its caches filled by one untimed run.
+fs::path windowed_folder(const char* name, bool warm) {
+  const fs::path dir = fs::temp_directory_path() / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  if (warm) run_child({program().string()}, private_env(dir), caches_filled);
+  return dir;
+}
+
 void BM_RenderTest(benchmark::State& st) {
   const bool warm = st.range(0) != 0;
   const fs::path dir = fs::temp_directory_path() / "orvessa-startup-bench";
@@ -157,29 +200,13 @@ BENCHMARK(BM_RenderTest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseReal
 
 // The settings the user starts with: the defaults, windowed.
 void BM_NormalStartUp(benchmark::State& st) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    st.SkipWithError("DISPLAY is not set: run under xvfb-run");
-    for (auto _ : st) {
-    }
-    return;
-  }
+  if (!has_display(st)) return;
   const bool warm = st.range(0) != 0;
-  const fs::path dir = fs::temp_directory_path() / "orvessa-startup-bench";
-  fs::remove_all(dir);
-  if (warm) {
-    fs::create_directories(dir / "home");
-    run_child({program().string()}, private_env(dir), caches_filled);
-  }
+  const fs::path dir = windowed_folder("orvessa-startup-bench", warm);
   double first_frame = 0.0, shown = 0.0;
   for (auto _ : st) {
     prepare_folder(dir, warm);
-    fs::create_directories(dir / "appdata" / "Orvessa");
-    std::FILE* f = std::fopen((dir / "appdata" / "Orvessa" / "settings.cfg").c_str(), "w");
-    if (f) {
-      std::fputs("start_fullscreen = false\ncheck_updates = false\n", f);
-      std::fclose(f);
-    }
+    write_windowed_settings(dir);
     const Run run = run_child({program().string()}, private_env(dir), window_shown);
     if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
       st.SkipWithError(("the program failed: " + run.err).c_str());
@@ -193,5 +220,83 @@ void BM_NormalStartUp(benchmark::State& st) {
   st.counters["window_shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NormalStartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Resident megabytes of a process by kind of mapping, from /proc/<pid>/smaps.
+struct Resident {
+  double total = 0.0;
+  double data = 0.0;        // heap and anonymous memory: the program's and the libraries' data
+  double gpu = 0.0;         // shared memory: the software driver's textures and buffers
+  double compiler = 0.0;    // the shader compiler's library (its code and data)
+  double libraries = 0.0;   // every other file: the code of the program and its libraries
+};
+
+Resident resident(pid_t pid) {
+  Resident r;
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/smaps").c_str(), "r");
+  if (!f) return r;
+  char line[1024];
+  std::string name;
+  while (std::fgets(line, sizeof line, f)) {
+    const std::string text(line);
+    unsigned long kb = 0;
+    if (std::sscanf(line, "Rss: %lu kB", &kb) == 1) {
+      const double mb = static_cast<double>(kb) / 1024.0;
+      r.total += mb;
+      if (name.empty() || name[0] == '[') r.data += mb;
+      else if (name.starts_with("/memfd:")) r.gpu += mb;
+      else if (name.find("libLLVM") != std::string::npos) r.compiler += mb;
+      else r.libraries += mb;
+      continue;
+    }
+    // A mapping's line: address range, permissions, offset, device, inode, name.
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0 || text.find(':') < dash) continue;
+    std::istringstream fields(text);
+    std::string range, perms, offset, device, inode;
+    fields >> range >> perms >> offset >> device >> inode;
+    std::getline(fields >> std::ws, name);
+  }
+  std::fclose(f);
+  return r;
+}
+
+// Resident memory of a normal start (the settings the user starts with, a
+// 1600 x 900 window) 30 s after launch, in MB, and its split (see Resident).
+// Argument 0: a first start (its shader warm-up included); 1: warm caches.
+void BM_ResidentMemory(benchmark::State& st) {
+  if (!has_display(st)) return;
+  const bool warm = st.range(0) != 0;
+  const fs::path dir = windowed_folder("orvessa-memory-bench", warm);
+  Resident sum;
+  for (auto _ : st) {
+    prepare_folder(dir, warm);
+    write_windowed_settings(dir);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawn_child({program().string()}, private_env(dir), null_fd);
+    close(null_fd);
+    if (pid == 0) {
+      st.SkipWithError("the program could not be started");
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    const Resident r = resident(pid);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    sum.total += r.total;
+    sum.data += r.data;
+    sum.gpu += r.gpu;
+    sum.compiler += r.compiler;
+    sum.libraries += r.libraries;
+  }
+  fs::remove_all(dir);
+  using C = benchmark::Counter;
+  st.counters["rss_mb"] = C(sum.total, C::kAvgIterations);
+  st.counters["data_mb"] = C(sum.data, C::kAvgIterations);
+  st.counters["gpu_mb"] = C(sum.gpu, C::kAvgIterations);
+  st.counters["compiler_mb"] = C(sum.compiler, C::kAvgIterations);
+  st.counters["libraries_mb"] = C(sum.libraries, C::kAvgIterations);
+}
+BENCHMARK(BM_ResidentMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -251,16 +251,23 @@ void on_idle(App& app, Shell& shell) {
     return;
   }
   if (!app.renderer) return;
-  handle_redraw(app, shell);  // frames come from here while the window is hidden
-  if (!app.renderer) return;
-  if (app.renderer_ready_at && app.renderer->frames_presented == 0 &&
-      app.services.now() - *app.renderer_ready_at < SHOW_AT_THE_LATEST)
-    return;
-  shell.show_window();
-  platform::startup_mark("window shown");
-  shell.raise_window();
-  shell.request_redraw();
+  // Frames come from here while the window is hidden. It is shown once one
+  // has been presented (or at the latest 5 s after the renderer), and the
+  // frame of the same tick is drawn into it at once: what was drawn into the
+  // hidden window never reached the screen, which a window system drops.
+  const bool show = !app.renderer_ready_at || app.renderer->frames_presented > 0 ||
+                    app.services.now() - *app.renderer_ready_at >= SHOW_AT_THE_LATEST;
+  if (show) {
+    shell.show_window();
+    platform::startup_mark("window shown");
+    shell.raise_window();
+  }
+  // A frame whose time began while the window was hidden does not count
+  // toward the frame rate: the window counts as shown from the next.
+  handle_redraw(app, shell);
+  if (!show) return;
   app.window_shown = true;
+  if (app.renderer) shell.request_redraw();
 }
 
 }  // namespace

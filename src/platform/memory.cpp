@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -15,5 +16,7 @@ void advise_huge_pages(void* block, size_t bytes) {
   if (end <= begin || end - begin < HUGE_PAGE_BYTES) return;
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+void release_free_memory() { malloc_trim(0); }
 
 }  // namespace orvessa::platform

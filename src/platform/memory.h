@@ -13,4 +13,10 @@ void advise_huge_pages(void* block, size_t bytes);
 // The alignment at which a block can start on a large page.
 inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 
+// Gives the memory that the process has freed but the allocator still holds
+// back to the system. Threads that compiled shaders leave hundreds of
+// megabytes free in their allocator's pools, which stay resident otherwise.
+// Takes a few milliseconds; nothing is reported.
+void release_free_memory();
+
 }  // namespace orvessa::platform

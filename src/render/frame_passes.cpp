@@ -44,15 +44,15 @@ std::vector<BodyRun> body_runs(std::span<const uint32_t> map_index) {
   return runs;
 }
 
-bool encode_cube_refresh(Renderer& r, const CommandEncoder& encoder) {
-  if (r.cube_size == 0 || r.faces_done >= CUBE_FACES || !r.pipelines.galaxy) return false;
-  if (!r.pipeline_warm(PipelineId::Galaxy)) return false;
-  prepare_next_galaxy_cube(r);
-  const GalaxyCube& cube = *r.next_galaxy_cube;
+std::optional<CubeBand> encode_cube_refresh(Renderer& r, const CommandEncoder& encoder) {
+  if (r.cube_size == 0 || r.faces_done >= CUBE_FACES || !r.pipelines.galaxy) return std::nullopt;
+  if (!r.pipeline_warm(PipelineId::Galaxy)) return std::nullopt;
+  const GalaxyCube& cube = refresh_target(r);
   const uint32_t face = r.faces_done;
   const uint32_t size = cube.size;
   const uint32_t first_row = r.face_rows_done;
-  const uint32_t band = cube_band_rows(size, r.applied_settings.galaxy_steps, first_row);
+  const float steps = r.applied_settings.galaxy_steps;
+  const uint32_t band = cube_band_rows(size, steps, first_row, r.band_pacing.budget);
   if (first_row == 0) ++r.faces_started;
   r.face_rows_done += band;
   if (r.face_rows_done >= size) {
@@ -66,7 +66,7 @@ bool encode_cube_refresh(Renderer& r, const CommandEncoder& encoder) {
   uniform.up = {basis.up[0], basis.up[1], basis.up[2], r.deep_sky_shown ? 1.0f : 0.0f};
   uniform.fwd = {basis.fwd[0], basis.fwd[1], basis.fwd[2], 0.0f};
   uniform.cam = r.sky_camera;
-  uniform.params = {r.sky_brightness * r.sky_scale, 1.0f, r.applied_settings.galaxy_steps, static_cast<float>(r.faces_started % 997)};
+  uniform.params = {r.sky_brightness * r.sky_scale, 1.0f, steps, static_cast<float>(r.faces_started % 997)};
   write_record(r.queue, r.face_uniforms[face], uniform);
 
   // The first band clears the whole face; later bands keep the rows above.
@@ -78,7 +78,7 @@ bool encode_cube_refresh(Renderer& r, const CommandEncoder& encoder) {
   p.render_pass_encoder_set_scissor_rect(pass.get(), 0, first_row, size, band);
   p.render_pass_encoder_draw(pass.get(), 3, 1, 0, 0);
   end_pass(pass);
-  return r.faces_done >= CUBE_FACES;
+  return CubeBand{band_texel_steps(size, steps, band), r.faces_done >= CUBE_FACES};
 }
 
 void encode_scene(const Renderer& r, const CommandEncoder& encoder, const RenderFrame& frame,

@@ -3,6 +3,7 @@
 // order render_frame calls them: galaxy cube band, scene, bloom down and up,
 // output, screenshot.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,11 +26,17 @@ struct BodyRun {
 };
 std::vector<BodyRun> body_runs(std::span<const uint32_t> map_index);
 
-// One band of the galaxy cube refresh into the next cube (made when needed),
-// when the cube size is not 0, the pipeline exists and the refresh has faces
-// left; advances the refresh state. True when this band ends the sixth face:
-// once the band is submitted, the next cube can be shown.
-bool encode_cube_refresh(Renderer& r, const gpu::CommandEncoder& encoder);
+// One band of the galaxy cube refresh.
+struct CubeBand {
+  uint64_t texel_steps = 0;
+  bool finished = false;  // the band ends the sixth face: once it is submitted, finish_sky_refresh
+};
+
+// One band of the galaxy cube refresh into the cube that refresh_target
+// names, when the cube size is not 0, the pipeline exists and the refresh
+// has faces left (else nothing); advances the refresh state. Its rows spend
+// the pacing's budget.
+std::optional<CubeBand> encode_cube_refresh(Renderer& r, const gpu::CommandEncoder& encoder);
 
 // The "scene" pass into "hdr": sky, deep sky, stars, orbit lines, bodies
 // (each when its pipeline and its data exist).

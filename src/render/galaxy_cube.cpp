@@ -1,6 +1,7 @@
 #include "render/galaxy_cube.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "astro/galaxy_model.h"
@@ -55,17 +56,45 @@ GalaxyCube create_galaxy_cubemap(const Device& device, uint32_t size, WGPUTextur
   return cube;
 }
 
-uint32_t cube_band_rows(uint32_t size, float galaxy_steps, uint32_t rows_done) {
+namespace {
+
+// NaN and anything below one step count as one step.
+double counted_steps(float galaxy_steps) {
+  return galaxy_steps >= 1.0f ? std::ceil(static_cast<double>(galaxy_steps)) : 1.0;
+}
+
+}  // namespace
+
+uint32_t cube_band_rows(uint32_t size, float galaxy_steps, uint32_t rows_done, uint64_t budget) {
   if (size == 0) return 0;
-  // NaN and anything below one step count as one step.
-  const double steps = galaxy_steps >= 1.0f ? std::ceil(static_cast<double>(galaxy_steps)) : 1.0;
-  const double per_row = static_cast<double>(size) * steps;  // texel-steps of one row
-  uint64_t rows = per_row > static_cast<double>(CUBE_BAND_BUDGET)
-                      ? 0
-                      : CUBE_BAND_BUDGET / static_cast<uint64_t>(per_row);
+  const double per_row = static_cast<double>(size) * counted_steps(galaxy_steps);  // texel-steps of one row
+  uint64_t rows = per_row > static_cast<double>(budget) ? 0 : budget / static_cast<uint64_t>(per_row);
   rows = std::max<uint64_t>(rows, 1);
   const uint32_t left = size > rows_done ? size - rows_done : 0;
   return static_cast<uint32_t>(std::min<uint64_t>(rows, left));
+}
+
+uint64_t band_texel_steps(uint32_t size, float galaxy_steps, uint32_t rows) {
+  return static_cast<uint64_t>(static_cast<double>(size) * counted_steps(galaxy_steps)) * rows;
+}
+
+uint64_t measured_band_budget(uint64_t last_budget, uint64_t last_texel_steps, double last_seconds) {
+  if (!(last_seconds > 0.0) || last_texel_steps == 0) return last_budget;
+  const double wanted = static_cast<double>(last_texel_steps) / last_seconds * MEASURED_BAND_SECONDS;
+  // A band is at least one row, which may be more than its budget.
+  const double last_band = static_cast<double>(std::max(last_budget, last_texel_steps));
+  const double next = std::min({wanted, 2.0 * last_band, static_cast<double>(CUBE_BAND_BUDGET)});
+  return std::max<uint64_t>(1, static_cast<uint64_t>(next));
+}
+
+BandPacing BandPacing::measured_on_cpu() {
+  BandPacing p;
+  p.measured = true;
+  p.budget = FIRST_MEASURED_BUDGET;
+  p.seconds = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  return p;
 }
 
 }  // namespace orvessa::render

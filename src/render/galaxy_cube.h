@@ -2,9 +2,12 @@
 // The galaxy background cube map and its refresh: the renderer draws the
 // cube a band of texel rows per frame, face after face, into a second cube
 // that takes the place of the shown one once all six faces are done, so the
-// sky on screen is always one whole refresh.
+// sky on screen is always one whole refresh. Until the shown cube has held a
+// whole sky there is nothing on it to keep: the first refresh draws straight
+// into it, and each face shows as it is drawn.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "render/gpu/handle.h"
 #include "render/gpu_records.h"
@@ -62,6 +65,37 @@ inline constexpr uint64_t CUBE_BAND_BUDGET = 33554432;
 
 // Rows of the next band: budget / (size x ceil(max(steps, 1))), at least 1,
 // and never past the face's last row.
-uint32_t cube_band_rows(uint32_t size, float galaxy_steps, uint32_t rows_done);
+uint32_t cube_band_rows(uint32_t size, float galaxy_steps, uint32_t rows_done, uint64_t budget = CUBE_BAND_BUDGET);
+
+// Texel-steps of `rows` rows of a face of edge `size` at `galaxy_steps`
+// (counted as in cube_band_rows).
+uint64_t band_texel_steps(uint32_t size, float galaxy_steps, uint32_t rows);
+
+// On a device that renders on the CPU the fixed budget takes seconds a
+// frame. There each band is timed, and the next one is sized by the measured
+// cost of the last to take about this long:
+inline constexpr double MEASURED_BAND_SECONDS = 0.025;
+// The first band there, before any has been timed: about 13 ms on a
+// software driver using eight cores.
+inline constexpr uint64_t FIRST_MEASURED_BUDGET = uint64_t{1} << 18;
+
+// The budget of the band after one of `last_texel_steps` that took
+// `last_seconds` under `last_budget`: what takes MEASURED_BAND_SECONDS at
+// that rate, at most twice the last band (its budget, or the row it drew
+// when that was more; the next rows may cost more, toward the disc) and at
+// most CUBE_BAND_BUDGET. A band that was not
+// measured (no time, no steps) leaves the budget as it was.
+uint64_t measured_band_budget(uint64_t last_budget, uint64_t last_texel_steps, double last_seconds);
+
+// How the refresh sizes its bands: the fixed budget, or on a device that
+// renders on the CPU the measured one.
+struct BandPacing {
+  bool measured = false;
+  uint64_t budget = CUBE_BAND_BUDGET;  // texel-steps of the next band
+  std::function<double()> seconds;     // times a measured band; a test may replace it
+
+  // The pacing of a device that renders on the CPU, timed with the steady clock.
+  static BandPacing measured_on_cpu();
+};
 
 }  // namespace orvessa::render

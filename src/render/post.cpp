@@ -109,7 +109,10 @@ void resize_post_targets(Renderer& r) {
   // The new targets are made before the old ones go, so a failure in between
   // never leaves the renderer without targets.
   r.post = create_post_targets(r.device, r.post_layout, r.linear_clamp, r.surface_config.width,
-                               r.surface_config.height, r.applied_settings.render_scale, r.manual_srgb);
+                               r.surface_config.height, r.applied_settings.render_scale * r.scene_scale,
+                               r.manual_srgb);
 }
+
+float scene_scale_for(WGPUAdapterType type) { return type == WGPUAdapterType::CPU ? 0.5f : 1.0f; }
 
 }  // namespace orvessa::render

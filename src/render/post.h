@@ -62,8 +62,15 @@ PostTargets create_post_targets(const gpu::Device& device, const gpu::BindGroupL
                                 const gpu::Sampler& linear_clamp, uint32_t width, uint32_t height, float scale,
                                 bool manual_srgb);
 
-// Rebuilds the targets from the surface size, the applied render scale and
-// the sRGB handling; the old ones are released.
+// Rebuilds the targets from the surface size, the applied render scale (times
+// the renderer's scene scale) and the sRGB handling; the old ones are released.
 void resize_post_targets(Renderer& renderer);
+
+// The factor on the render-scale setting for the program's window on an
+// adapter of `type`: on a device that renders on the CPU the scene's
+// fragments are nearly the whole of a frame's cost, and the scene and the
+// bloom are drawn at half the setting there (the output pass and the HUD
+// keep the window's size); 1 elsewhere.
+float scene_scale_for(gpu::WGPUAdapterType type);
 
 }  // namespace orvessa::render

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "platform/memory.h"
 #include "platform/startup_mark.h"
 #include "render/body_setup.h"
 #include "render/device_setup.h"
@@ -104,6 +105,29 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
   write_buffer(r.queue, buffer, 0, list);
 }
 
+// On a device that renders on the CPU a band takes the cores the frame's own
+// passes need: it is drawn after the frame is presented, alone, and timed
+// from the moment the queue has finished the frames before it to its own
+// end, which sizes the next band.
+void draw_timed_band(Renderer& r) {
+  const CommandEncoder encoder(procs().device_create_command_encoder(r.device.get(), nullptr));
+  const std::optional<CubeBand> band = encode_cube_refresh(r, encoder);
+  if (!band) return;
+  const CommandBuffer commands(procs().command_encoder_finish(encoder.get(), nullptr));
+  const WGPUCommandBuffer raw = commands.get();
+  Status idle = r.wait_until_idle();
+  const double start = r.band_pacing.seconds();
+  procs().queue_submit(r.queue.get(), 1, &raw);
+  if (idle.ok()) idle = r.wait_until_idle();
+  // Unmeasured, the band leaves the next one's budget as it was.
+  if (idle.ok()) {
+    r.band_pacing.budget = measured_band_budget(r.band_pacing.budget, band->texel_steps, r.band_pacing.seconds() - start);
+  } else {
+    log::warn(LOG_TARGET, "The sky band could not be timed: {}", idle.error());
+  }
+  if (band->finished) finish_sky_refresh(r);
+}
+
 }  // namespace
 
 std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
@@ -152,7 +176,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   WGPUCommandEncoderDescriptor encoder_descriptor;
   encoder_descriptor.label = to_wgpu("frame");
   const CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
-  const bool sky_finished = encode_cube_refresh(*this, encoder);
+  // A GPU draws the band with the frame, before the scene.
+  const std::optional<CubeBand> band = band_pacing.measured ? std::nullopt : encode_cube_refresh(*this, encoder);
   encode_scene(*this, encoder, frame, map_index);
   encode_bloom(*this, encoder);
   const GraphicsSettings& s = applied_settings;
@@ -174,13 +199,19 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   p.queue_submit(queue.get(), 1, &raw);
   output.present();
   // From the next frame on, the passes sample the finished cube.
-  if (sky_finished) show_next_galaxy_cube(*this);
+  if (band && band->finished) finish_sky_refresh(*this);
 
+  const bool warming = warmup != nullptr;
   finish_warmup();
-  if (frames_presented++ == 0) {
+  const bool first = frames_presented++ == 0;
+  if (first) {
     log::info(LOG_TARGET, "First universe frame presented");
     platform::startup_mark("first frame");
   }
+  // The set-up's shader compiles, and a warm-up's on its own threads, leave
+  // hundreds of megabytes free but resident in the allocator's pools.
+  if (first || (warming && !warmup)) platform::release_free_memory();
+  if (band_pacing.measured) draw_timed_band(*this);
   if (!copy) return std::nullopt;
   Result<Screenshot> shot = read_screenshot(*this, *copy);
   if (!shot.ok()) {

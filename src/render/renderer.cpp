@@ -151,7 +151,7 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
 
   r.pipeline_batch.finish(r.instance);
 
-  r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, 1.0f, r.manual_srgb);
+  r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, r.scene_scale, r.manual_srgb);
 }
 
 // Finds an adapter on the first back end that has one.
@@ -197,6 +197,9 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   if (!info.ok()) return std::move(info).take_error();
   r.adapter_description = adapter_description(*info);
   log::info(LOG_TARGET, "Using adapter {}", r.adapter_description);
+  // Where the GPU is the CPU, a band of the fixed budget holds a frame for
+  // seconds. Offscreen renderers (tests, benchmarks) keep the fixed bands.
+  if (!offscreen && info->type == WGPUAdapterType::CPU) r.band_pacing = BandPacing::measured_on_cpu();
   platform::startup_mark("GPU adapter");
 
   Result<WGPULimits> adapter_caps = adapter_limits(*adapter);
@@ -268,6 +271,8 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   // the others. The warm-up's cache entries are those of pipelines created
   // synchronously.
   r.bodies_after_first_frame = synchronous;
+  // The program's own window; the render test and offscreen renderers draw at the setting.
+  if (warm_shaders) r.scene_scale = scene_scale_for(info->type);
   r.pipeline_batch = PipelineBatch(synchronous, r.blob_cache.get());
   create_objects(r, width, height);
   // The first frame waits only for the short compiles.

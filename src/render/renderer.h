@@ -91,6 +91,7 @@ struct Renderer {
   gpu::WGPUSurfaceConfiguration surface_config;  // size in physical pixels, format, present mode
   std::vector<gpu::WGPUPresentMode> present_modes;
   bool manual_srgb = false;      // the surface format is not sRGB: the output pass encodes itself
+  float scene_scale = 1.0f;      // factor on the render-scale setting (scene_scale_for, post.h)
   bool bc_textures = false;      // the device samples BC1, BC4 and BC5 textures
   uint32_t max_texture_size = 0; // min(adapter's largest 2-D texture, 16384)
 
@@ -133,9 +134,11 @@ struct Renderer {
 
   // The sky cubes (sky_setup.h): the refresh draws into the next cube and
   // swaps it in once all six faces are drawn; the passes only sample the
-  // shown one, so the sky on screen never mixes two places.
+  // shown one, so the sky on screen never mixes two places. Until the shown
+  // cube has held a whole sky, the refresh draws into it directly.
   std::optional<GalaxyCube> galaxy_cube;       // the shown cube
   std::optional<GalaxyCube> next_galaxy_cube;  // the cube being drawn; made when a refresh needs it
+  bool sky_drawn = false;                      // the shown cube holds a whole refresh
   uint32_t cube_size = INITIAL_CUBE_SIZE;      // edge of the cube the refresh draws (the setting)
   gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
   gpu::BindGroup sky_bind_group;          // "sky bg": needs the cube
@@ -146,6 +149,7 @@ struct Renderer {
   uint32_t faces_done = 0;       // cube faces finished in the running refresh; 6: complete
   uint32_t face_rows_done = 0;   // rows of the face being refreshed already drawn
   uint32_t faces_started = 1;    // face refreshes begun since start-up, plus one; never reset
+  BandPacing band_pacing;        // the fixed budget; measured on a device that renders on the CPU
   Vec4f sky_camera = {0.0f, 0.0f, 0.0f, 100.0f};
   float sky_brightness = 1.0f;
   float sky_scale = 1.0f;        // factor on sky_brightness holding the refreshed sky under SKY_CEILING

@@ -32,21 +32,34 @@ void create_sky_objects(Renderer& r) {
 void replace_galaxy_cube(Renderer& r, uint32_t size) {
   r.cube_size = size;
   r.next_galaxy_cube.reset();
+  r.galaxy_cube.reset();  // before the new one, so that two never coexist with a third
   r.galaxy_cube = create_galaxy_cubemap(r.device, size, r.cube_format);
+  r.sky_drawn = false;
 }
 
-void prepare_next_galaxy_cube(Renderer& r) {
-  if (r.next_galaxy_cube && r.next_galaxy_cube->size == r.cube_size) return;
-  // The old one goes first, so the two cubes of different sizes never
-  // coexist with a third.
-  r.next_galaxy_cube.reset();
-  r.next_galaxy_cube = create_galaxy_cubemap(r.device, r.cube_size, r.cube_format);
+GalaxyCube& refresh_target(Renderer& r) {
+  if (!r.sky_drawn) {
+    if (!r.galaxy_cube || r.galaxy_cube->size != r.cube_size) {
+      replace_galaxy_cube(r, r.cube_size);
+      create_sky_bind_group(r);
+      create_body_bind_group(r);
+    }
+    return *r.galaxy_cube;
+  }
+  if (!r.next_galaxy_cube || r.next_galaxy_cube->size != r.cube_size) {
+    // The old one goes first, so the two cubes of different sizes never
+    // coexist with a third.
+    r.next_galaxy_cube.reset();
+    r.next_galaxy_cube = create_galaxy_cubemap(r.device, r.cube_size, r.cube_format);
+  }
+  return *r.next_galaxy_cube;
 }
 
-void show_next_galaxy_cube(Renderer& r) {
+void finish_sky_refresh(Renderer& r) {
+  r.sky_drawn = true;
   if (!r.next_galaxy_cube) return;
-  std::swap(r.galaxy_cube, r.next_galaxy_cube);
-  if (!r.next_galaxy_cube || r.next_galaxy_cube->size != r.cube_size) r.next_galaxy_cube.reset();
+  r.galaxy_cube = std::move(r.next_galaxy_cube);
+  r.next_galaxy_cube.reset();
   create_sky_bind_group(r);
   create_body_bind_group(r);
 }

@@ -5,6 +5,8 @@
 // shown cube exists the renderer builds "sky bg" and the default "body bg" on it.
 #include <cstdint>
 
+#include "render/galaxy_cube.h"
+
 namespace orvessa::render {
 
 struct Renderer;
@@ -19,13 +21,16 @@ void create_sky_objects(Renderer& renderer);
 // rebuilds the bind groups that refer to the cube.
 void replace_galaxy_cube(Renderer& renderer, uint32_t size);
 
-// The cube the refresh draws into, made (black) when there is none of the
-// wanted edge `cube_size`.
-void prepare_next_galaxy_cube(Renderer& renderer);
+// The cube the refresh draws into. Until the shown cube has held a whole sky
+// that is the shown cube itself (made anew, black, when it has another edge
+// than the wanted `cube_size`); after that the next cube, made (black) when
+// there is none of the wanted edge.
+GalaxyCube& refresh_target(Renderer& renderer);
 
-// A finished refresh: the next cube becomes the shown one, and the sky and
-// body bind groups are rebuilt on it. The old shown cube is kept for the
-// next refresh when it has the wanted edge, else released.
-void show_next_galaxy_cube(Renderer& renderer);
+// A finished refresh: the shown cube now holds a whole sky. When the refresh
+// drew into the next cube, that becomes the shown one, the sky and body bind
+// groups are rebuilt on it and the old one is released (a refresh comes
+// only after a long trip; the idle cube would hold its memory till then).
+void finish_sky_refresh(Renderer& renderer);
 
 }  // namespace orvessa::render

@@ -129,17 +129,22 @@ TEST(AppFrames, TheHiddenWindowIsShownOnceAFrameIsPresented) {
   EXPECT_EQ(f.shell.redraws, 1);
   EXPECT_EQ(f.shell.shown, 0);
   f.clock.advance(0.01);
-  f.send(IdleTick{});  // draws the first frame, then shows the window
+  f.send(IdleTick{});  // the first frame, into the hidden window, which the window system drops
   EXPECT_EQ(f.app.renderer->frames_presented, 1u);
+  EXPECT_EQ(f.shell.shown, 0);
+  // The next tick shows the window and draws its first picture into it at
+  // once, before any other event.
+  f.send(IdleTick{});
+  EXPECT_EQ(f.app.renderer->frames_presented, 2u);
   EXPECT_EQ(f.shell.shown, 1);
   EXPECT_EQ(f.shell.raised, 1);
   EXPECT_TRUE(f.app.window_shown);
   // Shown, an idle tick only asks for the next redraw, which asks for another.
   f.send(IdleTick{});
-  EXPECT_EQ(f.app.renderer->frames_presented, 1u);
+  EXPECT_EQ(f.app.renderer->frames_presented, 2u);
   const int redraws = f.shell.redraws;
   f.send(RedrawRequested{});
-  EXPECT_EQ(f.app.renderer->frames_presented, 2u);
+  EXPECT_EQ(f.app.renderer->frames_presented, 3u);
   EXPECT_EQ(f.shell.redraws, redraws + 1);
   // A second resume changes nothing.
   f.send(Resumed{});

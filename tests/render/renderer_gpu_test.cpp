@@ -499,6 +499,34 @@ TEST(Renderer, FrameStateFollowsTheRecord) {
   EXPECT_TRUE(gpu_errors(log).empty()) << gpu_errors(log).front();
 }
 
+// With a scene scale of one half (the program's window on a device that
+// renders on the CPU) the scene and the bloom are drawn at half the setting
+// and the output keeps the window's size.
+TEST(Renderer, TheSceneScaleHalvesTheSettingsScene) {
+  Result<Renderer> made = offscreen(320, 180);
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::LogCapture log;
+  r.scene_scale = 0.5f;
+  RenderFrame f;
+  f.render_scale = 0.75f;
+  f.screenshot = true;
+  const std::optional<Screenshot> shot = r.render_frame(f);
+  EXPECT_EQ(r.post.hdr_width, 120u);
+  EXPECT_EQ(r.post.hdr_height, 68u) << "67.5 rounds up";
+  EXPECT_EQ(r.post.bloom_mips[0].width, 60u);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_EQ(shot->width, 320u);
+  EXPECT_EQ(shot->height, 180u);
+  f.render_scale = 2.0f;
+  f.screenshot = false;
+  r.render_frame(f);
+  EXPECT_EQ(r.post.hdr_width, 320u);
+  EXPECT_EQ(r.post.hdr_height, 180u);
+  ASSERT_TRUE(r.wait_until_idle().ok());
+  EXPECT_TRUE(gpu_errors(log).empty()) << gpu_errors(log).front();
+}
+
 TEST(Renderer, AFrameWhoseImageIsWithheldDrawsNothing) {
   Result<Renderer> made = offscreen(64, 64);
   ORV_NEED(made, "A GPU renderer");
@@ -551,8 +579,9 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
 
   // A new cube size restarts the refresh into a cube of that size; from the
   // Sun, 64 rows at 128 steps fit one frame: a face a frame, in the order +X,
-  // -X, +Y, -Y, +Z, -Z. The shown cube (black at set-up) stays until the
-  // sixth face is drawn, and then the new one is shown with its bind groups.
+  // -X, +Y, -Y, +Z, -Z. The cube shown at set-up is black, with no sky to
+  // keep: a cube of the new size takes its place with its bind groups, and
+  // each face shows as soon as it is drawn.
   RenderFrame f;
   f.cube_res = 64;
   f.sky_restart = true;
@@ -566,7 +595,7 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
     EXPECT_EQ(r.face_rows_done, 0u);
     EXPECT_EQ(r.faces_started, 1 + frame);
     for (uint32_t face = 0; face < CUBE_FACES; ++face) {
-      EXPECT_EQ(face_seen(r, face) > 0, frame == 6) << "face " << face << " after frame " << frame;
+      EXPECT_EQ(face_seen(r, face) > 0, face < frame) << "face " << face << " after frame " << frame;
     }
   }
   EXPECT_EQ(r.galaxy_cube->size, 64u);

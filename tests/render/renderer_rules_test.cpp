@@ -1,7 +1,7 @@
 // The renderer's choices that need no GPU: back ends and their names, device
 // limits, surface format and present mode, what a failed acquisition does,
-// post-processing sizes, the galaxy cube's bands, list growth and body runs,
-// and which planet map a body asks for at which size.
+// post-processing sizes, the galaxy cube's bands (fixed and measured), list
+// growth and body runs, and which planet map a body asks for at which size.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -198,6 +198,47 @@ TEST(RendererRules, CubeBandsSpendTheTexelStepBudget) {
   EXPECT_EQ(cube_band_rows(2048, 200, 2000), 48u) << "the last band stops at the face's edge";
   EXPECT_EQ(cube_band_rows(512, 0.0f, 0), 512u) << "no steps count as one";
   EXPECT_EQ(cube_band_rows(512, std::numeric_limits<float>::quiet_NaN(), 0), 512u);
+}
+
+// On a device that renders on the CPU the next band takes what would last
+// 25 ms at the last band's measured rate, at most twice the last band (its
+// budget, or the one row it drew when the budget was smaller) and at most the
+// fixed budget. Rates worked out by hand: 2^20 texel-steps in 0.1 s is
+// 10,485,760 a second, 262,144 in 25 ms.
+TEST(RendererRules, MeasuredBandsLastAboutTwentyFiveMilliseconds) {
+  struct Case {
+    uint64_t budget;
+    uint64_t steps;
+    double seconds;
+    uint64_t next;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case& c : {Case{1u << 20, 1u << 20, 0.1, 262144},        // slower than wanted: shrinks
+                        Case{1u << 18, 1u << 18, 0.01, 524288},        // 655,360 wanted, twice the last
+                        Case{1u << 20, 131072, 0.005, 655360},         // a band cut at the face's edge
+                        Case{2048, 8192, 0.001, 16384},                // one row beyond a small budget
+                        Case{1u << 25, 1u << 25, 0.001, 1u << 25},     // never beyond the fixed budget
+                        Case{4096, 1000, 10.0, 2}, Case{4096, 1, 1000.0, 1},
+                        Case{777, 5000, 0.0, 777}, Case{777, 5000, -1.0, 777}, Case{777, 5000, nan, 777},
+                        Case{777, 0, 0.5, 777}}) {
+    EXPECT_EQ(measured_band_budget(c.budget, c.steps, c.seconds), c.next)
+        << c.steps << " texel-steps in " << c.seconds << " s under " << c.budget;
+  }
+  // A budget in rows: 2^18 at edge 1024 and 128 steps is two rows; below one
+  // row it is still one; the face's edge still ends the band.
+  EXPECT_EQ(cube_band_rows(1024, 128, 0, 1u << 18), 2u);
+  EXPECT_EQ(cube_band_rows(2048, 200, 0, 1), 1u);
+  EXPECT_EQ(cube_band_rows(1024, 128, 1023, 1u << 20), 1u);
+  EXPECT_EQ(band_texel_steps(1024, 127.5f, 3), 393216u);
+  EXPECT_FALSE(BandPacing{}.measured) << "a GPU keeps the fixed budget";
+  EXPECT_EQ(BandPacing{}.budget, CUBE_BAND_BUDGET);
+  EXPECT_EQ(BandPacing::measured_on_cpu().budget, FIRST_MEASURED_BUDGET);
+}
+
+TEST(RendererRules, OnlyADeviceThatRendersOnTheCpuDrawsTheSceneAtHalfTheSetting) {
+  using T = gpu::WGPUAdapterType;
+  EXPECT_EQ(scene_scale_for(T::CPU), 0.5f);
+  for (T t : {T::DiscreteGPU, T::IntegratedGPU, T::Unknown}) EXPECT_EQ(scene_scale_for(t), 1.0f);
 }
 
 TEST(RendererRules, ListsGrowToPowersOfTwoAndBodiesDrawInRuns) {

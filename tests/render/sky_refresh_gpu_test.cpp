@@ -1,6 +1,8 @@
 // The sky on screen during a galaxy cube refresh: the refresh draws into a
 // second cube, and the shown one changes only when all six faces are done,
-// also when the sky resolution changes; and what the two cubes cost.
+// also when the sky resolution changes; the first sky, with nothing before
+// it, shows each face as it is drawn; bands timed on a device that renders on
+// the CPU; and what the two cubes cost.
 #include <gtest/gtest.h>
 
 #include "render/galaxy_cube.h"
@@ -83,7 +85,92 @@ TEST(SkyCubes, TheShownSkyChangesOnlyWhenTheNextIsWhole) {
       EXPECT_EQ(test::face_seen(r, face) > 0, frame < 24) << "face " << face << " after frame " << frame;
     }
   }
-  EXPECT_TRUE(r.next_galaxy_cube.has_value()) << "the old cube is kept for the next refresh";
+  EXPECT_FALSE(r.next_galaxy_cube.has_value()) << "the old cube is released";
+  ASSERT_TRUE(r.wait_until_idle().ok());
+  EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
+}
+
+// The first sky has nothing before it to keep: it is drawn straight into
+// the shown cube, a face showing as soon as it is drawn. With a budget of
+// 16 rows of the 64 at 128 steps a face takes four frames. A later refresh
+// goes to the second cube again.
+TEST(SkyCubes, TheFirstSkyShowsEachFaceAsItIsDrawn) {
+  Result<Renderer> made = small_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::LogCapture log;
+  r.band_pacing.budget = 16 * 64 * 128;
+  RenderFrame f;
+  f.cube_res = 64;
+  f.milky_way_brightness = 0.01f;
+  f.sky_camera = SUN;
+  f.sky_restart = true;
+  for (uint32_t frame = 1; frame <= 24; ++frame) {
+    r.render_frame(f);
+    f.sky_restart = false;
+    ASSERT_EQ(r.faces_done, frame / 4) << "frame " << frame;
+    EXPECT_FALSE(r.next_galaxy_cube.has_value()) << "frame " << frame;
+    for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+      if (face < r.faces_done) EXPECT_GT(test::face_seen(r, face), 0) << "face " << face << " after frame " << frame;
+      if (face > r.faces_done) EXPECT_EQ(test::face_seen(r, face), 0) << "face " << face << " after frame " << frame;
+    }
+  }
+  EXPECT_TRUE(r.sky_drawn);
+
+  ask_for_a_black_sky(f);
+  r.render_frame(f);
+  EXPECT_TRUE(r.next_galaxy_cube.has_value()) << "the second sky is drawn apart";
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) EXPECT_GT(test::face_seen(r, face), 0) << "face " << face;
+  ASSERT_TRUE(r.wait_until_idle().ok());
+  EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
+}
+
+// Where bands are timed, each is drawn after its frame is presented and the
+// next is sized by its cost, aiming at 25 ms: at edge 64 and 128 steps a row
+// is 8192 texel-steps and the first band 2^18, 32 rows. Bands taking 0.1 s
+// shrink to a quarter each time down to one row; bands taking 1 ms grow, at
+// most twofold a band, until the face's edge (the first of them is still
+// sized by the slow one before it).
+TEST(SkyCubes, TimedBandsAreSizedByWhatTheLastOneCost) {
+  Result<Renderer> made = small_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::LogCapture log;
+  r.band_pacing = BandPacing::measured_on_cpu();
+  double now = 100.0, cost = 0.1;
+  std::vector<uint64_t> presented_at_start;
+  // Each call is a band's start or its end, which comes `cost` later.
+  bool at_start = true;
+  r.band_pacing.seconds = [&] {
+    if (at_start) presented_at_start.push_back(r.frames_presented);
+    const double t = now;
+    if (at_start) now += cost;
+    at_start = !at_start;
+    return t;
+  };
+  RenderFrame f;
+  f.cube_res = 64;
+  f.milky_way_brightness = 0.01f;
+  f.sky_camera = SUN;
+  f.sky_restart = true;
+  std::vector<uint32_t> bands;
+  auto frame = [&] {
+    const uint32_t before = r.faces_done * 64 + r.face_rows_done;
+    r.render_frame(f);
+    f.sky_restart = false;
+    bands.push_back(r.faces_done * 64 + r.face_rows_done - before);
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  cost = 0.001;
+  while (r.faces_done == 0) frame();
+  EXPECT_EQ(bands, (std::vector<uint32_t>{32, 8, 2, 1, 1, 1, 2, 4, 8, 5}));
+  std::vector<uint64_t> after_its_frame;
+  for (uint64_t i = 1; i <= bands.size(); ++i) after_its_frame.push_back(i);
+  EXPECT_EQ(presented_at_start, after_its_frame) << "each band starts once its frame is presented";
+
+  while (r.faces_done < CUBE_FACES) frame();
+  EXPECT_TRUE(r.sky_drawn);
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) EXPECT_GT(test::face_seen(r, face), 0) << "face " << face;
   ASSERT_TRUE(r.wait_until_idle().ok());
   EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
 }

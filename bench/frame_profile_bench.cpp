@@ -1,0 +1,141 @@
+// A settled frame of the start-up view at 1600 x 900 on the software Vulkan
+// driver (run with VK_ICD_FILENAMES set), drawn offscreen and waited for:
+// the whole frame (at render scale 1 and 0.5), then each of its passes alone (the scene with everything,
+// with its sky alone, its stars alone and its bodies alone; the bloom chain;
+// the output pass without and with the HUD). The scene is the start-up
+// view near Earth with the stars the streamer resolves around the Sun (no
+// data pack) and the HUD of a fresh start; the sky cube is whole (black: a
+// texel costs the same to sample whatever it holds).
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <optional>
+
+#include "offscreen_frames.h"
+#include "render/frame_passes.h"
+#include "render/gpu/objects.h"
+#include "render/renderer.h"
+#include "start_up_sim.h"
+
+namespace orvessa {
+namespace {
+
+using namespace render;
+using namespace render::gpu;
+
+constexpr uint32_t WIDTH = 1600, HEIGHT = 900;
+
+struct Scene {
+  Sim sim = bench::start_up_sim(WIDTH, HEIGHT, true);
+  std::optional<Renderer> renderer;
+
+  RenderFrame frame(bool stars, bool bodies, bool glyphs) {
+    RenderFrame f;
+    f.globals = sim.globals;
+    if (stars) f.stars = std::span<const StarIn>(sim.star_instances);
+    else f.stars = std::span<const StarIn>();
+    if (bodies) f.bodies = sim.body_draws;
+    f.lines = sim.line_vertices;
+    if (glyphs) f.glyphs = sim.ui_draw.instances;
+    f.bloom = static_cast<float>(sim.settings.bloom);
+    return f;
+  }
+};
+
+std::optional<Scene> make_scene(benchmark::State& st) {
+  std::optional<Renderer> made = bench::offscreen_renderer(st, WIDTH, HEIGHT);
+  if (!made) return std::nullopt;
+  std::optional<Scene> scene(std::in_place);
+  scene->renderer.emplace(std::move(*made));
+  scene->renderer->faces_done = CUBE_FACES;  // sky_bench measures the cube's bands
+  return scene;
+}
+
+bool idle(benchmark::State& st, const Renderer& r) {
+  if (Status waited = r.wait_until_idle(); !waited.ok()) {
+    st.SkipWithError(waited.error().c_str());
+    return false;
+  }
+  return true;
+}
+
+// Draws `frame` a few times untimed (the driver compiles each pipeline when
+// it first draws), then times `body` once per iteration, waiting each time.
+void time_frames(benchmark::State& st, Scene& s, const RenderFrame& frame,
+                 const std::function<void(Renderer&)>& body) {
+  Renderer& r = *s.renderer;
+  for (int i = 0; i < 3; ++i) r.render_frame(frame);
+  if (!idle(st, r)) return;
+  for (auto _ : st) {
+    body(r);
+    if (!idle(st, r)) return;
+  }
+  st.counters["stars"] = static_cast<double>(r.star_count);
+  st.counters["bodies"] = static_cast<double>(frame.bodies.size());
+  st.counters["glyphs"] = static_cast<double>(frame.glyphs.size());
+}
+
+// One pass alone in a command buffer of its own.
+void submit_alone(Renderer& r, const std::function<void(Renderer&, const CommandEncoder&)>& encode) {
+  const CommandEncoder encoder(procs().device_create_command_encoder(r.device.get(), nullptr));
+  encode(r, encoder);
+  const CommandBuffer commands(procs().command_encoder_finish(encoder.get(), nullptr));
+  const WGPUCommandBuffer raw = commands.get();
+  procs().queue_submit(r.queue.get(), 1, &raw);
+}
+
+// The whole frame at the render scale of the argument (percent; 100 is the
+// default setting).
+void BM_SettledFrame(benchmark::State& st) {
+  std::optional<Scene> s = make_scene(st);
+  if (!s) return;
+  RenderFrame first = s->frame(true, true, true);
+  first.render_scale = static_cast<float>(st.range(0)) / 100.0f;
+  RenderFrame again = first;
+  again.stars.reset();  // uploaded once, as the simulation does
+  time_frames(st, *s, first, [&](Renderer& r) { r.render_frame(again); });
+}
+BENCHMARK(BM_SettledFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The scene pass: 0 everything, 1 the sky alone, 2 the sky and the stars,
+// 3 the sky and the bodies.
+void BM_ScenePass(benchmark::State& st) {
+  std::optional<Scene> s = make_scene(st);
+  if (!s) return;
+  const int what = static_cast<int>(st.range(0));
+  const RenderFrame f = s->frame(what == 0 || what == 2, what == 0 || what == 3, false);
+  std::vector<uint32_t> no_maps(f.bodies.size(), 0);
+  time_frames(st, *s, f, [&](Renderer& r) {
+    submit_alone(r, [&](Renderer& rr, const CommandEncoder& e) { encode_scene(rr, e, f, no_maps); });
+  });
+}
+BENCHMARK(BM_ScenePass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BloomPasses(benchmark::State& st) {
+  std::optional<Scene> s = make_scene(st);
+  if (!s) return;
+  time_frames(st, *s, s->frame(true, true, false), [&](Renderer& r) {
+    submit_alone(r, [](Renderer& rr, const CommandEncoder& e) { encode_bloom(rr, e); });
+  });
+}
+BENCHMARK(BM_BloomPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The output pass into an offscreen image of the window's size: 0 tone
+// mapping alone, 1 with the HUD.
+void BM_OutputPass(benchmark::State& st) {
+  std::optional<Scene> s = make_scene(st);
+  if (!s) return;
+  const bool hud = st.range(0) != 0;
+  const RenderFrame f = s->frame(true, true, hud);
+  const uint32_t glyphs = static_cast<uint32_t>(f.glyphs.size());
+  time_frames(st, *s, f, [&](Renderer& r) {
+    submit_alone(r, [&](Renderer& rr, const CommandEncoder& e) {
+      const TextureView view = create_view(rr.output.offscreen_texture());
+      encode_output(rr, e, view.get(), glyphs);
+    });
+  });
+}
+BENCHMARK(BM_OutputPass)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace orvessa
