@@ -15,6 +15,7 @@
 
 // Last: Xlib's macros (Status among them) would break the declarations above.
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 
 namespace orvessa::app {
@@ -92,6 +93,13 @@ std::unique_ptr<KeyTextWatch> KeyTextWatch::start(SDL_Window* window) {
     log::warn("orvessa::platform", "typed text: the display does not open a second time");
     return nullptr;
   }
+  // Xlib reads the keymap only at the first look-up and only from then on
+  // hears of its changes. Left to the first press, a spare key bound while
+  // the map is being read would not be heard of, and the next press on it
+  // would type nothing; read it now, before the window can be typed into.
+  int first_keycode = 0, last_keycode = 0;
+  XDisplayKeycodes(display, &first_keycode, &last_keycode);
+  XkbKeycodeToKeysym(display, static_cast<KeyCode>(first_keycode), 0, 0);
   XSelectInput(display, wm.info.x11.window, KeyPressMask);
   XFlush(display);
   std::array<int, 2> stop{-1, -1};
