@@ -65,7 +65,7 @@ struct Frame {
   const DataPack* pack = nullptr;
   double sky_gain = 0.0;
   double star_brightness = 0.0;  // with the exposure compensation, as the star pass has it
-  double point_dimming = 1.0;    // on the flux of point images, POINT_EXPOSURE_REFERENCE
+  double point_dimming = 1.0;    // on the brightness of point images, POINT_EXPOSURE_REFERENCE
   double sigma_limit = MAX_SPRITE_SIGMA;  // the widest point where the resolved stars are many
 };
 
@@ -153,9 +153,12 @@ std::optional<Draw> body_record(const Frame& f, size_t i) {
   }
   // Only light the host sends back is dimmed with the adaptation to the
   // host's light; a star's or a disc's own light stays on the star scale.
+  // The dimming goes on the point's brightness, after the star scale: that
+  // scale grows as the flux to the power 0.6, and a flux taken down 700
+  // times would leave the point only 50 times fainter.
   const double dimming = emissive ? 1.0 : f.point_dimming;
   PointImage point =
-      point_image(flux * dimming / SOLAR_LUMINOSITY_AT_ONE_LY, f.sky_gain, f.star_brightness, f.sigma_limit);
+      point_image(flux / SOLAR_LUMINOSITY_AT_ONE_LY, f.sky_gain, f.star_brightness * dimming, f.sigma_limit);
 
   if (!emissive && ang_px < 0.3 && point.brightness < 0.003) return std::nullopt;
   if (!emissive && dist > 4.0 * radius && vdot(f.forward, dir) < -0.2) return std::nullopt;

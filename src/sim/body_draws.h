@@ -28,8 +28,8 @@ PointImage point_image(double flux, double sky_gain, double star_brightness,
 // Point images of lit bodies show on the star scale as seen at this exposure
 // or a higher one: the exposure the eye takes in sunlight twice as strong as
 // Earth's, at Venus's distance from the Sun. Where it has adapted to more
-// light (close to a bright star) their flux is taken down in proportion to
-// the exposure: the planets beside such a star are lit as much more as the
+// light (close to a bright star) their brightness is taken down in proportion
+// to the exposure: the planets beside such a star are lit as much more as the
 // camera is, and on the star scale alone they would swell into large glows.
 // Stars and black holes keep their own light's point.
 inline constexpr double POINT_EXPOSURE_REFERENCE = 0.001;

@@ -263,8 +263,9 @@ TEST(BodyDraws, PointBrightnessTakesTheAlbedoOfTheKind) {
 }
 
 // Where the eye has adapted to more light than at 0.001 (sunlight twice
-// Earth's), a point's flux is taken down in proportion to the exposure
-// before it goes on the star scale; at 0.001 and above it is as it was.
+// Earth's), a point's brightness is taken down in proportion to the exposure
+// after the star scale (on the flux it would dim only as its 0.6th power); at
+// 0.001 and above it is as it was.
 // The exposure compensation scales the point as it scales the star sprites,
 // the floor of 0.05 on the sky gain included. A star's own light is not
 // dimmed: seen from 37 AU its point is the same at either exposure.
@@ -279,8 +280,8 @@ TEST(BodyDraws, PointsFollowTheExposureBelowSunlightAndTheCompensation) {
   const Case cases[] = {
       {0.002, 0.0, 1.0, sprite_brightness(watts)},
       {0.001, 0.0, 1.0, sprite_brightness(watts)},
-      {2.5e-4, 0.0, 1.0, sprite_brightness(watts / 4.0)},
-      {1e-6, 0.0, 1.0, sprite_brightness(watts / 1000.0)},
+      {2.5e-4, 0.0, 1.0, sprite_brightness(watts) / 4.0},
+      {1e-6, 0.0, 1.0, sprite_brightness(watts) / 1000.0},
       {0.002, -2.0, 1.0, sprite_brightness(watts) / 4.0},
       {0.002, 1.0, 0.3, sprite_brightness(watts) * 0.3 * 2.0},
       {0.002, -3.0, 0.01, sprite_brightness(watts) * 0.05 / 8.0},  // below the floor
@@ -310,27 +311,36 @@ TEST(BodyDraws, PointsFollowTheExposureBelowSunlightAndTheCompensation) {
 }
 
 // The planets of Alpha Centauri A seen from where a trip to the star ends,
-// 0.034 AU from it: the eye adapts to a light 1,200 times Earth's sunlight,
-// the planets are lit as much more, and on the star scale alone they were
-// glows of brightness up to 370 and spread 5.4 pixels. They are points.
+// 0.034 AU from it: the eye adapts to a light 1,300 times Earth's sunlight
+// (exposure 1.46e-6) and the planets are lit as much more. With their flux
+// taken down by the exposure's 685 before the star scale, the brightest was
+// a glow of brightness 16.5 and spread 3.1 pixels at 600 pixels high (6.2 and
+// 2.5 at 1080), 20 to 45 pixels wide on screen. With the brightness taken
+// down it is 1.25 and 1.5 pixels (0.66 and 1.2): near Sirius's sprite at the
+// least sky gain, 0.05 x 0.06 x (10^(0.24 x 9.46) - 1) = 0.55, a point at
+// either window size.
 TEST(BodyDraws, PlanetsBesideABrightStarArePoints) {
-  Scene s;
   const StarRecord star = place_star(BUILTIN_STARS[2], 2);
   ASSERT_EQ(std::string(BUILTIN_STARS[2].name), "Alpha Centauri A");
-  s.sim.system = instantiate_system_at(star, s.sim.time);
-  s.sim.camera = s.sim.system->origin;
-  add_metres(s.sim.camera, vscale({0.6, 0.1, 0.79}, 0.034 * AU / std::sqrt(0.6 * 0.6 + 0.1 * 0.1 + 0.79 * 0.79)));
-  s.sim.exposure = exposure_target(s.sim).target;
-  s.sim.sky_gain = std::pow(s.sim.exposure / 250.0, 0.35);
-  build_body_draws(s.sim);
-  int points = 0;
-  for (const render::Body& b : s.sim.body_draws) {
-    if (b.info[1] == 0.0f || b.info[3] >= 0.7f) continue;  // the star; discs
-    ++points;
-    EXPECT_LT(b.cloud_col[3], 20.0f) << "seed " << b.info[2];
-    EXPECT_LE(b.extra[2], 3.5f) << "seed " << b.info[2];
+  for (const double height : {600.0, 1080.0}) {
+    Scene s;
+    s.sim.render_size = {height * 16.0 / 9.0, height};
+    s.sim.system = instantiate_system_at(star, s.sim.time);
+    s.sim.camera = s.sim.system->origin;
+    add_metres(s.sim.camera, vscale({0.6, 0.1, 0.79}, 0.034 * AU / std::sqrt(0.6 * 0.6 + 0.1 * 0.1 + 0.79 * 0.79)));
+    s.sim.exposure = exposure_target(s.sim).target;
+    s.sim.sky_gain = std::pow(s.sim.exposure / 250.0, 0.35);
+    ASSERT_NEAR(s.sim.exposure, 1.46e-6, 0.02e-6) << "adapted to the star";
+    build_body_draws(s.sim);
+    int points = 0;
+    for (const render::Body& b : s.sim.body_draws) {
+      if (b.info[1] == 0.0f || b.info[3] >= 0.7f) continue;  // the star; discs
+      ++points;
+      EXPECT_LT(b.cloud_col[3], 1.5f) << "seed " << b.info[2] << " at " << height << " pixels";
+      EXPECT_LE(b.extra[2], 1.6f) << "seed " << b.info[2] << " at " << height << " pixels";
+    }
+    EXPECT_GE(points, 3);
   }
-  EXPECT_GE(points, 3);
 }
 
 // Where the resolved stars are many a point is no wider than a star sprite
