@@ -2,7 +2,8 @@
 // driver (run with VK_ICD_FILENAMES set), drawn offscreen and waited for:
 // the whole frame (at render scale 1 and 0.5), then each of its passes alone (the scene with everything,
 // with its sky alone, its stars alone and its bodies alone; the bloom chain;
-// the output pass without and with the HUD). The scene is the start-up
+// the output pass without and with the HUD), and the choice of the stars
+// that are uploaded. The scene is the start-up
 // view near Earth with the stars the streamer resolves around the Sun (no
 // data pack) and the HUD of a fresh start; the sky cube is whole (black: a
 // texel costs the same to sample whatever it holds).
@@ -15,6 +16,7 @@
 #include "render/frame_passes.h"
 #include "render/gpu/objects.h"
 #include "render/renderer.h"
+#include "render/star_cull.h"
 #include "start_up_sim.h"
 
 namespace orvessa {
@@ -136,6 +138,20 @@ void BM_OutputPass(benchmark::State& st) {
   });
 }
 BENCHMARK(BM_OutputPass)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Choosing the stars that can be lit from the start-up view's list, on the
+// CPU (the renderer does it when the camera, the gains or the list change).
+void BM_LitStars(benchmark::State& st) {
+  const Sim sim = bench::start_up_sim(WIDTH, HEIGHT, true);
+  std::vector<uint32_t> lit;
+  for (auto _ : st) {
+    lit_stars(sim.star_instances, sim.globals, lit);
+    benchmark::DoNotOptimize(lit.data());
+  }
+  st.counters["stars"] = static_cast<double>(sim.star_instances.size());
+  st.counters["lit"] = static_cast<double>(lit.size());
+}
+BENCHMARK(BM_LitStars)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvessa

@@ -29,7 +29,7 @@ program once untimed into a home that the timed runs then reuse.
 
   scripts/peer_compare.py [--rounds 3] [--size 1600x900] [--warm]
                           [--peer stellarium] [--program build/src/orvessa]
-                          [--out runs.json]
+                          [--out runs.json] [--only orvessa|peer]
 
 The side-by-side measurement, from the project's root after
 `scripts/build.sh program` (a cold and a warm series; each round of a cold
@@ -402,6 +402,7 @@ def main():
     ap.add_argument("--peer", default=shutil.which("stellarium") or "stellarium")
     ap.add_argument("--program", default=os.path.join(ROOT, "build", "src", "orvessa"))
     ap.add_argument("--out", help="write every run as JSON here")
+    ap.add_argument("--only", choices=("orvessa", "peer"), help="measure this program alone")
     args = ap.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -411,6 +412,8 @@ def main():
     try:
         homes = {}
         makers = {"orvessa": lambda h: orvessa(args.program, h), "peer": lambda h: peer(args.peer, h)}
+        if args.only:
+            makers = {args.only: makers[args.only]}
         if args.warm:
             for label, make in makers.items():
                 homes[label] = os.path.join(work, "warm-" + label)
@@ -418,7 +421,9 @@ def main():
                 print("filling the caches of", label, flush=True)
                 measure(make(homes[label]), args.size, homes[label])
         for round_no in range(args.rounds):
-            order = ["orvessa", "peer"] if round_no % 2 == 0 else ["peer", "orvessa"]
+            order = [label for label in ("orvessa", "peer") if label in makers]
+            if round_no % 2:
+                order.reverse()
             for label in order:
                 home = homes.get(label)
                 if home is None:
@@ -432,7 +437,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     keys = ["first_picture_s", "earth_s", "fps_10_40", "fps_idle", "fps_turning", "rss_30s_mb"]
     print("\nmedians over %d rounds (%s, %s):" % (args.rounds, args.size, "warm" if args.warm else "cold"))
-    for label in ("orvessa", "peer"):
+    for label in makers:
         mine = [r for r in runs if r["program"] == label]
         cells = []
         for k in keys:

@@ -2,6 +2,7 @@
 // acquire the image, upload uniforms and lists, encode every pass into one
 // command buffer, submit, present, and read the screenshot back when asked.
 #include <cmath>
+#include <numeric>
 
 #include "base/log.h"
 #include "platform/memory.h"
@@ -13,6 +14,7 @@
 #include "render/planet_maps.h"
 #include "render/renderer.h"
 #include "render/sky_setup.h"
+#include "render/star_cull.h"
 
 namespace orvessa::render {
 
@@ -105,6 +107,33 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
   write_buffer(r.queue, buffer, 0, list);
 }
 
+// Uploads the stars of the list that can be lit under `g`, when the list, the
+// camera or the gains changed and with them the stars chosen.
+void upload_lit_stars(Renderer& r, const Globals& g, bool list_changed) {
+  const std::array<float, 6> key = {g.cam_stars[0], g.cam_stars[1], g.cam_stars[2],
+                                    g.params[2],    g.params[3],    g.params2[0]};
+  if (!list_changed && key == r.star_cull_key) return;
+  r.star_cull_key = key;
+  std::vector<uint32_t> lit;
+  if (r.cull_stars) {
+    lit_stars(r.all_stars, g, lit);
+  } else {
+    lit.resize(r.all_stars.size());
+    std::iota(lit.begin(), lit.end(), 0u);
+  }
+  if (!list_changed && lit == r.lit_star_indices) return;
+  r.lit_star_indices = std::move(lit);
+  std::vector<StarIn> list;
+  list.reserve(r.lit_star_indices.size());
+  for (const uint32_t i : r.lit_star_indices) list.push_back(r.all_stars[i]);
+  if (list.empty()) {
+    r.stars_buffer.reset();
+    r.stars_capacity = 0;
+  }
+  upload_list(r, std::span<const StarIn>(list), "stars", r.stars_buffer, r.stars_capacity);
+  r.star_count = static_cast<uint32_t>(list.size());
+}
+
 // On a device that renders on the CPU a band takes the cores the frame's own
 // passes need: it is drawn after the frame is presented, alone, and timed
 // from the moment the queue has finished the frames before it to its own
@@ -142,7 +171,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   }
   apply_settings(*this, frame.settings());
   time = frame.time;
-  replace_instances(*this, frame.stars, "stars", stars_buffer, star_count);
+  if (frame.stars) all_stars.assign(frame.stars->begin(), frame.stars->end());
+  upload_lit_stars(*this, frame.globals, frame.stars.has_value());
   take_sky_camera(*this, frame);
 
   SurfaceFrame image = output.acquire();
@@ -159,7 +189,10 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   }
   const TextureView view = create_view(image.texture);
 
-  write_record(queue, globals_buffer, frame.globals);
+  // The hidden star by its place among the uploaded ones.
+  Globals globals = frame.globals;
+  globals.cam_stars[3] = lit_index_of(lit_star_indices, frame.globals.cam_stars[3]);
+  write_record(queue, globals_buffer, globals);
   write_record(queue, dso_uniform, frame.dso);
   replace_instances(*this, frame.deep_sky, "deep sky", deep_sky_buffer, deep_sky_count);
   if (frame.deep_sky_shown != deep_sky_shown) {

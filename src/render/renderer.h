@@ -127,8 +127,13 @@ struct Renderer {
   gpu::Buffer font_atlas;        // "font atlas", storage: the baked font (hud_objects.h)
   gpu::BindGroup text_bind_group;       // "text bg": "hud uniform" and "font atlas"
   Vec4f hud_atlas = {FONT_ATLAS_WIDTH, FONT_ATLAS_HEIGHT, FONT_CELL_WIDTH, FONT_CELL_HEIGHT};  // texels
-  gpu::Buffer stars_buffer;      // "stars", the uploaded StarIn list; empty when none
-  uint32_t star_count = 0;
+  gpu::Buffer stars_buffer;      // "stars": the stars of the list that can be lit (star_cull.h)
+  uint32_t stars_capacity = 0;
+  uint32_t star_count = 0;       // of them in "stars"
+  std::vector<StarIn> all_stars;              // the frame's star list, as last given
+  std::vector<uint32_t> lit_star_indices;     // which of them are in "stars"
+  std::array<float, 6> star_cull_key{};       // camera, gains and limit the indices were chosen for
+  bool cull_stars = true;        // false: every star is uploaded (a test pipeline in the stars' place)
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
   uint32_t deep_sky_count = 0;
 

@@ -2,7 +2,7 @@
 // A test pipeline that paints known HDR colours into "hdr": it takes the
 // "stars" slot (the stars' layout, vertex format and additive blending), and
 // each "star" fills the rectangle of its pos_lum (clip-space x0, y0, x1, y1)
-// with its colour. The galaxy cube's refresh is stopped while it paints, so
+// with its colour. Every entry is uploaded. The galaxy cube's refresh is stopped while it paints, so
 // the sky adds nothing to the painted colours.
 #include <gtest/gtest.h>
 
@@ -44,6 +44,7 @@ inline void install_painter(render::Renderer& r) {
   r.pipelines.stars = create_render_pipeline(r.device, r.pipeline_layouts.globals, shader->module,
                                              pipeline_row(PipelineId::Stars), r.surface_config.format);
   r.faces_done = CUBE_FACES;  // the cube stays black
+  r.cull_stars = false;       // its "stars" are rectangles
 }
 
 inline render::StarIn paint(float x0, float y0, float x1, float y1, std::array<float, 3> c) {

@@ -403,13 +403,19 @@ TEST(Renderer, FrameStateFollowsTheRecord) {
   EXPECT_EQ(r.surface_config.presentMode, WGPUPresentMode::Fifo);
 
   // Stars and deep-sky objects: a list replaces, an empty list removes, no
-  // list keeps.
-  const std::vector<StarIn> stars(3);
+  // list keeps. Of the stars only those that can be lit are uploaded: here
+  // not the third, ten magnitudes beyond the limit at the camera.
+  f.globals.params = {0.0f, 1.0f, 1.0f, 1.0f};
+  f.globals.params2[0] = 8.0f;
+  const float at_limit = 0.064f * std::pow(10.0f, -8.0f / 2.5f) * 4.0f;  // 2 ly away
+  const std::vector<StarIn> stars = {StarIn{{2, 0, 0, 100 * at_limit}, {}}, StarIn{{0, 2, 0, 100 * at_limit}, {}},
+                                     StarIn{{0, 0, 2, 1e-4f * at_limit}, {}}, StarIn{{0, 0, -2, 100 * at_limit}, {}}};
   const std::vector<Inst> galaxies(2);
   f.stars = stars;
   f.deep_sky = galaxies;
   r.render_frame(f);
   EXPECT_EQ(r.star_count, 3u);
+  EXPECT_EQ(r.lit_star_indices, (std::vector<uint32_t>{0, 1, 3}));
   EXPECT_EQ(r.deep_sky_count, 2u);
   f.stars.reset();
   f.deep_sky.reset();
@@ -554,7 +560,7 @@ TEST(Renderer, AFrameWhoseImageIsWithheldDrawsNothing) {
     EXPECT_EQ(r.frames_presented, presented) << "a skipped frame is not counted";
     EXPECT_EQ(r.output.configure_count(), configured + (c.reconfigures ? 1 : 0));
     // What comes before the acquisition takes effect all the same.
-    EXPECT_EQ(r.star_count, 4u);
+    EXPECT_EQ(r.all_stars.size(), 4u);
     EXPECT_EQ(r.applied_settings.render_scale, f.render_scale);
     const std::vector<std::string> seen = log.starting_with("orvessa::render surface error");
     if (c.warning) {

@@ -132,6 +132,32 @@ TEST_F(Stars, SpritesSitWhereTheirStarsAreInTheirColours) {
   EXPECT_GT(test::rgb_at(shot, W / 2 + dx, H / 2)[0], 60);
 }
 
+// Only stars that can be lit are uploaded, so the hidden star is found by its
+// place among them: here two stars beyond the limit come before the two lit ones.
+TEST_F(Stars, TheHiddenStarIsLeftOutWhenStarsBeyondTheLimitComeFirst) {
+  constexpr uint32_t W = test::SharedRenderer::WIDTH, H = test::SharedRenderer::HEIGHT;
+  RenderFrame f = looking_ahead();
+  const float side = std::tan(14.0f * 3.14159265f / 180.0f) * 20.0f;
+  const float lum = luminosity_for(3.0f, 20.0f), beyond = luminosity_for(12.0f, 20.0f);
+  const std::vector<StarIn> stars = {star_at(0, 3, -20, beyond), star_at(0, -3, -20, beyond),
+                                     star_at(-side, 0, -20, lum), star_at(side, 0, -20, lum)};
+  f.stars = stars;
+  const uint32_t dx = static_cast<uint32_t>(std::lround(std::tan(14.0 * M_PI / 180.0) / std::tan(M_PI / 6.0) * H / 2));
+  auto left_right = [&](float hidden) {
+    f.globals.cam_stars[3] = hidden;
+    const Screenshot shot = test::still_frame(renderer(), f);
+    return std::pair{test::brightest(shot, W / 2 - dx - 1, H / 2 - 1, W / 2 - dx + 1, H / 2 + 1),
+                     test::brightest(shot, W / 2 + dx - 1, H / 2 - 1, W / 2 + dx + 1, H / 2 + 1)};
+  };
+  const auto [left, right] = left_right(3.0f);
+  EXPECT_GT(left, 60);
+  EXPECT_LE(right, 1) << "the fourth star is hidden";
+  f.stars.reset();
+  const auto [left2, right2] = left_right(1.0f);
+  EXPECT_GT(left2, 60) << "hiding a star beyond the limit hides no other";
+  EXPECT_GT(right2, 60) << "hiding a star beyond the limit hides no other";
+}
+
 TEST_F(Stars, TheBrightestSpriteEndsAt41AndAHalfPixels) {
   constexpr uint32_t H = test::SharedRenderer::HEIGHT;
   RenderFrame f = looking_ahead(1e4f);

@@ -1,0 +1,101 @@
+// Which stars are uploaded: the floor against the stars shader's own tests,
+// worked in double precision as the shader states them, and the choice of
+// stars around a camera away from the list's origin.
+#include "render/star_cull.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace orvessa::render {
+namespace {
+
+Globals globals(float limit, float sky_gain, float star_brightness, Vec4f camera = {0, 0, 0, -1}) {
+  Globals g{};
+  g.cam_stars = camera;
+  g.params = {0.0f, 1.0f, sky_gain, star_brightness};
+  g.params2 = {limit, 0.001f, 0.5f, 0.0f};
+  return g;
+}
+
+// The shader's brightness of a star of `flux`: magnitude, excess over the
+// limit, star_intensity, times the gains.
+double shader_brightness(double flux, double limit, double gain) {
+  const double magnitude = -2.5 * std::log10(flux / 0.064);
+  const double excess = limit - magnitude;
+  if (!(excess > 0.0)) return 0.0;
+  return 0.06 * (std::pow(10.0, 0.24 * excess) - 1.0) * gain;
+}
+
+TEST(StarCull, TheFloorIsWhereTheShaderStartsToDrawAStar) {
+  struct Case {
+    float limit, sky_gain, star_brightness;
+    double floor;  // worked by hand from the excess that gives a brightness of 0.004
+  };
+  const Case cases[] = {
+      {8.0f, 1.0f, 1.0f, 4.496706e-05},
+      {8.0f, 0.0164f, 1.0f, 6.032327e-04},  // the eye adapted to daylight near Earth
+      {6.5f, 1.25f, 2.0f, 1.679690e-04},
+  };
+  for (const Case& c : cases) {
+    const double floor = lit_flux_floor(globals(c.limit, c.sky_gain, c.star_brightness));
+    EXPECT_NEAR(floor, c.floor, 1e-6 * c.floor) << c.limit << " " << c.sky_gain;
+    const double gain = static_cast<double>(c.sky_gain) * c.star_brightness;
+    EXPECT_NEAR(shader_brightness(floor, c.limit, gain), 0.004, 1e-9);
+    EXPECT_LT(shader_brightness(0.999 * floor, c.limit, gain), 0.004);
+  }
+  // An unbounded gain leaves the magnitude limit alone: 0.064 x 10^(-3.2).
+  EXPECT_NEAR(lit_flux_floor(globals(8.0f, std::numeric_limits<float>::infinity(), 1.0f)), 4.038127e-05, 1e-11);
+  // No gain, or one or a limit that is not a number: the shader draws nothing.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Globals& g : {globals(8, 0, 1), globals(8, 1, -1), globals(8, nan, 1), globals(nan, 1, 1)}) {
+    EXPECT_TRUE(std::isinf(lit_flux_floor(g)));
+    std::vector<uint32_t> lit = {7};
+    lit_stars(std::vector<StarIn>{StarIn{{1, 0, 0, 1e30f}, {1, 1, 1, 0}}}, g, lit);
+    EXPECT_TRUE(lit.empty());
+  }
+}
+
+// Stars around a camera at (3.5, -2, 1.25) light-years from the list's
+// origin, each at a flux that is a multiple of the floor there.
+TEST(StarCull, StarsWithinTheMarginOfTheFloorAreKeptInTheirOrder) {
+  const Globals g = globals(7.5f, 0.3f, 1.5f, {3.5f, -2.0f, 1.25f, -1.0f});
+  const double floor = lit_flux_floor(g);
+  struct Placed {
+    float dx, dy, dz;
+    double times_floor;
+    bool kept;
+  };
+  const Placed placed[] = {
+      {4.0f, 3.0f, -2.0f, 1.5, true},    {-12.0f, 0.5f, 7.0f, 0.95, true},  // within the margin
+      {0.5f, -6.0f, 2.5f, 0.85, false},  {30.0f, 40.0f, -10.0f, 1.01, true},
+      {-2.0f, -2.0f, -2.0f, 0.0, false}, {9.0f, 1.0f, 1.0f, 200.0, true},
+  };
+  std::vector<StarIn> stars;
+  std::vector<uint32_t> want;
+  for (const Placed& p : placed) {
+    const double d2 = static_cast<double>(p.dx) * p.dx + static_cast<double>(p.dy) * p.dy + static_cast<double>(p.dz) * p.dz;
+    if (p.kept) want.push_back(static_cast<uint32_t>(stars.size()));
+    stars.push_back(StarIn{{g.cam_stars[0] + p.dx, g.cam_stars[1] + p.dy, g.cam_stars[2] + p.dz,
+                            static_cast<float>(p.times_floor * floor * d2)},
+                           {1, 1, 1, 0}});
+  }
+  stars.push_back(StarIn{{0, 0, 0, std::numeric_limits<float>::quiet_NaN()}, {1, 1, 1, 0}});
+  std::vector<uint32_t> lit;
+  lit_stars(stars, g, lit);
+  EXPECT_EQ(lit, want);
+}
+
+TEST(StarCull, TheHiddenStarIsFoundByItsPlaceAmongTheUploadedOnes) {
+  const std::vector<uint32_t> lit = {2, 5, 9};
+  const struct {
+    float hidden, at;
+  } cases[] = {{5, 1}, {2, 0}, {9, 2}, {3, -1}, {10, -1}, {-1, -1}, {std::numeric_limits<float>::quiet_NaN(), -1}};
+  for (const auto& c : cases) EXPECT_EQ(lit_index_of(lit, c.hidden), c.at) << c.hidden;
+  EXPECT_EQ(lit_index_of({}, 0.0f), -1.0f);
+}
+
+}  // namespace
+}  // namespace orvessa::render
