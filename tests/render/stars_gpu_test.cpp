@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,40 @@ TEST_F(Stars, TheHiddenStarIsLeftOutWhenStarsBeyondTheLimitComeFirst) {
   const auto [left2, right2] = left_right(1.0f);
   EXPECT_GT(left2, 60) << "hiding a star beyond the limit hides no other";
   EXPECT_GT(right2, 60) << "hiding a star beyond the limit hides no other";
+}
+
+// Uploading only the stars that can be lit draws the picture that uploading
+// them all draws: 20 000 stars from 4 magnitudes above the limit to 4 beyond
+// it, 2 to 60 light-years away, one of them hidden, at two star brightnesses.
+TEST_F(Stars, LeavingOutStarsThatCannotBeLitChangesNoPixel) {
+  Renderer& r = renderer();
+  std::mt19937 rng(20261214);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  std::vector<StarIn> stars;
+  for (int i = 0; i < 20000; ++i) {
+    const float d = 2.0f + 58.0f * u(rng);
+    stars.push_back(star_at((2.0f * u(rng) - 1.0f) * 0.8f * d, (2.0f * u(rng) - 1.0f) * 0.6f * d, -d,
+                            luminosity_for(4.0f + 8.0f * u(rng), d), {u(rng), u(rng), u(rng)}));
+  }
+  for (const float brightness : {1.0f, 40.0f}) {
+    RenderFrame f = looking_ahead(brightness);
+    f.globals.cam_stars[3] = 777.0f;
+    f.stars = stars;
+    const Screenshot culled = test::still_frame(r, f);
+    const uint32_t uploaded = r.star_count;
+    r.cull_stars = false;
+    const Screenshot all = test::still_frame(r, f);
+    r.cull_stars = true;
+    EXPECT_EQ(r.star_count, stars.size());
+    EXPECT_LT(uploaded, stars.size() / 2) << brightness;
+    size_t lit = 0, differing = 0;
+    for (size_t i = 0; i < all.rgb.size(); ++i) {
+      lit += all.rgb[i] > 8 ? 1 : 0;
+      differing += all.rgb[i] != culled.rgb[i] ? 1 : 0;
+    }
+    EXPECT_GT(lit, 500u) << brightness;
+    EXPECT_EQ(differing, 0u) << brightness;
+  }
 }
 
 TEST_F(Stars, TheBrightestSpriteEndsAt41AndAHalfPixels) {
