@@ -3,7 +3,8 @@
 #   scripts/build.sh          the normal build in build/ (every target)
 #   scripts/build.sh program  the normal build's program alone, in build/
 #   scripts/build.sh asan     address and undefined-behaviour sanitizers in build-asan/
-#   scripts/build.sh fuzz     libFuzzer targets with clang in build-fuzz/ (scripts/fuzz.sh runs them)
+#   scripts/build.sh fuzz     clang with the same sanitizers in build-fuzz/: the libFuzzer targets
+#                             (scripts/fuzz.sh runs them), the program and the CPU tests
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kind=${1:-normal}
@@ -27,12 +28,13 @@ case "$kind" in
     cmake --build "$dir" -j "$jobs" --target orvessa orvessa_tests
     ;;
   fuzz)
-    # Only the libFuzzer targets (and the core library they link); a plain
-    # cmake --build of the folder builds the tests with clang too.
+    # The core library is compiled once for the libFuzzer targets and for
+    # the program and the CPU tests that the test run drives under the
+    # sanitizers (the fuzzers' coverage hooks cost those little).
     dir=$root/build-fuzz
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
       -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_BENCH=OFF >/dev/null
-    cmake --build "$dir" -j "$jobs" --target fuzzers
+    cmake --build "$dir" -j "$jobs" --target fuzzers orvessa orvessa_tests
     ;;
   *)
     echo "usage: scripts/build.sh [normal|program|asan|fuzz]" >&2
