@@ -38,7 +38,7 @@ double corner_angle(double s, double t) { return std::atan2(s * t, std::sqrt(s *
 double star_intensity(double flux) {
   if (!(flux > 0.0)) return 0.0;
   const double stretch = LIMIT_FACTOR * std::pow(flux / REFERENCE_FLUX, 0.6);  // 10^(0.24 x)
-  return stretch > 1.0 ? 0.06 * (stretch - 1.0) : 0.0;
+  return stretch > 1.0 ? SPRITE_INTENSITY_SCALE * (stretch - 1.0) : 0.0;
 }
 
 double sprite_sigma(double brightness) {

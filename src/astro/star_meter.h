@@ -20,6 +20,8 @@ inline constexpr double REFERENCE_FLUX = 0.064;
 inline constexpr double MAGNITUDE_LIMIT = 8.0;
 // Sprites below this brightness are not drawn.
 inline constexpr double MIN_SPRITE_BRIGHTNESS = 0.004;
+// star_intensity is this times (10^(0.24 x) - 1) for a star x magnitudes above the limit.
+inline constexpr double SPRITE_INTENSITY_SCALE = 0.06;
 // The spread of the faintest sprite and the widest one, pixels.
 inline constexpr double MIN_SPRITE_SIGMA = 0.6;
 inline constexpr double MAX_SPRITE_SIGMA = 8.0;

@@ -4,15 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "astro/star_meter.h"
+
 namespace orvessa::render {
-namespace {
-
-// The stars shader's constants.
-constexpr double REFERENCE_FLUX = 0.064;
-constexpr double MIN_BRIGHTNESS = 0.004;
-constexpr double INTENSITY_SCALE = 0.06;  // star_intensity = 0.06 (10^(0.24 excess) - 1)
-
-}  // namespace
 
 double lit_flux_floor(const Globals& g) {
   const double limit = g.params2[0];
@@ -21,7 +15,7 @@ double lit_flux_floor(const Globals& g) {
   // excess >= log10(1 + floor / (0.06 gain)) / 0.24, and the flux is
   // REFERENCE_FLUX x 10^(0.4 (excess - limit)).
   return REFERENCE_FLUX * std::pow(10.0, -0.4 * limit) *
-         std::pow(1.0 + MIN_BRIGHTNESS / (INTENSITY_SCALE * gain), 0.4 / 0.24);
+         std::pow(1.0 + MIN_SPRITE_BRIGHTNESS / (SPRITE_INTENSITY_SCALE * gain), 0.4 / 0.24);
 }
 
 void lit_stars(std::span<const StarIn> stars, const Globals& g, std::vector<uint32_t>& out) {
