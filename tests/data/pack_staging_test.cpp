@@ -23,31 +23,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* VERSION = "2026.10.1";
 
-std::string sorted_lines(std::vector<std::string> lines) {
-  std::sort(lines.begin(), lines.end());
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
-// Every entry below `top` as a line, "path = content", "folder/" or "link ->
-// target" (links are not followed), leaving out `except`.
-std::string tree(const fs::path& top, const fs::path& except = {}) {
-  std::vector<std::string> lines;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string name = it->path().lexically_relative(top).generic_string();
-    if (it->path() == except) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_symlink()) lines.push_back(name + " -> " + fs::read_symlink(it->path()).string());
-    else if (it->is_directory()) lines.push_back(name + "/");
-    else lines.push_back(name + " = " + test::read_text(it->path()));
-  }
-  return sorted_lines(std::move(lines));
-}
+using test::sorted_lines;
+using test::tree;
 
 // Saves a file as editors do: a new file renamed over the old one.
 void save_anew(const fs::path& path, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -180,6 +181,30 @@ std::string read_text(const fs::path& p) {
 void write_text(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+std::string sorted_lines(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+std::string tree(const fs::path& top, const fs::path& except) {
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().lexically_relative(top).generic_string();
+    if (it->path() == except) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_symlink()) lines.push_back(name + " -> " + fs::read_symlink(it->path()).string());
+    else if (it->is_directory()) lines.push_back(name + "/");
+    else lines.push_back(name + " = " + read_text(it->path()));
+  }
+  return sorted_lines(std::move(lines));
 }
 
 fs::path program_path() { return ORV_TEST_EXE; }

@@ -91,6 +91,13 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
 std::string read_text(const fs::path& p);
 void write_text(const fs::path& p, const std::string& text);
 
+// The lines sorted, each ended by a line feed.
+std::string sorted_lines(std::vector<std::string> lines);
+// Every entry below `top` as sorted lines, "path = content", "folder/" or
+// "link -> target" (links are not followed), leaving out `except` and what
+// is below it: a folder's state byte for byte.
+std::string tree(const fs::path& top, const fs::path& except = {});
+
 // The built program.
 fs::path program_path();
 
