@@ -6,7 +6,9 @@
 // last) that is exchanged with the live one in one step. Whatever else the live
 // pack folder holds (the user's notes, an extra map) is carried over into the
 // new one, before the download and again before the swap (what the user saved
-// meanwhile), and a pack folder that is a link stays one.
+// meanwhile), and a pack folder that is a link stays one. A link inside the
+// pack is the user's entry: it is carried as a link, and no step of the
+// download goes through it.
 //
 // Sections: the manifest; one entry; the whole download; the thread.
 #include "data/data_download.h"
@@ -29,8 +31,8 @@
 #include "data/download_status.h"
 #include "data/pack_loader.h"
 #include "data/pack_staging.h"
-#include "platform/file_copy.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/process.h"
 #include "update/http_agent.h"
 #include "update/release_feed.h"
@@ -100,40 +102,60 @@ struct Progress {
   }
 };
 
-// The file at `path` has the entry's length and digest. Links are not taken.
-bool is_correct(const platform::Path& path, const PackEntry& e) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (static_cast<uint64_t>(st.st_size) != e.size.value_or(0)) return false;
-  return file_sha256_hex(path) == e.sha256;
+// The digest of what is left to read of `fd`; nothing on a read error.
+std::optional<std::string> sha256_of(int fd) {
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  Sha256 sha;
+  std::vector<uint8_t> buffer(READ_BUFFER, 0);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return sha.finish_hex();
+    sha.update(std::span(buffer.data(), static_cast<size_t>(n)));
+  }
 }
 
-// Streams bytes into a new file at `to`, digesting them; on any failure (or a
-// digest that differs) the file is removed again.
+// The file `name` in `dir` has the entry's length and digest. Links are not taken.
+bool is_correct(const platform::Folder& dir, const std::string& name, const PackEntry& e) {
+  struct stat st {};
+  if (!dir.stat(name, st) || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<uint64_t>(st.st_size) != e.size.value_or(0)) return false;
+  const platform::OpenResult file = dir.open_file(name);
+  return !file.error && sha256_of(file.file.fd()) == e.sha256;
+}
+
+// Streams bytes into a new file `name` of `dir` (which outlives it),
+// digesting them; on any failure (or a digest that differs) the file is
+// removed again. `shown` is its path, for the messages.
 class StagedFile {
  public:
-  static Result<StagedFile> create(const platform::Path& to) {
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(os_error(to, errno));
-    return StagedFile(to, platform::File(fd));
+  static Result<StagedFile> create(const platform::Folder& dir, const std::string& name, platform::Path shown) {
+    platform::OpenResult opened = dir.create_file(name, 0644);
+    if (opened.error) return fail(os_error(shown, opened.error.value()));
+    return StagedFile(dir, name, std::move(shown), std::move(opened.file));
   }
   StagedFile(StagedFile&& o) noexcept
-      : path_(std::exchange(o.path_, {})), file_(std::move(o.file_)), sha_(std::move(o.sha_)) {}
+      : dir_(o.dir_),
+        name_(std::exchange(o.name_, {})),
+        shown_(std::move(o.shown_)),
+        file_(std::move(o.file_)),
+        sha_(std::move(o.sha_)) {}
   ~StagedFile() {
-    if (path_.empty()) return;
+    if (name_.empty()) return;
     file_.close();
-    ::unlink(path_.c_str());
+    (void)dir_->remove(name_);
   }
   Status write(std::span<const uint8_t> piece) {
-    if (std::error_code e = file_.write_all(piece)) return fail(os_error(path_, e.value()));
+    if (std::error_code e = file_.write_all(piece)) return fail(os_error(shown_, e.value()));
     sha_.update(piece);
     return {};
   }
   // Keeps the file, flushed to disk.
   Status keep() {
-    if (std::error_code e = file_.sync()) return fail(os_error(path_, e.value()));
-    if (std::error_code e = file_.close()) return fail(os_error(path_, e.value()));
-    path_.clear();
+    if (std::error_code e = file_.sync()) return fail(os_error(shown_, e.value()));
+    if (std::error_code e = file_.close()) return fail(os_error(shown_, e.value()));
+    name_.clear();
     return {};
   }
   // Keeps it only when its digest is `expected`.
@@ -144,21 +166,31 @@ class StagedFile {
   }
 
  private:
-  StagedFile(platform::Path path, platform::File file) : path_(std::move(path)), file_(std::move(file)) {}
-  platform::Path path_;
+  StagedFile(const platform::Folder& dir, std::string name, platform::Path shown, platform::File file)
+      : dir_(&dir), name_(std::move(name)), shown_(std::move(shown)), file_(std::move(file)) {}
+  const platform::Folder* dir_;
+  std::string name_;  // empty once kept (or moved from)
+  platform::Path shown_;
   platform::File file_;
   Sha256 sha_;
 };
 
+// Where an entry goes: its folder in the staging folder, and its name there.
+struct Place {
+  const platform::Folder& dir;
+  std::string name;
+  platform::Path shown;  // its path, for the messages
+};
+
 // Copies a candidate's file while digesting it; true when it turned out right.
-bool copy_verified(const platform::Path& from, const platform::Path& to, const PackEntry& e) {
+bool copy_verified(const platform::Path& from, const Place& to, const PackEntry& e) {
   struct stat st {};
   if (::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != e.size.value_or(0))
     return false;
   const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   platform::File in(fd);
-  Result<StagedFile> out = StagedFile::create(to);
+  Result<StagedFile> out = StagedFile::create(to.dir, to.name, to.shown);
   if (!out.ok()) return false;
   std::vector<uint8_t> buffer(READ_BUFFER, 0);
   for (;;) {
@@ -172,13 +204,13 @@ bool copy_verified(const platform::Path& from, const platform::Path& to, const P
   return kept.ok() && *kept;
 }
 
-Status download_entry(HttpAgent& agent, const std::string& url, const platform::Path& to, const PackEntry& e,
+Status download_entry(HttpAgent& agent, const std::string& url, const Place& to, const PackEntry& e,
                       const Progress& progress) {
   HttpReply reply = agent.get(url);
   if (const auto* failure = std::get_if<HttpFailure>(&reply))
     return fail(fmt::format("Downloading {} failed: {}", e.path, failure->text));
   HttpResponse& response = std::get<HttpResponse>(reply);
-  Result<StagedFile> file = StagedFile::create(to);
+  Result<StagedFile> file = StagedFile::create(to.dir, to.name, to.shown);
   if (!file.ok()) return std::move(file).take_error();
   const uint64_t cap = e.size.value_or(MAX_UNSIZED_BYTES);
   std::vector<uint8_t> buffer(READ_BUFFER, 0);
@@ -202,26 +234,47 @@ Status download_entry(HttpAgent& agent, const std::string& url, const platform::
   return {};
 }
 
-// Puts one entry's file into the staging folder: the live pack's copy by a
-// second name, else a correct copy from another candidate folder, else a download.
-Status place_entry(HttpAgent& agent, const std::string& pack_url, const PackStaging& staging, const PackEntry& e,
-                   const Progress& progress) {
-  const platform::Path staged = platform::join_path(staging.folder(), e.path);
-  std::error_code ec;
-  fs::create_directories(staged.parent_path(), ec);
-  if (ec) return fail(fmt::format("{}: {}", staged.parent_path().string(), ec.message()));
-  // Listed twice: the copy already staged serves when it is right.
-  if (is_correct(staged, e)) return {};
-  if (::unlink(staged.c_str()) != 0 && errno != ENOENT) return fail(os_error(staged, errno));
+// The two folders a download works in: the staging folder, and the live pack
+// (not open when there is none) whose files are reused.
+struct PackFolders {
+  const PackStaging& staging;
+  platform::Folder folder;
+  platform::FolderResult live;
+};
 
-  const platform::Path live = platform::join_path(staging.live(), e.path);
-  if (is_correct(live, e) && !platform::link_or_copy(live, staged)) return {};
-  for (const platform::Path& folder : data_pack_candidates()) {
-    const platform::Path candidate = platform::join_path(folder, e.path);
-    if (candidate == live || candidate == staged) continue;
-    if (copy_verified(candidate, staged, e)) return {};
+// Puts one entry's file into the staging folder: the live pack's copy by a
+// second name, else a correct copy from another candidate folder, else a
+// download. Every folder on the way is entered as a folder, never through a
+// link: a link that the user put in the pack stays theirs, and nothing is
+// read, removed or written where it leads.
+Status place_entry(HttpAgent& agent, const std::string& pack_url, const PackFolders& at, const PackEntry& e,
+                   const Progress& progress) {
+  const size_t slash = e.path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : e.path.substr(0, slash);
+  std::string reached;
+  const platform::FolderResult in = at.folder.walk(dir, true, &reached);
+  if (in.error == std::errc::too_many_symbolic_link_levels || in.error == std::errc::not_a_directory) {
+    return fail(fmt::format("{} is a link or a file where the data pack needs a folder for {}",
+                            platform::join_path(at.staging.live(), reached).string(), e.path));
   }
-  return download_entry(agent, pack_url + e.path, staged, e, progress);
+  if (in.error) return fail(os_error(platform::join_path(at.staging.folder(), reached), in.error.value()));
+  const Place to{in.folder, e.path.substr(slash + 1), platform::join_path(at.staging.folder(), e.path)};
+  // Listed twice: the copy already staged serves when it is right.
+  if (is_correct(to.dir, to.name, e)) return {};
+  if (const std::error_code err = to.dir.remove(to.name); err && err != std::errc::no_such_file_or_directory)
+    return fail(os_error(to.shown, err.value()));
+
+  if (!at.live.error) {
+    const platform::FolderResult live = at.live.folder.walk(dir, false);
+    if (!live.error && is_correct(live.folder, to.name, e) && !live.folder.link_or_copy(to.name, to.dir, to.name))
+      return {};
+  }
+  for (const platform::Path& folder : data_pack_candidates()) {
+    std::error_code differs;
+    if (fs::equivalent(folder, at.staging.live(), differs)) continue;  // the live pack, seen above
+    if (copy_verified(platform::join_path(folder, e.path), to, e)) return {};
+  }
+  return download_entry(agent, pack_url + e.path, to, e, progress);
 }
 
 }  // namespace
@@ -232,16 +285,7 @@ std::optional<std::string> file_sha256_hex(const platform::Path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   platform::File file(fd);
-  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  Sha256 sha;
-  std::vector<uint8_t> buffer(READ_BUFFER, 0);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return sha.finish_hex();
-    sha.update(std::span(buffer.data(), static_cast<size_t>(n)));
-  }
+  return sha256_of(fd);
 }
 
 std::string data_pack_url(std::string_view feed_url, std::string_view version) {
@@ -263,15 +307,18 @@ Status fetch_data_pack(HttpAgent& agent, const std::string& pack_url, const plat
   for (const PackEntry& e : manifest->entries) listed.push_back(e.path);
   if (Status s = staging->carry_unlisted(listed); !s.ok()) return s;
 
+  platform::FolderResult folder = platform::Folder::open(staging->folder(), false);
+  if (folder.error) return fail(os_error(staging->folder(), folder.error.value()));
+  const PackFolders at{*staging, std::move(folder.folder), platform::Folder::open(staging->live(), false)};
   Progress progress{0, manifest->total};
   for (const PackEntry& e : manifest->entries) {
-    if (Status s = place_entry(agent, pack_url, *staging, e, progress); !s.ok()) return s;
+    if (Status s = place_entry(agent, pack_url, at, e, progress); !s.ok()) return s;
     progress.done += e.size.value_or(0);
     progress.report(e.path, 0);
   }
   // Last: a folder without its manifest is no pack, whatever else it holds.
-  const platform::Path manifest_path = platform::join_path(staging->folder(), "manifest.json");
-  Result<StagedFile> file = StagedFile::create(manifest_path);
+  Result<StagedFile> file =
+      StagedFile::create(at.folder, "manifest.json", platform::join_path(staging->folder(), "manifest.json"));
   if (!file.ok()) return std::move(file).take_error();
   if (Status s = file->write(std::span(reinterpret_cast<const uint8_t*>(manifest->text.data()), manifest->text.size()));
       !s.ok())

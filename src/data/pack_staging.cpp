@@ -1,5 +1,10 @@
 // Sections: names, records and markers; carrying the user's files; putting a
 // swap right; the staging folder; the clean-up of other packs.
+//
+// Inside a pack, a staging folder or a previous pack every step goes through
+// an open folder, one entry at a time, and never through a link
+// (platform/folder.h): a subfolder that the user made a link to another disk
+// is the user's entry, carried, moved and removed as the link itself.
 #include "data/pack_staging.h"
 
 #include <fcntl.h>
@@ -9,7 +14,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -19,23 +23,28 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "data/data_pack.h"
-#include "platform/file_copy.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace orvessa {
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::Folder;
+using platform::FolderResult;
 
 // ---- Names, records and markers ----------------------------------------------------------
 
 constexpr std::string_view STAGING_MARK = ".staging-";
 constexpr std::string_view ASIDE_TAIL = ".previous";
 constexpr std::string_view RECORD_TAIL = ".record";
-// The marker "<prefix><token>" in a staging folder: it goes wherever the new pack goes.
-constexpr std::string_view MARKER_PREFIX = ".orvessa-new-pack-";
+// "<prefix><token>" in a staging folder: it goes wherever the new pack goes.
+constexpr std::string_view NEW_MARKER = ".orvessa-new-pack-";
 constexpr size_t MAX_RECORD_BYTES = 1 << 16;
+constexpr size_t MAX_MANIFEST_BYTES = 10 << 20;
+
+bool is_marker(std::string_view name) { return name.starts_with(NEW_MARKER); }
 
 PackSwapSeams& seams() {
   static PackSwapSeams s;
@@ -46,18 +55,8 @@ void reached(SwapStep step) {
   if (seams().reached) seams().reached(step);
 }
 
-int exchange_folders(const char* from, const char* to) {
-  if (seams().exchange) return seams().exchange(from, to);
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
-}
-
 std::string os_error(const platform::Path& path, int error) {
   return fmt::format("{}: {}", path.string(), std::system_category().message(error));
-}
-
-bool is_real_folder(const platform::Path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool is_there(const platform::Path& path) {
@@ -65,28 +64,29 @@ bool is_there(const platform::Path& path) {
   return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-// One download's folders, as its record gives them.
+// One download's folders, as its record gives them: the live pack and, beside
+// it, the staging folder and the place where the live pack steps aside for a
+// swap by two renames.
 struct StagingRecord {
   platform::Path file;  // the record, in the data-pack root
   std::string token;
-  platform::Path live;    // the live pack's folder (absolute; a link's target)
-  platform::Path folder;  // the staging folder beside it
-  platform::Path aside;   // where the live pack steps aside for a swap by two renames
+  platform::Path live;  // the live pack's folder (absolute; a link's target)
+  std::string folder, aside;
 
-  platform::Path marker_in(const platform::Path& dir) const {
-    return platform::join_path(dir, std::string(MARKER_PREFIX) + token);
-  }
-  // A real folder holding this download's marker: the new pack.
-  bool is_marked(const platform::Path& dir) const {
-    struct stat st {};
-    return is_real_folder(dir) && ::lstat(marker_in(dir).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  platform::Path beside() const { return live.parent_path(); }
+  std::string live_name() const { return live.filename().string(); }
+  std::string marker(std::string_view kind) const { return std::string(kind) + token; }
+  // A real folder `name` in `at` holding this download's marker of `kind`.
+  bool is_marked(const Folder& at, const std::string& name, std::string_view kind) const {
+    const FolderResult dir = at.sub(name);
+    return !dir.error && dir.folder.is_file(marker(kind));
   }
 };
 
-StagingRecord record_of(platform::Path file, std::string token, platform::Path folder, platform::Path live) {
-  platform::Path aside = folder;
-  aside += ASIDE_TAIL;
-  return {std::move(file), std::move(token), std::move(live), std::move(folder), std::move(aside)};
+StagingRecord record_of(platform::Path file, std::string token, const platform::Path& folder, platform::Path live) {
+  std::string name = folder.filename().string();
+  std::string aside = name + std::string(ASIDE_TAIL);
+  return {std::move(file), std::move(token), std::move(live), std::move(name), std::move(aside)};
 }
 
 std::string staging_name(std::string_view version, pid_t pid) {
@@ -108,6 +108,33 @@ bool is_token(std::string_view token) {
   return true;
 }
 
+// Where the live pack of `version` is: "<root>/<version>", or where that is a
+// link, the folder it leads to; `error` is set when that folder is not there
+// (`path` is then where it would be: a swap may be between its two renames).
+struct LiveFolder {
+  platform::Path path;
+  bool linked = false;
+  std::error_code error;
+};
+
+LiveFolder live_folder_of(const platform::Path& root, std::string_view version) {
+  const platform::Path named = platform::join_path(root, version);
+  LiveFolder live;
+  struct stat st {};
+  live.linked = ::lstat(named.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (!live.linked) {
+    live.path = fs::absolute(named, live.error).lexically_normal();
+    return live;
+  }
+  live.path = fs::canonical(named, live.error);
+  if (!live.error) return live;
+  std::error_code ec;
+  platform::Path target = fs::read_symlink(named, ec);
+  if (target.is_relative()) target = named.parent_path() / target;
+  if (!ec) live.path = fs::weakly_canonical(fs::absolute(target, ec), ec);
+  return live;
+}
+
 struct RecordName {
   std::string version;
   pid_t pid = 0;
@@ -125,61 +152,96 @@ std::optional<RecordName> parse_record_name(std::string_view name) {
 }
 
 // The record's text: the token, a line break, the live folder's path to the end.
-std::optional<StagingRecord> read_record(const platform::Path& file, const RecordName& name) {
-  struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(MAX_RECORD_BYTES))
-    return std::nullopt;
-  const platform::ReadResult read = platform::read_file(file);
+std::optional<StagingRecord> read_record(const platform::Path& root, const std::string& file_name,
+                                         const RecordName& name) {
+  const FolderResult at = Folder::open(root, true);
+  if (at.error) return std::nullopt;
+  const platform::ReadResult read = at.folder.read_file(file_name, MAX_RECORD_BYTES);
   if (read.error) return std::nullopt;
   const size_t end = read.bytes.find('\n');
   if (end == std::string::npos || !is_token(std::string_view(read.bytes).substr(0, end))) return std::nullopt;
   const platform::Path live(read.bytes.substr(end + 1));
   if (!live.is_absolute() || !live.has_filename() || read.bytes.find('\0') != std::string::npos) return std::nullopt;
-  return record_of(file, read.bytes.substr(0, end), live.parent_path() / staging_name(name.version, name.pid), live);
+  return record_of(platform::join_path(root, file_name), read.bytes.substr(0, end),
+                   live.parent_path() / staging_name(name.version, name.pid), live);
 }
 
 // ---- Carrying the user's files ---------------------------------------------------------------
 
-// A second name for an entry of the live pack inside the staging folder; a
-// file is copied (with its times, so that a later pass sees it unchanged) and a
-// link made anew where the two cannot share the entry.
-std::error_code carry_entry(const platform::Path& from, const platform::Path& to, const struct stat& st) {
-  if (S_ISREG(st.st_mode)) {
-    if (const std::error_code e = platform::link_or_copy(from, to)) return e;
-    struct stat copy {};
-    if (::lstat(to.c_str(), &copy) == 0 && copy.st_ino != st.st_ino) {
-      const struct timespec times[2] = {st.st_atim, st.st_mtim};
-      (void)::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    }
-    return {};
+// A second name in `to` for an entry of `from` (a file copied, with its times,
+// so that a later pass sees it unchanged, where the two cannot share it).
+std::error_code carry_entry(const Folder& from, const std::string& name, const Folder& to, const struct stat& st) {
+  if (const std::error_code e = from.link_or_copy(name, to, name)) return e;
+  struct stat copy {};
+  if (S_ISREG(st.st_mode) && to.stat(name, copy) && copy.st_ino != st.st_ino) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)::utimensat(to.fd(), name.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
-  if (::link(from.c_str(), to.c_str()) == 0) return {};
-  const int link_error = errno;
-  if (!S_ISLNK(st.st_mode)) return {link_error, std::system_category()};
-  std::error_code ec;
-  const platform::Path target = fs::read_symlink(from, ec);
-  if (!ec) fs::create_symlink(target, to, ec);
-  return ec;
+  return {};
 }
 
-// Whether `to`, carried before, still stands for `from`: the same file, or a
-// copy of the same length and time, or a link to the same place.
-bool still_carried(const platform::Path& from, const struct stat& f, const platform::Path& to, const struct stat& t) {
+// Whether the entry `name` of `to`, carried before, still stands for the one
+// of `from`: the same file, or a copy of the same length and time, or a link
+// to the same place.
+bool still_carried(const Folder& from, const Folder& to, const std::string& name, const struct stat& f,
+                   const struct stat& t) {
   if (f.st_dev == t.st_dev && f.st_ino == t.st_ino) return true;
   if ((f.st_mode & S_IFMT) != (t.st_mode & S_IFMT)) return false;
   if (S_ISREG(f.st_mode))
     return f.st_size == t.st_size && f.st_mtim.tv_sec == t.st_mtim.tv_sec && f.st_mtim.tv_nsec == t.st_mtim.tv_nsec;
   if (!S_ISLNK(f.st_mode)) return false;
-  std::error_code a, b;
-  return fs::read_symlink(from, a) == fs::read_symlink(to, b) && !a && !b;
+  const std::optional<std::string> a = from.link_target(name), b = to.link_target(name);
+  return a && b && *a == *b;
+}
+
+Err cannot_keep(const platform::Path& path, std::error_code e) {
+  return fail(fmt::format("Could not keep {}: {}", path.string(), e.message()));
+}
+
+// Gives `to` every entry of `from` below `prefix` that `claimed` does not
+// hold; `shown` is `from`'s path, for the messages.
+Status carry_tree(const Folder& from, const Folder& to, const platform::Path& shown, const std::string& prefix,
+                  const std::set<std::string>& claimed) {
+  std::error_code ec;
+  const std::vector<std::string> names = from.names(ec);
+  if (ec) return fail(os_error(shown, ec.value()));
+  for (const std::string& name : names) {
+    if (prefix.empty() && is_marker(name)) continue;
+    const std::string relative = prefix.empty() ? name : prefix + "/" + name;
+    const platform::Path path = shown / name;
+    struct stat st {}, there {};
+    if (!from.stat(name, st)) return fail(os_error(path, errno));
+    if (S_ISDIR(st.st_mode)) {
+      // Folders are made again (listed files may go into them too); their
+      // unlisted contents follow one by one.
+      if (const std::error_code e = to.make_folder(name, (st.st_mode & 07777) | S_IRWXU);
+          e && (e.value() != EEXIST || !to.is_folder(name)))
+        return cannot_keep(path, e.value() == EEXIST ? std::make_error_code(std::errc::not_a_directory) : e);
+      const FolderResult inner_from = from.sub(name), inner_to = to.sub(name);
+      if (inner_from.error) return cannot_keep(path, inner_from.error);
+      if (inner_to.error) return cannot_keep(path, inner_to.error);
+      if (Status s = carry_tree(inner_from.folder, inner_to.folder, path, relative, claimed); !s.ok()) return s;
+      continue;
+    }
+    if (claimed.count(relative)) continue;
+    if (to.stat(name, there)) {
+      if (still_carried(from, to, name, st, there)) continue;
+      // Saved anew since it was carried; a folder of the new pack is never replaced.
+      if (S_ISDIR(there.st_mode)) return cannot_keep(path, std::make_error_code(std::errc::is_a_directory));
+      if (const std::error_code e = to.remove(name)) return cannot_keep(path, e);
+    }
+    if (const std::error_code e = carry_entry(from, name, to, st)) return cannot_keep(path, e);
+    reached(SwapStep::carried_entry);
+  }
+  return {};
 }
 
 // ---- Putting a swap right --------------------------------------------------------------------
 
 // The paths the pack's manifest lists, normalised, with the manifest itself.
-std::set<std::string> listed_in(const platform::Path& pack) {
+std::set<std::string> listed_in(const Folder& pack) {
   std::set<std::string> listed{"manifest.json"};
-  const platform::ReadResult read = platform::read_file(platform::join_path(pack, "manifest.json"));
+  const platform::ReadResult read = pack.read_file("manifest.json", MAX_MANIFEST_BYTES);
   if (read.error) return listed;
   const Result<Json> manifest = parse_json(read.bytes);
   const Json* files = manifest.ok() ? json_member(*manifest, "files") : nullptr;
@@ -200,34 +262,32 @@ bool is_later(const struct timespec& a, const struct timespec& b) {
 // saved later still. The new pack's listed files stay. False when something
 // stays behind (a file where the live pack has a folder, or a move that
 // failed), so that the previous pack is kept.
-bool take_back(const platform::Path& from_dir, const platform::Path& to_dir, const std::string& prefix,
-               const std::set<std::string>& listed) {
-  std::vector<std::string> names;
+bool take_back(const Folder& from, const Folder& to, const std::string& prefix, const std::set<std::string>& listed) {
   std::error_code ec;
-  for (fs::directory_iterator it(from_dir, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
+  const std::vector<std::string> names = from.names(ec);
   bool all = !ec;
   for (const std::string& name : names) {
-    if (prefix.empty() && name.starts_with(MARKER_PREFIX)) continue;
+    if (prefix.empty() && is_marker(name)) continue;
     const std::string relative = prefix.empty() ? name : prefix + "/" + name;
-    const platform::Path from = from_dir / name, to = to_dir / name;
     struct stat f {}, t {};
-    if (::lstat(from.c_str(), &f) != 0) continue;  // gone meanwhile
+    if (!from.stat(name, f)) continue;  // gone meanwhile
     const bool folder = S_ISDIR(f.st_mode);
     if (!folder && listed.count(relative)) continue;
     bool move = false;
-    if (::lstat(to.c_str(), &t) != 0) {
+    if (!to.stat(name, t)) {
       move = errno == ENOENT;
       all = all && move;
     } else if (folder && S_ISDIR(t.st_mode)) {
-      all = take_back(from, to, relative, listed) && all;
+      const FolderResult inner_from = from.sub(name), inner_to = to.sub(name);
+      all = !inner_from.error && !inner_to.error && take_back(inner_from.folder, inner_to.folder, relative, listed) &&
+            all;
     } else if (folder || S_ISDIR(t.st_mode)) {
       all = false;
     } else {
-      move = !still_carried(from, f, to, t) && !is_later(t.st_mtim, f.st_mtim);
+      move = !still_carried(from, to, name, f, t) && !is_later(t.st_mtim, f.st_mtim);
     }
     if (!move) continue;
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (from.rename(name, to, name)) {
       all = false;
       continue;
     }
@@ -241,54 +301,61 @@ bool take_back(const platform::Path& from_dir, const platform::Path& to_dir, con
 // previous one), every user file is in it, and only then do the download's own
 // folders go. What cannot be decided now stays, with its record, for later.
 void settle(const StagingRecord& r) {
+  const FolderResult opened = Folder::open(r.beside(), true);
+  if (opened.error) return;  // on a drive that is away, maybe: the record stays for then
+  const Folder& at = opened.folder;
+  const std::string live_name = r.live_name();
   struct stat st {};
-  if (::lstat(r.live.c_str(), &st) != 0) {
+  if (!at.stat(live_name, st)) {
     if (errno != ENOENT) return;
     // Between the two renames of a swap (or a first download).
-    const std::optional<DataPack> staged = r.is_marked(r.folder) ? probe_data_pack(r.folder) : std::nullopt;
+    const std::optional<DataPack> staged =
+        r.is_marked(at, r.folder, NEW_MARKER) ? probe_data_pack(r.beside() / r.folder) : std::nullopt;
     if (staged && staged->complete)
-      ::rename(r.folder.c_str(), r.live.c_str());
-    else if (is_real_folder(r.aside))
-      ::rename(r.aside.c_str(), r.live.c_str());
+      (void)at.rename(r.folder, at, live_name);
+    else if (at.is_folder(r.aside))
+      (void)at.rename(r.aside, at, live_name);
   }
-  std::error_code ignored;
-  if (r.is_marked(r.live)) {
-    // Swapped: whatever else is left is the previous pack.
-    const std::set<std::string> listed = listed_in(r.live);
-    bool all = true;
-    for (const platform::Path& previous : {r.folder, r.aside}) {
-      if (!is_real_folder(previous) || r.is_marked(previous)) continue;
-      const bool taken = take_back(previous, r.live, "", listed);
-      if (taken) fs::remove_all(previous, ignored);
-      all = all && taken && !is_there(previous);
-    }
-    if (all) ::unlink(r.marker_in(r.live).c_str());
-  } else if (r.is_marked(r.folder)) {
-    // Not swapped: an unfinished pack, whose user files are second names of the live pack's.
-    fs::remove_all(r.folder, ignored);
-  } else if (is_real_folder(r.folder)) {
-    ::rmdir(r.folder.c_str());  // made, but killed before its marker: empty
+  const bool swapped = r.is_marked(at, live_name, NEW_MARKER);
+  // Not swapped: an unfinished pack, whose user files are second names of the live pack's.
+  const bool unfinished = !swapped && r.is_marked(at, r.folder, NEW_MARKER);
+  if (unfinished) (void)at.remove_tree(r.folder);
+  // Swapped: whatever else is left is the previous pack.
+  const FolderResult live = at.sub(live_name);
+  bool all = true;
+  for (const std::string& previous : {r.folder, r.aside}) {
+    if (!swapped || !at.is_folder(previous) || r.is_marked(at, previous, NEW_MARKER)) continue;
+    const FolderResult from = at.sub(previous);
+    const bool taken =
+        !live.error && !from.error && take_back(from.folder, live.folder, "", listed_in(live.folder));
+    if (taken) (void)at.remove_tree(previous);
+    all = all && taken && !at.has(previous);
   }
-  (void)platform::sync_folder(r.live.parent_path());
-  // A folder that is not there now may be on a drive that is away: the record stays for then.
-  std::error_code away;
-  if (fs::is_directory(r.live.parent_path(), away) && !is_there(r.folder) && !is_there(r.aside) && !r.is_marked(r.live))
-    ::unlink(r.file.c_str());
+  if (!live.error && swapped && all) (void)live.folder.remove(r.marker(NEW_MARKER));
+  // Made, but stopped before its marker: empty (and only an empty folder goes).
+  if (!swapped && !unfinished) (void)at.remove_folder(r.folder);
+  (void)at.sync();
+  if (!at.has(r.folder) && !at.has(r.aside) && !r.is_marked(at, live_name, NEW_MARKER)) ::unlink(r.file.c_str());
 }
 
 // Settles the downloads recorded in `root` whose process has ended, and with
 // `own` this process's too.
 void settle_recorded(const platform::Path& root, bool own) {
+  const FolderResult at = Folder::open(root, true);
+  if (at.error) return;
   std::error_code ec;
-  std::vector<std::pair<platform::Path, RecordName>> records;
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    std::optional<RecordName> name = parse_record_name(it->path().filename().string());
-    if (name) records.emplace_back(it->path(), std::move(*name));
+  for (const std::string& file : at.folder.names(ec)) {
+    const std::optional<RecordName> name = parse_record_name(file);
+    if (!name || (name->pid == ::getpid() ? !own : !platform::process_gone(name->pid))) continue;
+    if (const std::optional<StagingRecord> record = read_record(root, file, *name)) settle(*record);
   }
-  for (const auto& [file, name] : records) {
-    if (name.pid == ::getpid() ? !own : !platform::process_gone(name.pid)) continue;
-    if (const std::optional<StagingRecord> record = read_record(file, name)) settle(*record);
-  }
+}
+
+// The exchange of two entries of one folder.
+int exchange_folders(const Folder& at, const StagingRecord& r) {
+  if (seams().exchange)
+    return seams().exchange((r.beside() / r.folder).c_str(), (r.beside() / r.live_name()).c_str());
+  return ::renameat2(at.fd(), r.folder.c_str(), at.fd(), r.live_name().c_str(), RENAME_EXCHANGE);
 }
 
 }  // namespace
@@ -307,40 +374,43 @@ Result<PackStaging> PackStaging::create(const platform::Path& root, std::string_
 
   // The live pack's folder: "<root>/<version>", or the folder it links to.
   const platform::Path named = platform::join_path(root, version);
-  platform::Path live = fs::absolute(named, ec);
-  struct stat st {};
-  const bool linked = ::lstat(named.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-  if (linked) {
-    live = fs::canonical(named, ec);
-    if (!ec && !is_real_folder(live)) ec = std::make_error_code(std::errc::not_a_directory);
+  LiveFolder live = live_folder_of(root, version);
+  if (live.linked && !live.error) {
+    struct stat st {};
+    if (::lstat(live.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      live.error = std::make_error_code(std::errc::not_a_directory);
   }
-  if (ec) {
-    return fail(linked ? fmt::format("{}: the data-pack folder is a link that leads to no folder ({})", named.string(),
-                                     ec.message())
-                       : fmt::format("{}: {}", named.string(), ec.message()));
+  if (live.error) {
+    return fail(live.linked ? fmt::format("{}: the data-pack folder is a link that leads to no folder ({})",
+                                          named.string(), live.error.message())
+                            : fmt::format("{}: {}", named.string(), live.error.message()));
   }
 
   // Written down before the folder exists, so that no folder of ours goes unrecorded.
-  StagingRecord r = record_of(record, new_token(), live.parent_path() / staging_name(version, pid), live);
-  if (const std::error_code e = platform::write_file_atomic(r.file, r.token + "\n" + live.native()))
+  StagingRecord r = record_of(record, new_token(), live.path.parent_path() / staging_name(version, pid), live.path);
+  if (const std::error_code e = platform::write_file_atomic(r.file, r.token + "\n" + live.path.native()))
     return fail(os_error(r.file, e.value()));
-  if (::mkdir(r.folder.c_str(), 0755) != 0) {
-    const int error = errno;
+  FolderResult at = Folder::open(r.beside(), true);
+  const std::error_code made = at.error ? at.error : at.folder.make_folder(r.folder, 0755);
+  if (made) {
     ::unlink(r.file.c_str());
-    if (!linked) return fail(os_error(r.folder, error));
+    if (!live.linked) return fail(os_error(r.beside() / r.folder, made.value()));
     return fail(fmt::format("The data pack cannot be downloaded: {} links to {}, and no folder can be made beside "
                             "that in {} ({})",
-                            named.string(), live.string(), live.parent_path().string(),
-                            std::system_category().message(error)));
+                            named.string(), live.path.string(), r.beside().string(), made.message()));
   }
-  platform::OpenResult marker = platform::create_new_for_write(r.marker_in(r.folder));
+  const FolderResult staging = at.folder.sub(r.folder);
+  platform::OpenResult marker;
+  if (staging.error) marker.error = staging.error;
+  else marker = staging.folder.create_file(r.marker(NEW_MARKER), 0644);
   std::error_code e = marker.error;
   if (!e) e = marker.file.close();
   if (e) {
     settle(r);
-    return fail(os_error(r.marker_in(r.folder), e.value()));
+    return fail(os_error(r.beside() / r.folder / r.marker(NEW_MARKER), e.value()));
   }
-  return PackStaging(std::move(r.file), std::move(r.token), std::move(r.folder), std::move(r.live));
+  platform::Path folder = r.beside() / r.folder;
+  return PackStaging(std::move(r.file), std::move(r.token), std::move(folder), std::move(r.live));
 }
 
 PackStaging::PackStaging(PackStaging&& other) noexcept
@@ -354,43 +424,18 @@ PackStaging::~PackStaging() {
 }
 
 Status PackStaging::carry_unlisted(const std::vector<std::string>& listed) const {
-  if (!is_real_folder(live_)) {  // no live pack: nothing to keep
-    reached(SwapStep::carried);
+  const FolderResult live = Folder::open(live_, false);
+  if (live.error == std::errc::no_such_file_or_directory || live.error == std::errc::not_a_directory ||
+      live.error == std::errc::too_many_symbolic_link_levels) {
+    reached(SwapStep::carried);  // no live pack: nothing to keep
     return {};
   }
+  if (live.error) return fail(os_error(live_, live.error.value()));
+  const FolderResult staging = Folder::open(folder_, false);
+  if (staging.error) return fail(os_error(folder_, staging.error.value()));
   std::set<std::string> claimed;
   for (const std::string& path : listed) claimed.insert(platform::Path(path).lexically_normal().generic_string());
-  const auto cannot_keep = [](const platform::Path& path, std::error_code e) {
-    return fail(fmt::format("Could not keep {}: {}", path.string(), e.message()));
-  };
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(live_, ec), end; !ec && it != end; it.increment(ec)) {
-    const platform::Path relative = it->path().lexically_relative(live_);
-    if (it.depth() == 0 && relative.native().starts_with(MARKER_PREFIX)) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const platform::Path to = folder_ / relative;
-    struct stat from {}, there {};
-    if (::lstat(it->path().c_str(), &from) != 0) return fail(os_error(it->path(), errno));
-    if (S_ISDIR(from.st_mode)) {
-      // Folders are made again (listed files may go into them too); their
-      // unlisted contents follow one by one.
-      if (::mkdir(to.c_str(), (from.st_mode & 07777) | S_IRWXU) == 0 || (errno == EEXIST && is_real_folder(to)))
-        continue;
-      return cannot_keep(it->path(), std::error_code(errno == EEXIST ? ENOTDIR : errno, std::system_category()));
-    }
-    if (claimed.count(relative.generic_string())) continue;
-    if (::lstat(to.c_str(), &there) == 0) {
-      if (still_carried(it->path(), from, to, there)) continue;
-      // Saved anew since it was carried; a folder of the new pack is never replaced.
-      if (S_ISDIR(there.st_mode)) return cannot_keep(it->path(), std::make_error_code(std::errc::is_a_directory));
-      if (::unlink(to.c_str()) != 0) return cannot_keep(it->path(), std::error_code(errno, std::system_category()));
-    }
-    if (const std::error_code e = carry_entry(it->path(), to, from)) return cannot_keep(it->path(), e);
-    reached(SwapStep::carried_entry);
-  }
-  if (ec) return fail(fmt::format("{}: {}", live_.string(), ec.message()));
+  if (Status s = carry_tree(live.folder, staging.folder, live_, "", claimed); !s.ok()) return s;
   reached(SwapStep::carried);
   return {};
 }
@@ -398,29 +443,33 @@ Status PackStaging::carry_unlisted(const std::vector<std::string>& listed) const
 Status PackStaging::put_in_place(const std::vector<std::string>& listed) {
   // What the user saved in the live pack while the pack was being fetched.
   if (Status s = carry_unlisted(listed); !s.ok()) return s;
+  const StagingRecord r = record_of(record_, token_, folder_, live_);
+  const FolderResult opened = Folder::open(r.beside(), true);
+  if (opened.error) return fail(os_error(r.beside(), opened.error.value()));
+  const Folder& at = opened.folder;
+  const std::string live_name = r.live_name();
   struct stat st {};
-  if (::lstat(live_.c_str(), &st) != 0) {
+  if (!at.stat(live_name, st)) {
     if (errno != ENOENT) return fail(os_error(live_, errno));
-    if (::rename(folder_.c_str(), live_.c_str()) != 0) return fail(os_error(live_, errno));
-  } else if (exchange_folders(folder_.c_str(), live_.c_str()) == 0) {
-    reached(SwapStep::exchanged);
+    if (const std::error_code e = at.rename(r.folder, at, live_name)) return fail(os_error(live_, e.value()));
   } else {
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
-      return fail(os_error(live_, errno));
-    // This file system cannot exchange: the live pack steps aside for the one
-    // rename. A kill in between is put right at the next start.
-    platform::Path aside = folder_;
-    aside += ASIDE_TAIL;
-    if (::rename(live_.c_str(), aside.c_str()) != 0) return fail(os_error(live_, errno));
-    reached(SwapStep::first_rename);
-    if (::rename(folder_.c_str(), live_.c_str()) != 0) {
-      const int error = errno;
-      ::rename(aside.c_str(), live_.c_str());
-      return fail(os_error(live_, error));
+    if (exchange_folders(at, r) == 0) {
+      reached(SwapStep::exchanged);
+    } else {
+      if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return fail(os_error(live_, errno));
+      // This file system cannot exchange: the live pack steps aside for the
+      // one rename. A kill in between is put right at the next start.
+      if (const std::error_code e = at.rename(live_name, at, r.aside)) return fail(os_error(live_, e.value()));
+      reached(SwapStep::first_rename);
+      if (const std::error_code e = at.rename(r.folder, at, live_name)) {
+        (void)at.rename(r.aside, at, live_name);
+        return fail(os_error(live_, e.value()));
+      }
+      reached(SwapStep::second_rename);
     }
-    reached(SwapStep::second_rename);
   }
-  (void)platform::sync_folder(live_.parent_path());
+  (void)at.sync();
   // What the user saved in the previous pack in the last moments comes over
   // too; whatever cannot be settled now stays recorded for the next start.
   settle(record_of(std::exchange(record_, {}), token_, folder_, live_));
@@ -447,21 +496,19 @@ bool is_version_name(std::string_view name) {
 void remove_other_packs(const platform::Path& root, std::string_view keep,
                         const std::vector<platform::Path>& candidates) {
   if (root.is_relative()) return;
+  const FolderResult at = Folder::open(root, true);
+  if (at.error) return;
   std::error_code ec;
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    const platform::Path& folder = it->path();
-    const std::string name = folder.filename().string();
-    if (name == keep || !is_version_name(name) || !is_real_folder(folder)) continue;
-    struct stat manifest {};
-    if (::lstat(platform::join_path(folder, "manifest.json").c_str(), &manifest) != 0 || !S_ISREG(manifest.st_mode))
-      continue;
+  for (const std::string& name : at.folder.names(ec)) {
+    if (name == keep || !is_version_name(name)) continue;
+    const FolderResult pack = at.folder.sub(name);  // a link is no pack of ours
+    if (pack.error || !pack.folder.is_file("manifest.json")) continue;
     bool is_candidate = false;
     for (const platform::Path& c : candidates) {
       std::error_code differs;
-      is_candidate = is_candidate || fs::equivalent(folder, c, differs);
+      is_candidate = is_candidate || fs::equivalent(root / name, c, differs);
     }
-    std::error_code ignored;
-    if (!is_candidate) fs::remove_all(folder, ignored);
+    if (!is_candidate) (void)at.folder.remove_tree(name);
   }
 }
 

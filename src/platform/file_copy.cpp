@@ -15,13 +15,6 @@ namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
-// The file system can hold only one name per file here, or links across its
-// boundary are impossible: a copy does instead.
-bool links_refused(int error) {
-  return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
-         error == ENOSYS;
-}
-
 std::error_code copy_bytes(int in, int out) {
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
@@ -48,6 +41,19 @@ std::error_code copy_bytes(int in, int out) {
 
 }  // namespace
 
+bool links_refused(int error) {
+  return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == ENOSYS;
+}
+
+std::error_code fill_new_file(int in, File& out, mode_t mode) {
+  std::error_code e = copy_bytes(in, out.fd());
+  if (!e) e = ::fchmod(out.fd(), mode) == 0 ? std::error_code{} : last_error();  // the umask may have taken bits
+  if (!e) e = out.sync();
+  if (!e) e = out.close();
+  return e;
+}
+
 std::error_code copy_file_new(const Path& from, const Path& to, mode_t mode) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return last_error();
@@ -56,10 +62,7 @@ std::error_code copy_file_new(const Path& from, const Path& to, mode_t mode) {
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (out < 0) return last_error();
   File writer(out);
-  std::error_code e = copy_bytes(in, out);
-  if (!e) e = ::fchmod(out, mode) == 0 ? std::error_code{} : last_error();  // the umask may have taken bits
-  if (!e) e = writer.sync();
-  if (!e) e = writer.close();
+  const std::error_code e = fill_new_file(in, writer, mode);
   if (e) {
     writer.close();
     ::unlink(to.c_str());

@@ -6,6 +6,7 @@
 #include "data/data_download.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -385,6 +386,84 @@ TEST(DataDownload, OnlyOtherVersionPacksAreCleanedUp) {
             (std::vector<std::string>{"2022.1.1", "2023.1.1", "2024.1.1", "2025.4.3", "2026.10.1",
                                       "2026.10.1.staging-999999999", "notes"}));
   EXPECT_TRUE(fs::exists(h.dir / "elsewhere" / "manifest.json"));
+}
+
+// Subfolders of the live pack that are links (to a folder elsewhere, to a
+// file, to nothing) are the user's entries: they are carried as links, and no
+// download, failed, good or killed, writes, removes or reads through them.
+TEST(DataDownload, LinksInThePackAreNeverFollowed) {
+  Host h;
+  h.publish(FILES);
+  ASSERT_TRUE(h.fetch().ok());
+  const fs::path elsewhere = h.dir / "other-disk";
+  // Put back before each download, so that each is seen on its own.
+  const auto fill_elsewhere = [&] {
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere / "maps");
+    test::write_text(elsewhere / "maps" / "b.bin", "the user's b");
+    test::write_text(elsewhere / "readme.txt", "the user's readme");
+  };
+  fill_elsewhere();
+  fs::create_directory_symlink(elsewhere / "maps", h.live / "textures");
+  fs::create_symlink(elsewhere / "readme.txt", h.live / "docs");
+  fs::create_symlink(elsewhere / "nothing", h.live / "cache");
+  const std::string outside = test::tree(elsewhere);
+  const auto links_in = [&](const fs::path& pack) {
+    return "cache -> " + fs::read_symlink(pack / "cache").string() + "\ndocs -> " +
+           fs::read_symlink(pack / "docs").string() + "\ntextures -> " + fs::read_symlink(pack / "textures").string();
+  };
+  const std::string expected_links = links_in(h.live);
+
+  const auto through = [&](const std::string& link, const std::string& path) {
+    return (h.live / link).string() + " is a link or a file where the data pack needs a folder for " + path;
+  };
+  const PackFile beside{"extra/new.bin", "new"};
+  struct Case {
+    std::string name;
+    std::vector<PackFile> served;
+    std::string expected;
+    std::optional<std::string> manifest = std::nullopt;
+  };
+  const Case cases[] = {
+      {"through a link to a folder", {FILES[0], {"textures/b.bin", "new b"}}, through("textures", "textures/b.bin")},
+      {"through a link to a file", {FILES[0], {"docs/readme.txt", "new readme"}}, through("docs", "docs/readme.txt")},
+      {"through a link to nothing", {FILES[0], {"cache/c.bin", "new c"}}, through("cache", "cache/c.bin")},
+      {"a damaged file beside the links", {FILES[0], {"extra/new.bin", "bad"}},
+       "extra/new.bin is corrupted (checksum mismatch) - try again later",
+       Json{{"files", Json::array({entry_of(FILES[0]), entry_of(beside)})}}.dump()},
+      {"beside the links", {FILES[0], FILES[1], FILES[2], beside}, "done"},
+  };
+  for (const Case& c : cases) {
+    fill_elsewhere();
+    h.publish(c.served, c.manifest);
+    const Status result = h.fetch();
+    EXPECT_EQ(result.ok() ? "done" : result.error(), c.expected) << c.name;
+    EXPECT_EQ(test::tree(elsewhere), outside) << c.name;
+    EXPECT_EQ(links_in(h.live), expected_links) << c.name;
+  }
+  EXPECT_EQ(test::read_text(h.live / "extra" / "new.bin"), "new");
+
+  // Killed while the pack is carried, staged or swapped, then put right by the next start.
+  for (const SwapStep step : {SwapStep::carried_entry, SwapStep::carried, SwapStep::exchanged}) {
+    fill_elsewhere();
+    h.publish({FILES[0], {"extra/new.bin", "newer"}});
+    const test::ChildResult child = test::run_in_child([&] {
+      PackSwapSeams seams;
+      seams.reached = [step](SwapStep s) {
+        if (s == step) ::_exit(0);
+      };
+      set_pack_swap_seams(std::move(seams));
+      HttpAgent agent{std::make_shared<const UpdateConfig>(h.config())};
+      const Status s = fetch_data_pack(agent, h.pack_url, h.root, "2026.10.1");
+      return s.ok() ? std::string("done") : s.error();
+    });
+    ASSERT_TRUE(WIFEXITED(child.status));
+    EXPECT_EQ(child.text, "") << "killed";
+    recover_abandoned_stagings(h.root);
+    EXPECT_EQ(test::tree(elsewhere), outside) << static_cast<int>(step);
+    EXPECT_EQ(links_in(h.live), expected_links) << static_cast<int>(step);
+    EXPECT_EQ(h.root_entries(), (std::vector<std::string>{"2026.10.1"}));
+  }
 }
 
 TEST(DataDownload, NothingIsCleanedUpUnderARelativeRoot) {
