@@ -151,7 +151,9 @@ std::optional<RecordName> parse_record_name(std::string_view name) {
   return RecordName{std::string(name.substr(0, mark)), static_cast<pid_t>(*pid)};
 }
 
-// The record's text: the token, a line break, the live folder's path to the end.
+// The record's text: the token, a line break, the live folder's path to the
+// end. A record is a file like any other: one whose live folder is not the
+// one of its version under `root` is nobody's, and nothing is done for it.
 std::optional<StagingRecord> read_record(const platform::Path& root, const std::string& file_name,
                                          const RecordName& name) {
   const FolderResult at = Folder::open(root, true);
@@ -162,8 +164,10 @@ std::optional<StagingRecord> read_record(const platform::Path& root, const std::
   if (end == std::string::npos || !is_token(std::string_view(read.bytes).substr(0, end))) return std::nullopt;
   const platform::Path live(read.bytes.substr(end + 1));
   if (!live.is_absolute() || !live.has_filename() || read.bytes.find('\0') != std::string::npos) return std::nullopt;
+  const LiveFolder expected = live_folder_of(root, name.version);
+  if (expected.path.empty() || live.lexically_normal() != expected.path) return std::nullopt;
   return record_of(platform::join_path(root, file_name), read.bytes.substr(0, end),
-                   live.parent_path() / staging_name(name.version, name.pid), live);
+                   expected.path.parent_path() / staging_name(name.version, name.pid), expected.path);
 }
 
 // ---- Carrying the user's files ---------------------------------------------------------------

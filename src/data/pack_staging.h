@@ -68,7 +68,9 @@ class PackStaging {
 // swap goes back in place (the complete new one, else the previous one), what
 // the user changed in a previous pack is taken into the live one, and only
 // then are the leftovers removed. Nothing that no record names is touched, and
-// nothing outside `root` is searched. A running process's downloads stay.
+// nothing outside `root` is searched; a record whose live pack is not the
+// one of its version under `root` (or the folder a link there leads to) is
+// nobody's and is left alone. A running process's downloads stay.
 void recover_abandoned_stagings(const platform::Path& root);
 
 // The steps of a swap, reported to the test seam below.

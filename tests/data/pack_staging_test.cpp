@@ -195,6 +195,34 @@ TEST(PackSwap, OnlyWhatARecordNamesIsPutRight) {
   EXPECT_EQ(tree(w.dir.path()), before) << "once it has ended";
 }
 
+// Records are outside input like any other file: records of ended processes
+// that name a pack folder other than the root's own (elsewhere, or by a path
+// that climbs out of the root), with folders beside it that look like a
+// download's and are even marked as one, change nothing.
+TEST(PackSwap, ForgedRecordsChangeNothingOutsideTheRoot) {
+  World w(false);
+  const auto forge = [&](const fs::path& live, bool mark_live, bool mark_folder, bool complete) {
+    const std::string pid = std::to_string(test::ended_process());
+    const std::string token = "7-" + pid;
+    const fs::path folder = live.parent_path() / (std::string(VERSION) + ".staging-" + pid);
+    test::write_text(w.root / (std::string(VERSION) + ".staging-" + pid + ".record"), token + "\n" + live.string());
+    fs::create_directories(folder);
+    test::write_text(folder / "letter.txt", "dear " + pid);
+    if (complete) test::write_text(folder / "manifest.json", R"({"files": []})");
+    if (mark_folder) test::write_text(folder / (".orvessa-new-pack-" + token), "");
+    if (mark_live) test::write_text(live / (".orvessa-new-pack-" + token), "");
+  };
+  fs::create_directories(w.documents / "victim");
+  test::write_text(w.documents / "victim" / "mine.txt", "mine");
+  forge(w.documents / "away", false, true, true);      // put in place of a missing pack
+  forge(w.documents / "victim", true, false, false);   // taken into a swapped pack
+  forge(w.documents / "shared", false, true, false);   // removed as an unfinished pack
+  forge(w.root / VERSION / ".." / ".." / ".." / ".." / "Documents" / "gone", false, true, true);
+  const std::string before = tree(w.dir.path());
+  recover_abandoned_stagings(w.root);
+  EXPECT_EQ(tree(w.dir.path()), before);
+}
+
 // The program's start puts right what a killed download left, before anything else.
 TEST(PackSwap, TheProgramsStartPutsAKilledSwapRight) {
   World w(false);
