@@ -41,10 +41,14 @@ constexpr std::string_view ASIDE_TAIL = ".previous";
 constexpr std::string_view RECORD_TAIL = ".record";
 // "<prefix><token>" in a staging folder: it goes wherever the new pack goes.
 constexpr std::string_view NEW_MARKER = ".orvessa-new-pack-";
+// "<prefix><token>", put in the live pack just before the swap: it goes
+// wherever the previous pack goes, so that this is known for one even after
+// a later download's swap has taken the new pack, and its marker, away again.
+constexpr std::string_view OLD_MARKER = ".orvessa-old-pack-";
 constexpr size_t MAX_RECORD_BYTES = 1 << 16;
 constexpr size_t MAX_MANIFEST_BYTES = 10 << 20;
 
-bool is_marker(std::string_view name) { return name.starts_with(NEW_MARKER); }
+bool is_marker(std::string_view name) { return name.starts_with(NEW_MARKER) || name.starts_with(OLD_MARKER); }
 
 PackSwapSeams& seams() {
   static PackSwapSeams s;
@@ -324,11 +328,13 @@ void settle(const StagingRecord& r) {
   // Not swapped: an unfinished pack, whose user files are second names of the live pack's.
   const bool unfinished = !swapped && r.is_marked(at, r.folder, NEW_MARKER);
   if (unfinished) (void)at.remove_tree(r.folder);
-  // Swapped: whatever else is left is the previous pack.
+  // The previous pack: whatever else is left after the swap; or, where a
+  // later download's swap has taken the new pack away, what is marked as one.
   const FolderResult live = at.sub(live_name);
   bool all = true;
   for (const std::string& previous : {r.folder, r.aside}) {
-    if (!swapped || !at.is_folder(previous) || r.is_marked(at, previous, NEW_MARKER)) continue;
+    if (!at.is_folder(previous) || r.is_marked(at, previous, NEW_MARKER)) continue;
+    if (!swapped && !r.is_marked(at, previous, OLD_MARKER)) continue;
     const FolderResult from = at.sub(previous);
     const bool taken =
         !live.error && !from.error && take_back(from.folder, live.folder, "", listed_in(live.folder));
@@ -336,10 +342,14 @@ void settle(const StagingRecord& r) {
     all = all && taken && !at.has(previous);
   }
   if (!live.error && swapped && all) (void)live.folder.remove(r.marker(NEW_MARKER));
+  // Marked as the previous pack, then stopped before the swap.
+  if (!live.error && !swapped) (void)live.folder.remove(r.marker(OLD_MARKER));
   // Made, but stopped before its marker: empty (and only an empty folder goes).
   if (!swapped && !unfinished) (void)at.remove_folder(r.folder);
   (void)at.sync();
-  if (!at.has(r.folder) && !at.has(r.aside) && !r.is_marked(at, live_name, NEW_MARKER)) ::unlink(r.file.c_str());
+  if (!at.has(r.folder) && !at.has(r.aside) && !r.is_marked(at, live_name, NEW_MARKER) &&
+      !r.is_marked(at, live_name, OLD_MARKER))
+    ::unlink(r.file.c_str());
 }
 
 // Settles the downloads recorded in `root` whose process has ended, and with
@@ -457,6 +467,11 @@ Status PackStaging::put_in_place(const std::vector<std::string>& listed) {
     if (errno != ENOENT) return fail(os_error(live_, errno));
     if (const std::error_code e = at.rename(r.folder, at, live_name)) return fail(os_error(live_, e.value()));
   } else {
+    // Best effort: without the marker the previous pack is still known by the
+    // new pack's marker, as long as no other download replaces the new pack.
+    if (const FolderResult live = at.sub(live_name); !live.error)
+      (void)live.folder.create_file(r.marker(OLD_MARKER), 0644);
+    reached(SwapStep::marked_previous);
     if (exchange_folders(at, r) == 0) {
       reached(SwapStep::exchanged);
     } else {

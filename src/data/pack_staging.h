@@ -77,6 +77,7 @@ void recover_abandoned_stagings(const platform::Path& root);
 enum class SwapStep {
   carried_entry,    // one entry of the live pack carried into the staging folder
   carried,          // a carry-over pass done
+  marked_previous,  // the live pack marked as the previous one, just before the swap
   first_rename,     // the live pack moved aside (no exchange)
   second_rename,    // the staged pack renamed into place (no exchange)
   exchanged,        // the two folders exchanged

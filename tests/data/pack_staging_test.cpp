@@ -77,6 +77,15 @@ struct World {
 
   // Everything of the user's that is not the pack.
   std::string outside() const { return tree(dir.path(), pack); }
+
+  // The pack's tree with `files` in place and the user's entries but the notes.
+  std::vector<std::string> pack_lines(const std::vector<std::pair<std::string, std::string>>& files) const {
+    std::vector<std::string> lines = {"maps/", "maps/moon.ktx2 = my moon", "mine/", "mine/sketch.txt = sketch",
+                                      "outside -> " + (documents / "shared").string(),
+                                      "manifest.json = " + manifest_of(files)};
+    for (const auto& [path, bytes] : files) lines.push_back(path + " = " + bytes);
+    return lines;
+  }
 };
 
 struct Kill {
@@ -118,6 +127,8 @@ TEST(PackSwap, AKilledSwapIsPutRightAtTheNextStart) {
   const Kill kills[] = {
       {"during the carry-over", SwapStep::carried_entry, 2, true, false},
       {"with the new pack staged", SwapStep::carried, 2, true, false},
+      {"with the live pack marked as the previous one", SwapStep::marked_previous, 1, true, false},
+      {"marked as the previous one, no exchange", SwapStep::marked_previous, 1, false, false},
       {"right after the exchange", SwapStep::exchanged, 1, true, true},
       {"after the first of two renames", SwapStep::first_rename, 1, false, true},
       {"after the second of two renames", SwapStep::second_rename, 1, false, true},
@@ -139,10 +150,7 @@ TEST(PackSwap, AKilledSwapIsPutRightAtTheNextStart) {
       // Killed before the user's saves, the pack is as it was; else the saves are in it.
       const bool before_saves = kill.step == SwapStep::carried_entry;
       const auto& pack_files = kill.swapped ? NEW_PACK : OLD_PACK;
-      std::vector<std::string> expected = {"maps/", "maps/moon.ktx2 = my moon", "mine/", "mine/sketch.txt = sketch",
-                                           "outside -> " + (w.documents / "shared").string(),
-                                           "manifest.json = " + manifest_of(pack_files)};
-      for (const auto& [path, bytes] : pack_files) expected.push_back(path + " = " + bytes);
+      std::vector<std::string> expected = w.pack_lines(pack_files);
       if (before_saves) {
         expected.push_back("notes.txt = first notes");
       } else {
@@ -193,6 +201,105 @@ TEST(PackSwap, OnlyWhatARecordNamesIsPutRight) {
   for (int fd : {ready[0], ready[1], finish[0], finish[1]}) ::close(fd);
   recover_abandoned_stagings(w.root);
   EXPECT_EQ(tree(w.dir.path()), before) << "once it has ended";
+}
+
+const std::vector<std::pair<std::string, std::string>> NEWER_PACK = {{"stars.bin", "newer stars"},
+                                                                     {"maps/earth.ktx2", "newer earth"}};
+
+// What the download of this process does at one step of its swap: end there
+// as a kill would, or first let another download run, in a process of its own.
+struct Turn {
+  SwapStep step = SwapStep::carried;
+  int nth = 0;  // the how-many-th time the step is reached; 0: never
+  bool kill = false;
+  std::function<void()> meanwhile = {};
+};
+
+Turn& turn() {
+  static Turn t;
+  return t;
+}
+
+void take_turns(bool exchange) {
+  PackSwapSeams seams;
+  if (!exchange) seams.exchange = [](const char*, const char*) { return errno = EINVAL, -1; };
+  seams.reached = [](SwapStep step) {
+    Turn& t = turn();
+    if (t.nth == 0 || step != t.step || --t.nth > 0) return;
+    if (t.kill) ::_exit(0);
+    const std::function<void()> meanwhile = std::move(t.meanwhile);
+    meanwhile();
+  };
+  set_pack_swap_seams(std::move(seams));
+}
+
+// A download that stages `files` and swaps them in, taking its turn on the way.
+std::string swap_in(const World& w, const std::vector<std::pair<std::string, std::string>>& files, Turn t) {
+  turn() = std::move(t);
+  Result<PackStaging> staging = PackStaging::create(w.root, VERSION);
+  if (!staging.ok()) return staging.error();
+  const std::vector<std::string> listed = {"manifest.json", "stars.bin", "maps/earth.ktx2"};
+  if (Status s = staging->carry_unlisted(listed); !s.ok()) return s.error();
+  for (const auto& [path, bytes] : files) test::write_text(staging->folder() / path, bytes);
+  test::write_text(staging->folder() / "manifest.json", manifest_of(files));
+  if (Status s = staging->put_in_place(listed); !s.ok()) return s.error();
+  return "done";
+}
+
+// Two instances download into one data root, and the second swaps its pack in
+// while the first is between its swap and its clean-up (or was killed there):
+// the first one's previous pack and record go all the same, and the second
+// one's pack is the live one with every file of the user's.
+TEST(PackSwap, TwoDownloadsInOneRootLeaveOnlyTheLivePack) {
+  struct Case {
+    std::string name;
+    bool exchange;
+    SwapStep swapped;  // where the first download has just swapped
+    bool killed;       // the first download ends there; else it goes on once the second is done
+  };
+  const Case cases[] = {
+      {"by exchange", true, SwapStep::exchanged, false},
+      {"by two renames", false, SwapStep::second_rename, false},
+      {"by exchange, the first killed", true, SwapStep::exchanged, true},
+      {"by two renames, the first killed", false, SwapStep::second_rename, true},
+  };
+  for (const bool linked : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string label = c.name + (linked ? ", pack folder linked" : "");
+      World w(linked);
+      const std::string outside = w.outside();
+      take_turns(c.exchange);
+      test::ChildResult run;
+      if (!c.killed) {
+        run = test::run_in_child([&] {
+          return swap_in(w, NEW_PACK, {c.swapped, 1, false, [&] {
+                                         const test::ChildResult second =
+                                             test::run_in_child([&] { return swap_in(w, NEWER_PACK, {}); });
+                                         if (second.text != "done") ::_exit(3);
+                                       }});
+        });
+      } else {
+        // The second has made its staging folder when the first is killed.
+        run = test::run_in_child([&] {
+          return swap_in(w, NEWER_PACK, {SwapStep::carried, 1, false, [&] {
+                                           test::run_in_child([&] { return swap_in(w, NEW_PACK, {c.swapped, 1, true}); });
+                                         }});
+        });
+      }
+      set_pack_swap_seams({});
+      ASSERT_TRUE(WIFEXITED(run.status)) << label;
+      EXPECT_EQ(run.text, "done") << label;
+      if (c.killed) recover_abandoned_stagings(w.root);
+
+      std::vector<std::string> expected = w.pack_lines(NEWER_PACK);
+      expected.push_back("notes.txt = first notes");
+      EXPECT_EQ(tree(w.pack), sorted_lines(expected)) << label;
+      EXPECT_EQ(w.outside(), outside) << label << ": outside the pack";
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(w.root)) left.push_back(e.path().filename().string());
+      EXPECT_EQ(sorted_lines(left), sorted_lines({VERSION, std::string(VERSION) + ".staging-" + w.gone})) << label;
+    }
+  }
 }
 
 // Records are outside input like any other file: records of ended processes
