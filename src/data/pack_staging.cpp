@@ -512,6 +512,39 @@ bool is_version_name(std::string_view name) {
   return groups >= 1;
 }
 
+namespace {
+
+// "a/b/c" as "a/b" and "c"; "c" as "" and "c".
+std::pair<std::string, std::string> split_last(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Removes what the program wrote in the pack folder `name` of `root`: the
+// files its manifest lists, the folders that held only those, and the
+// manifest last. Whatever else is there is the user's, and it stays where it
+// is, with the folders that hold it.
+void remove_pack_files(const Folder& root, const std::string& name, const Folder& pack) {
+  std::set<std::string> folders;
+  for (const std::string& path : listed_in(pack)) {
+    if (path == "manifest.json" || !is_safe_pack_path(path)) continue;
+    const auto [dir, file] = split_last(path);
+    const FolderResult in = pack.walk(dir, false);
+    if (!in.error && in.folder.is_file(file)) (void)in.folder.remove(file);
+    for (std::string d = dir; !d.empty(); d = split_last(d).first) folders.insert(d);
+  }
+  // Inner folders sort after the folders that hold them.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    const auto [dir, folder] = split_last(*it);
+    if (const FolderResult in = pack.walk(dir, false); !in.error) (void)in.folder.remove_folder(folder);
+  }
+  (void)pack.remove("manifest.json");
+  (void)root.remove_folder(name);
+}
+
+}  // namespace
+
 void remove_other_packs(const platform::Path& root, std::string_view keep,
                         const std::vector<platform::Path>& candidates) {
   if (root.is_relative()) return;
@@ -527,7 +560,7 @@ void remove_other_packs(const platform::Path& root, std::string_view keep,
       std::error_code differs;
       is_candidate = is_candidate || fs::equivalent(root / name, c, differs);
     }
-    if (!is_candidate) (void)at.folder.remove_tree(name);
+    if (!is_candidate) remove_pack_files(at.folder, name, pack.folder);
   }
 }
 

@@ -99,8 +99,11 @@ bool is_version_name(std::string_view name);
 
 // After a download: removes the other packs directly under `root`, which are
 // folders (not links) named like a version, holding a manifest.json, other
-// than `keep` and not one of the `candidates`. Nothing under a relative root
-// is touched: it depends on the working folder. Failures are ignored.
+// than `keep` and not one of the `candidates`. Only what such a pack's
+// manifest lists goes, with the manifest and the folders left empty; the
+// user's own files stay where they are, and so does the folder that holds
+// them. Nothing under a relative root is touched: it depends on the working
+// folder. Failures are ignored.
 void remove_other_packs(const platform::Path& root, std::string_view keep, const std::vector<platform::Path>& candidates);
 
 }  // namespace orvessa

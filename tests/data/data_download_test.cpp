@@ -388,6 +388,47 @@ TEST(DataDownload, OnlyOtherVersionPacksAreCleanedUp) {
   EXPECT_TRUE(fs::exists(h.dir / "elsewhere" / "manifest.json"));
 }
 
+// A pack of another version goes after a download, but only the files its
+// manifest lists: what the user kept in its folder stays where it was, also
+// beside listed files and behind a link, and a pack of only listed files goes
+// whole.
+TEST(DataDownload, AVersionChangeKeepsTheUsersFilesInTheOldPack) {
+  Host h;
+  h.publish(FILES);
+  const fs::path old_pack = h.root / "2026.9.0";
+  const fs::path elsewhere = h.dir / "elsewhere";
+  fs::create_directories(old_pack / "maps");
+  fs::create_directories(old_pack / "drafts");
+  fs::create_directories(elsewhere);
+  const std::vector<PackFile> old_files = {{"stars.bin", "old stars"},
+                                           {"maps/earth.ktx2", "old earth"},
+                                           {"linked/mars.ktx2", "old mars"}};
+  Json entries = Json::array();
+  for (const PackFile& f : old_files) entries.push_back(entry_of(f));
+  entries.push_back(entry_of({"maps/venus.ktx2", "listed, never fetched"}));
+  test::write_text(old_pack / "manifest.json", Json{{"version", "2026.9.0"}, {"files", entries}}.dump());
+  test::write_text(old_pack / "stars.bin", "old stars");
+  test::write_text(old_pack / "maps" / "earth.ktx2", "old earth");
+  test::write_text(old_pack / "my-notes.txt", "notes");
+  test::write_text(old_pack / "maps" / "mine.ktx2", "my map");
+  test::write_text(elsewhere / "mars.ktx2", "the user's mars");
+  fs::create_directory_symlink(elsewhere, old_pack / "linked");
+  const fs::path older_pack = h.root / "2025.1.0";
+  fs::create_directories(older_pack / "maps");
+  test::write_text(older_pack / "manifest.json",
+                   Json{{"files", Json::array({entry_of(old_files[0]), entry_of(old_files[1])})}}.dump());
+  test::write_text(older_pack / "stars.bin", "old stars");
+  test::write_text(older_pack / "maps" / "earth.ktx2", "old earth");
+  const std::string outside = test::tree(elsewhere);
+
+  const Status result = h.fetch();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(test::tree(old_pack), test::sorted_lines({"drafts/", "linked -> " + elsewhere.string(), "maps/",
+                                                      "maps/mine.ktx2 = my map", "my-notes.txt = notes"}));
+  EXPECT_EQ(test::tree(elsewhere), outside);
+  EXPECT_EQ(h.root_entries(), (std::vector<std::string>{"2026.10.1", "2026.9.0"}));
+}
+
 // Subfolders of the live pack that are links (to a folder elsewhere, to a
 // file, to nothing) are the user's entries: they are carried as links, and no
 // download, failed, good or killed, writes, removes or reads through them.
