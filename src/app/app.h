@@ -49,7 +49,11 @@ class Shell : public Clipboard {
   virtual ~Shell() = default;
   // Opens the window; its handle keeps it alive (the renderer holds it).
   virtual Result<render::WindowHandle> create_window(const WindowAttributes& attributes) = 0;
-  virtual void show_window() = 0;
+  // Shows the window and returns its client-area size (physical pixels) as
+  // the window system has it now that it is shown; empty when that cannot be
+  // read. A window shown fullscreen can have its screen's size at once, long
+  // before the resize event that reports it arrives.
+  virtual std::optional<std::array<uint32_t, 2>> show_window() = 0;
   // Takes the window off the screen at once; it still exists until the
   // renderer that holds it is released.
   virtual void hide_window() = 0;

@@ -130,11 +130,19 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
   return handle;
 }
 
-void SdlShell::show_window() {
+std::optional<std::array<uint32_t, 2>> SdlShell::show_window() {
   std::shared_ptr<SDL_Window> w = window_.lock();
-  if (!w) return;
+  if (!w) return std::nullopt;
   SDL_ShowWindow(w.get());
   place_without_window_manager();
+  // SDL waits for the window to be mapped, and a window manager sizes a
+  // fullscreen window before it maps it; without one the window was just
+  // placed. Either way the X server already has the size the first frame
+  // shown must be drawn at, while its ConfigureNotify is still queued.
+  const std::optional<SDL_Rect> rect = window_rect(w.get());
+  if (!rect || rect->w <= 0 || rect->h <= 0) return std::nullopt;
+  reported_size_ = {static_cast<uint32_t>(rect->w), static_cast<uint32_t>(rect->h)};
+  return reported_size_;
 }
 
 // SDL asks the window manager for fullscreen and records the screen's size

@@ -39,7 +39,10 @@ class SdlShell final : public Shell {
   bool exit_requested() const { return exit_requested_; }
 
   Result<render::WindowHandle> create_window(const WindowAttributes& attributes) override;
-  void show_window() override;
+  // The size as the X server has it once the window is placed, also taken as
+  // the size the handler has heard of, so that the X server's report of it
+  // that follows is no change.
+  std::optional<std::array<uint32_t, 2>> show_window() override;
   void hide_window() override;
   void raise_window() override;
   void request_redraw() override { redraw_requested_ = true; }

@@ -213,6 +213,14 @@ void on_resized(App& app, const Resized& e) {
   render::resize_post_targets(r);
 }
 
+// The surface takes the window's size unless it has it already (a
+// reconfiguration rebuilds every size-dependent target).
+void fit_surface(App& app, const std::array<uint32_t, 2>& size) {
+  if (!app.renderer) return;
+  const render::Renderer& r = *app.renderer;
+  if (r.surface_config.width != size[0] || r.surface_config.height != size[1]) on_resized(app, {size[0], size[1]});
+}
+
 void on_focus_lost(App& app) {
   app.pressed_keys.clear();
   app.new_left_press = false;
@@ -258,7 +266,9 @@ void on_idle(App& app, Shell& shell) {
   const bool show = !app.renderer_ready_at || app.renderer->frames_presented > 0 ||
                     app.services.now() - *app.renderer_ready_at >= SHOW_AT_THE_LATEST;
   if (show) {
-    shell.show_window();
+    // The frame below is the first one seen: it is drawn at the size the
+    // window is shown at, not the size it was created hidden at.
+    if (const std::optional<std::array<uint32_t, 2>> size = shell.show_window()) fit_surface(app, *size);
     platform::startup_mark("window shown");
     shell.raise_window();
   }

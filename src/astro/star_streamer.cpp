@@ -252,14 +252,14 @@ void generate_column(const Layer& layer, const CellContext& ctx, size_t column, 
 // Catalogue stars [begin, end) that lie inside the bubble or are brighter than
 // magnitude 8.5 from the camera, in index order. Works in 32-bit floats on the
 // Sun-centred stored positions.
-void scan_catalogue(const StarCatalogue& cat, const std::array<float, 3>& c, float r2, size_t begin, size_t end,
-                    StarBuffer& out) {
+void scan_catalogue(const StarCatalogue& cat, const ExoplanetCatalogue* hosts, const std::array<float, 3>& c,
+                    float r2, size_t begin, size_t end, StarBuffer& out) {
   for (size_t i = begin; i < end; ++i) {
     const auto& p = cat.positions[i];
     const float dx = p[0] - c[0], dy = p[1] - c[1], dz = p[2] - c[2];
     const float d2 = std::max(dx * dx + dy * dy + dz * dz, 1e-12f);
     if (d2 < r2 || cat.luminosities[i] > d2 * BRIGHT_CATALOGUE_FACTOR) {
-      out.push_back(star_physics(cat, static_cast<uint32_t>(i)));
+      out.push_back(star_physics(cat, static_cast<uint32_t>(i), hosts));
     }
   }
 }
@@ -292,7 +292,8 @@ uint32_t cell_star_count(double lambda, uint64_t& state) {
 // ---- One batch --------------------------------------------------------------
 
 StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStats& stats,
-                           const StarCatalogue* catalogue, platform::WorkerPool* pool) {
+                           const StarCatalogue* catalogue, platform::WorkerPool* pool,
+                           const ExoplanetCatalogue* hosts) {
   if (request.seed != 0) catalogue = nullptr;  // only the reference galaxy has real stars
   const Vec3d& camera = request.camera;
   const GalaxySample here = galaxy_sample(camera[0], camera[1], camera[2]);
@@ -341,7 +342,8 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
     const size_t begin = out.size();
     if (t < catalogue_tasks) {
       const size_t first = t * CATALOGUE_CHUNK;
-      scan_catalogue(*catalogue, sun_relative, r2, first, std::min(first + CATALOGUE_CHUNK, catalogue_stars), out);
+      scan_catalogue(*catalogue, hosts, sun_relative, r2, first, std::min(first + CATALOGUE_CHUNK, catalogue_stars),
+                     out);
     } else if (t < catalogue_tasks + near_tasks) {
       generate_column(near, ctx, t - catalogue_tasks, out);
     } else {
@@ -376,8 +378,10 @@ void stream_stars(const LuminousClassStats& stats, Receiver<StreamRequest>& requ
     // universes in one batch. The seed is still published for the namers.
     set_universe_seed(request->seed);
     std::shared_ptr<const StarCatalogue> catalogue = request->seed == 0 ? star_catalogue() : nullptr;
-    StarBatch batch = build_star_batch(*request, stats, catalogue.get(), pool);
+    std::shared_ptr<const ExoplanetCatalogue> hosts = catalogue ? exoplanet_catalogue() : nullptr;
+    StarBatch batch = build_star_batch(*request, stats, catalogue.get(), pool, hosts.get());
     catalogue.reset();
+    hosts.reset();
     if (!batches.send(std::move(batch))) return;
   }
 }

@@ -4,7 +4,7 @@
 // the built-in stars, the catalogue stars of the reference galaxy, the near
 // layer of procedural stars (5-ly cells within the bubble radius) and the
 // luminous layer (100-ly cells within 1500 ly). A batch is a pure function of
-// the request (camera, star count, seed) and of the catalogue, so no cache of
+// the request (camera, star count, seed) and of the catalogues, so no cache of
 // earlier batches is kept and a star keeps its identity when the camera moves.
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "astro/star_record.h"
 #include "astro/star_sampling.h"
 #include "base/channel.h"
+#include "data/exoplanets.h"
 #include "data/star_catalogue.h"
 #include "platform/worker_pool.h"
 
@@ -31,10 +32,13 @@ uint32_t cell_star_count(double lambda, uint64_t& state);
 // Computes the batch for one request, prepared for the main thread
 // (`prepare_star_batch`). `catalogue`
 // is the catalogue that this batch uses (null for none; ignored unless the
-// seed is 0); the caller decides once per request. The work is spread over
-// `pool` (null: the calling thread alone); the result never depends on it.
+// seed is 0), and `hosts` the exoplanet catalogue whose host masses and radii
+// its stars take (null for none); the caller decides once per request. The
+// work is spread over `pool` (null: the calling thread alone); the result
+// never depends on it.
 StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStats& stats,
-                           const StarCatalogue* catalogue, platform::WorkerPool* pool = nullptr);
+                           const StarCatalogue* catalogue, platform::WorkerPool* pool = nullptr,
+                           const ExoplanetCatalogue* hosts = nullptr);
 
 // The streamer loop: answers the newest waiting request with one batch until
 // either channel is closed.

@@ -15,8 +15,9 @@ double lobe(double l, double mu, double below, double above) {
   return std::exp(-0.5 * d * d);
 }
 
-// The bolometric correction, a polynomial per range of x = log10 T.
-double bolometric_correction(double x) {
+// The bolometric correction (V band) as fitted over giants, supergiants and
+// the hotter dwarfs: a polynomial per range of x = log10 T.
+double fitted_bolometric_correction(double x) {
   if (x < 3.7) {
     return -19053.7291496456 + x * (15514.4866764412 + x * (-4212.78819301717 + x * 381.476328422343));
   }
@@ -27,6 +28,44 @@ double bolometric_correction(double x) {
   return -118115.450538963 +
          x * (137145.973583929 +
               x * (-63623.3812100225 + x * (14741.2923562646 + x * (-1705.87278406872 + x * 78.873172180499))));
+}
+
+// Below about 3,200 K the fit's cubic runs away (-5.0 mag at 3,000 K, -10 at
+// 2,560 K, -24 at 2,000 K), which would make a cool giant thousands to
+// millions of times too bright. It is held at its value at 3,162 K, about
+// -3.9 mag, a late M giant's.
+constexpr double FIT_COOLEST_LOG_T = 3.5;
+
+// Red dwarfs lose far more of their light to molecular bands in V than giants
+// of their temperature: below 3,900 K the fit makes them up to a hundred times
+// too bright. Their correction follows published M dwarfs instead (V
+// magnitude, parallax and measured bolometric luminosity: Lalande 21185, Gl 15
+// A, Barnard's Star, Ross 128, Gl 1002, Gl 1061, Proxima Centauri, Wolf 359,
+// VB 10, TRAPPIST-1), linear between these points, from the fit's own value at
+// 3,900 K down, and held below the coolest of them.
+constexpr double DWARF_TABLE_TOP_K = 3900.0;
+struct CorrectionPoint {
+  double t;   // K
+  double bc;  // mag
+};
+constexpr CorrectionPoint COOL_DWARF_CORRECTION[] = {
+    {3550.0, -1.55}, {3200.0, -2.45}, {3000.0, -3.70}, {2800.0, -4.45}, {2550.0, -5.45}};
+
+double cool_dwarf_bolometric_correction(double t) {
+  CorrectionPoint upper{DWARF_TABLE_TOP_K, fitted_bolometric_correction(std::log10(DWARF_TABLE_TOP_K))};
+  for (const CorrectionPoint& lower : COOL_DWARF_CORRECTION) {
+    if (t >= lower.t) return lower.bc + (t - lower.t) / (upper.t - lower.t) * (upper.bc - lower.bc);
+    upper = lower;
+  }
+  return upper.bc;
+}
+
+// `t` is the star's temperature (at least 500 K); dwarfs are every class code
+// but giants (1), supergiants (2) and white dwarfs (3).
+double bolometric_correction(double t, uint8_t class_code) {
+  const bool dwarf = class_code == 0 || class_code > 3;
+  if (dwarf && t < DWARF_TABLE_TOP_K) return cool_dwarf_bolometric_correction(t);
+  return fitted_bolometric_correction(std::clamp(std::log10(std::min(t, 60000.0)), FIT_COOLEST_LOG_T, 100.0));
 }
 
 }  // namespace
@@ -90,11 +129,10 @@ Rgb star_colour(double t) {
   return out;
 }
 
-StarRecord star_physics(const StarCatalogue& cat, uint32_t i) {
+StarRecord star_physics(const StarCatalogue& cat, uint32_t i, const ExoplanetCatalogue* hosts) {
   const double t = std::max(static_cast<double>(cat.temperatures[i]), 500.0);
   const double mv = static_cast<double>(cat.abs_magnitudes[i]) / 1000.0;
-  const double x = std::log10(std::clamp(t, 2000.0, 60000.0));
-  const double l = std::pow(10.0, -0.4 * (mv + bolometric_correction(x) - 4.74));
+  const double l = std::pow(10.0, -0.4 * (mv + bolometric_correction(t, cat.classes[i]) - 4.74));
 
   StarRecord s;
   switch (cat.classes[i]) {
@@ -122,6 +160,13 @@ StarRecord star_physics(const StarCatalogue& cat, uint32_t i) {
   }
   const double ts = t / 5772.0;
   s.radius = std::max(std::sqrt(l) / (ts * ts), 0.005);
+  // A planet host's own mass and radius, measured, stand above the modelled ones.
+  if (hosts) {
+    if (const auto host = hosts->systems.find(i); host != hosts->systems.end()) {
+      s.mass = host->second.mass.value_or(s.mass);
+      s.radius = host->second.radius.value_or(s.radius);
+    }
+  }
   s.id = ObjectId::catalogue(i);
   s.luminosity = l;
   s.temperature = t;

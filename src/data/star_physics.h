@@ -5,6 +5,7 @@
 
 #include "astro/builtin_stars.h"
 #include "astro/star_record.h"
+#include "data/exoplanets.h"
 #include "data/star_catalogue.h"
 
 namespace orvessa {
@@ -26,8 +27,11 @@ void build_star_colour_table(std::array<Rgb, STAR_COLOUR_TABLE_SIZE>& table);
 // A colour interpolated from the table.
 Rgb star_colour(double temperature_k);
 
-// A catalogue star (index below the star count) as a resolved star.
-StarRecord star_physics(const StarCatalogue& catalogue, uint32_t index);
+// A catalogue star (index below the star count) as a resolved star. Its
+// luminosity comes from its absolute magnitude and a bolometric correction for
+// its temperature and class; its mass and radius are the exoplanet
+// catalogue's (`hosts`, when given) where that lists the star with them.
+StarRecord star_physics(const StarCatalogue& catalogue, uint32_t index, const ExoplanetCatalogue* hosts = nullptr);
 
 // A row of the built-in star table as a resolved star.
 StarRecord place_star(const BuiltinStar& row, uint16_t row_index);

@@ -176,7 +176,7 @@ void body_lines(Lines& out, const Sim& sim, const BodyTarget& target, double h) 
 std::vector<TextLine> object_info_text(const Sim& sim, const Target& target) {
   const std::optional<TargetPosition> where = target_position(sim, target);
   if (!where) return {};
-  const double h = vlength(position_delta(where->position, sim.camera));
+  const double h = distance_from_camera_m(sim, where->position);
   Lines out;
   if (const auto* star = std::get_if<StarTarget>(&target)) {
     star_lines(out, sim, star->star, h);

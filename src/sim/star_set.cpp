@@ -201,7 +201,7 @@ std::optional<StarRecord> lookup_star(const Sim& sim, const ObjectId& id) {
     case ObjectKind::Catalogue: {
       const std::shared_ptr<const StarCatalogue> catalogue = star_catalogue();
       if (!catalogue || id.catalogue_index() >= catalogue->star_count()) return std::nullopt;
-      return star_physics(*catalogue, id.catalogue_index());
+      return star_physics(*catalogue, id.catalogue_index(), exoplanet_catalogue().get());
     }
     default: return std::nullopt;  // procedural stars exist only in the resolved set
   }

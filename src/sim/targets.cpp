@@ -54,6 +54,10 @@ std::optional<TargetPosition> target_position(const Sim& sim, const Target& targ
   return TargetPosition{position, system->bodies[body.index].radius_m};
 }
 
+double distance_from_camera_m(const Sim& sim, const CellPos& point) {
+  return vlength(position_delta(point, sim.camera));
+}
+
 std::string target_name(const Sim& sim, const Target& target) {
   if (const auto* star = std::get_if<StarTarget>(&target)) {
     if (const std::optional<StarRecord> record = lookup_star(sim, star->star)) return object_display_name(*record);
@@ -93,9 +97,13 @@ std::string location_name(const Sim& sim) {
   const double r = vlength(camera_position_ly(sim));
   if (r > INTERGALACTIC_RADIUS_LY)
     return fmt::format("Intergalactic space - {} from the galactic core", distance_text(sim, r * LIGHT_YEAR_M));
-  if (const StarRecord* star = nearest_resolved_star(sim))
-    return fmt::format("Interstellar space - nearest star {} at {} ly", object_display_name(*star),
-                       format_fixed(sim.nearest_star->distance_ly, 2));
+  if (const StarRecord* star = nearest_resolved_star(sim)) {
+    // Which star is nearest is measured every few frames, before the camera
+    // moves; its distance is measured now, as the object panel measures it,
+    // since at speed the stored one is frames behind.
+    const double d = distance_from_camera_m(sim, cell_pos_from_light_years(star->position)) / LIGHT_YEAR_M;
+    return fmt::format("Interstellar space - nearest star {} at {} ly", object_display_name(*star), format_fixed(d, 2));
+  }
   return "Interstellar space";
 }
 

@@ -18,6 +18,9 @@ struct TargetPosition {
 // the catalogues, a deep-sky object beyond the loaded catalogue).
 std::optional<TargetPosition> target_position(const Sim& sim, const Target& target);
 
+// Metres from where the camera is now to `point`.
+double distance_from_camera_m(const Sim& sim, const CellPos& point);
+
 // The display name; "?" when the target does not resolve.
 std::string target_name(const Sim& sim, const Target& target);
 

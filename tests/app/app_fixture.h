@@ -1,6 +1,7 @@
 #pragma once
 // An App built as the start-up builds it, a window shell that only records
 // what it is asked to do, and a clock the test steps by hand.
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -33,9 +34,16 @@ struct FakeShell final : app::Shell {
     render::WindowHandle h;
     h.width = a.width;
     h.height = a.height;
+    created_size = {a.width, a.height};
     return h;
   }
-  void show_window() override { ++shown; }
+  // The size show_window reports: the created window's when empty.
+  std::optional<std::array<uint32_t, 2>> shown_size;
+  std::array<uint32_t, 2> created_size{};
+  std::optional<std::array<uint32_t, 2>> show_window() override {
+    ++shown;
+    return shown_size ? shown_size : std::optional(created_size);
+  }
   void hide_window() override { ++hidden; }
   void raise_window() override { ++raised; }
   void request_redraw() override { ++redraws; }

@@ -159,6 +159,26 @@ TEST(AppFrames, TheHiddenWindowIsShownOnceAFrameIsPresented) {
   EXPECT_EQ(marks, expected);
 }
 
+// A window created hidden at 1600 x 900 that the window system shows
+// fullscreen has the screen's size before any resize event says so: the
+// frame drawn as it is shown, the first one seen, is drawn at that size.
+TEST(AppFrames, TheFirstFrameShownIsDrawnAtTheSizeTheWindowIsShownAt) {
+  Settings settings = cheap_settings();
+  settings.fullscreen = true;
+  ReadyApp f(std::nullopt, settings);
+  f.shell.shown_size = std::array<uint32_t, 2>{1728, 1152};
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.clock.advance(0.01);
+  f.send(IdleTick{});  // drawn hidden, at the size the window was created at
+  EXPECT_EQ(f.app.sim.viewport, (std::array<double, 2>{1600, 900}));
+  f.send(IdleTick{});
+  ASSERT_EQ(f.shell.shown, 1);
+  EXPECT_EQ(f.app.renderer->frames_presented, 2u);
+  EXPECT_EQ(f.app.renderer->surface_config.width, 1728u);
+  EXPECT_EQ(f.app.renderer->surface_config.height, 1152u);
+  EXPECT_EQ(f.app.sim.viewport, (std::array<double, 2>{1728, 1152}));
+}
+
 TEST(AppFrames, AWindowWithoutAPresentedFrameIsShownFiveSecondsAfterTheRenderer) {
   ReadyApp f;
   ORV_NEED(f.start(), "An offscreen renderer");

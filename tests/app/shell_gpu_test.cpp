@@ -4,7 +4,7 @@
 // written and announced, and the menu's quit ends the loop. Every pass of the
 // loop draws one frame, hidden, shown and in the render test. A window that
 // starts fullscreen, on an X server without a window manager, covers the
-// screen, and its surface and the pointer positions follow the window as the
+// screen from the first frame shown, and its surface and the pointer positions follow the window as the
 // X server has it, also when fullscreen is switched off and on again.
 #include <gtest/gtest.h>
 
@@ -165,6 +165,14 @@ TEST(SdlShellLoop, AFullscreenWindowItsSurfaceAndThePointerAgree) {
     const std::array<int, 4> r = x.rect(window);
     return surface() == std::array<int, 2>{r[2], r[3]};
   };
+
+  // The pass that shows the window ends with the frame drawn into it, the
+  // first one seen: it fills the screen, before the X server's report of the
+  // new size has been read.
+  for (int pass = 0; pass < 300 && !app.window_shown && !(*shell)->exit_requested(); ++pass) (*shell)->pass(app);
+  ASSERT_TRUE(app.window_shown);
+  EXPECT_EQ(surface(), screen) << "window " << text(x.rect(window));
+  EXPECT_TRUE(follows_window()) << "window " << text(x.rect(window)) << ", surface " << text(surface());
 
   // Fullscreen, windowed (1600 x 900 as created), fullscreen again.
   for (const bool fullscreen : {true, false, true}) {

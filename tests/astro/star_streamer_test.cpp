@@ -16,6 +16,7 @@
 #include "astro/universe_guard.h"
 #include "base/splitmix.h"
 #include "data/catalogue_state.h"
+#include "data/exoplanets.h"
 #include "data/star_physics.h"
 #include "platform/process.h"
 #include "platform/worker_pool.h"
@@ -314,6 +315,11 @@ TEST(StarStreamer, ServesRequestsOnRealChannelsUntilTheBatchesAreNoLongerWanted)
   test::UniverseGuard guard;
   const auto catalogue = small_catalogue();
   STAR_CATALOGUE.store(catalogue);
+  // The first catalogue star hosts planets, with its mass and radius measured.
+  auto hosts = std::make_shared<ExoplanetCatalogue>();
+  hosts->systems[0].mass = 0.43;
+  hosts->systems[0].radius = 0.39;
+  EXOPLANET_CATALOGUE.store(hosts);
   StarStreamerEnds ends = start_star_streamer(std::make_shared<const LuminousClassStats>(stats()));
 
   // The same request gives the same batch whatever came between.
@@ -326,7 +332,11 @@ TEST(StarStreamer, ServesRequestsOnRealChannelsUntilTheBatchesAreNoLongerWanted)
     ASSERT_TRUE(batch.has_value());
     answers.push_back(std::move(*batch));
   }
-  EXPECT_TRUE(same_batch(answers[0], build_star_batch(a, stats(), catalogue.get())));
+  EXPECT_TRUE(same_batch(answers[0], build_star_batch(a, stats(), catalogue.get(), nullptr, hosts.get())));
+  const std::optional<uint32_t> host = answers[0].index.find(answers[0].stars, ObjectId::catalogue(0));
+  ASSERT_TRUE(host);
+  EXPECT_EQ(answers[0].stars[*host].mass, 0.43);
+  EXPECT_EQ(answers[0].stars[*host].radius, 0.39);
   EXPECT_EQ(answers[2].generation, 1u);
   EXPECT_TRUE(same_batch(answers[0], answers[2]));
   expect_well_formed(answers[1], catalogue.get());

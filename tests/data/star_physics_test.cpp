@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/catalogue_state.h"
+#include "data/exoplanets.h"
 
 #include <cmath>
 
@@ -94,12 +95,100 @@ TEST(StarPhysics, ExtremeTemperaturesClampOnlyWhereTheyShould) {
   EXPECT_EQ(cold.temperature, 500.0);
   EXPECT_EQ(cold.color, STAR_COLOUR_TABLE()[0]);
   StarRecord at2000 = star_physics(one_star(2000, 4830, 0), 0);
-  EXPECT_EQ(cold.luminosity, at2000.luminosity);  // the correction of 2000 K
+  EXPECT_EQ(cold.luminosity, at2000.luminosity);  // the correction of the coolest dwarfs it knows
   EXPECT_DOUBLE_EQ(cold.radius, std::sqrt(cold.luminosity) / std::pow(500.0 / 5772.0, 2));
   StarRecord hot = star_physics(one_star(65000, 4830, 0), 0);
   EXPECT_EQ(hot.temperature, 65000.0);
   EXPECT_EQ(hot.luminosity, star_physics(one_star(60000, 4830, 0), 0).luminosity);
   EXPECT_EQ(hot.color, STAR_COLOUR_TABLE()[511]);
+}
+
+// Absolute visual magnitude, in the catalogue's thousandths, from an apparent
+// magnitude and a parallax in milliarcseconds.
+int16_t absolute_magnitude(double v, double parallax_mas) {
+  return static_cast<int16_t>(std::lround((v + 5.0 * std::log10(parallax_mas / 100.0)) * 1000.0));
+}
+
+// Stars with measured luminosities, radii and masses, from the coolest red
+// dwarfs to hot B stars, each given to star_physics as the catalogue holds
+// it: temperature, absolute visual magnitude (from V and parallax) and class.
+// Luminosity must come within a factor of 1.6 of the published value: the
+// published temperatures of M dwarfs differ by about 100 K, which moves
+// their bolometric correction by up to half a magnitude. Radius and mass
+// must come within 35%. Hotter stars lie too far away to be free of dust
+// that the catalogue's magnitudes do not remove.
+TEST(StarPhysics, PublishedStarsFromRedDwarfsToHotStars) {
+  struct Row {
+    const char* star;
+    const char* source;
+    double temperature, v, parallax_mas;
+    uint8_t cls;
+    double luminosity, radius, mass;
+  };
+  const Row rows[] = {
+      {"TRAPPIST-1", "Agol et al. 2021; V Costa et al. 2006; Gaia DR3", 2566, 18.798, 80.2123, 0, 5.53e-4, 0.1192,
+       0.0898},
+      {"Proxima Centauri", "Anglada-Escude et al. 2016; Gaia DR3", 3050, 11.13, 768.0665, 0, 1.55e-3, 0.141, 0.120},
+      {"Barnard's Star", "Boyajian et al. 2012; mass Ribas et al. 2018; Gaia DR3", 3222, 9.511, 546.9759, 0, 3.4e-3,
+       0.1867, 0.16},
+      {"61 Cygni A", "Kervella et al. 2008; Gaia DR3", 4400, 5.21, 285.99, 0, 0.153, 0.665, 0.70},
+      {"Sun", "IAU 2015 nominal values; M_V 4.81, Willmer 2018", 5772, 4.81, 100.0, 0, 1.0, 1.0, 1.0},
+      {"Sirius A", "Kervella et al. 2003; mass Bond et al. 2017; van Leeuwen 2007", 9940, -1.46, 379.21, 0, 25.4,
+       1.711, 2.063},
+      {"Vega (seen pole-on, brighter than its mean)", "Yoon et al. 2010; van Leeuwen 2007", 9602, 0.03, 130.23, 0,
+       40.12, 2.36, 2.15},
+      {"Rigel", "Przybilla et al. 2006; Moravveji et al. 2012; van Leeuwen 2007", 12100, 0.13, 3.78, 2, 1.2e5, 78.9,
+       21.0},
+      {"Spica A (V of the pair)", "Tkachenko et al. 2016; van Leeuwen 2007", 22400, 0.97, 13.06, 0, 20500, 7.47,
+       11.43},
+  };
+  for (const Row& r : rows) {
+    const int16_t mv = absolute_magnitude(r.v, r.parallax_mas);
+    const StarRecord s = star_physics(one_star(static_cast<uint16_t>(r.temperature), mv, r.cls), 0);
+    SCOPED_TRACE(::testing::Message() << r.star << " (" << r.source << "): " << r.temperature << " K, M_V "
+                                      << mv / 1000.0 << "; got L " << s.luminosity << ", R " << s.radius << ", M "
+                                      << s.mass << "; published L " << r.luminosity << ", R " << r.radius << ", M "
+                                      << r.mass);
+    EXPECT_LT(std::fabs(std::log(s.luminosity / r.luminosity)), std::log(1.6));
+    EXPECT_NEAR(s.radius / r.radius, 1.0, 0.35);
+    EXPECT_NEAR(s.mass / r.mass, 1.0, 0.35);
+  }
+}
+
+// The correction fitted over the hotter stars hands over to the red dwarfs'
+// at 3,900 K without a jump; a giant cooler than the stars its fit was made
+// from keeps the correction of 3,162 K instead of the fit's plunge (-10 mag
+// at 2,560 K).
+TEST(StarPhysics, TheBolometricCorrectionStaysWithinWhatItWasFittedTo) {
+  const auto luminosity = [](uint16_t t, uint8_t cls) { return star_physics(one_star(t, 9000, cls), 0).luminosity; };
+  EXPECT_NEAR(luminosity(3899, 0) / luminosity(3901, 0), 1.0, 0.005);  // the slope alone: 0.2% over 2 K
+  EXPECT_EQ(luminosity(2560, 1), luminosity(3162, 1));
+  EXPECT_EQ(luminosity(2560, 2), luminosity(3162, 2));
+  EXPECT_GT(luminosity(3300, 1), luminosity(3500, 1));  // above it the fit still applies
+}
+
+TEST(StarPhysics, APlanetHostTakesItsMeasuredMassAndRadius) {
+  StarCatalogue catalogue = one_star(2566, 18319, 0);
+  catalogue.positions.push_back({5.0f, 6.0f, 7.0f});
+  catalogue.luminosities.push_back(0.5f);
+  catalogue.temperatures.push_back(2566);
+  catalogue.abs_magnitudes.push_back(18319);
+  catalogue.classes.push_back(0);
+  catalogue.flags.push_back(0);
+  catalogue.tycho_ids.push_back({0, 0, 0});
+  ExoplanetCatalogue hosts;
+  hosts.systems[0].mass = 0.0898;
+  hosts.systems[0].radius = 0.1192;
+  hosts.systems[1].radius = 0.11;  // no mass listed: the modelled one stays
+  const StarRecord modelled = star_physics(catalogue, 1);
+  const StarRecord host = star_physics(catalogue, 0, &hosts);
+  EXPECT_EQ(host.mass, 0.0898);
+  EXPECT_EQ(host.radius, 0.1192);
+  EXPECT_EQ(host.luminosity, modelled.luminosity);
+  EXPECT_EQ(host.temperature, 2566.0);
+  const StarRecord radius_only = star_physics(catalogue, 1, &hosts);
+  EXPECT_EQ(radius_only.radius, 0.11);
+  EXPECT_EQ(radius_only.mass, modelled.mass);
 }
 
 TEST(PlaceStar, BuiltinRowsLandWhereTheSkySaysTheyAre) {

@@ -9,6 +9,8 @@
 
 #include "astro/object_identity.h"
 #include "astro/star_streamer.h"
+#include "data/exoplanets.h"
+#include "data/star_physics.h"
 #include "sim/autopilot.h"
 #include "sim/camera_queries.h"
 #include "sim/commands.h"
@@ -334,6 +336,32 @@ TEST(StarSet, LookupStar) {
   EXPECT_FALSE(lookup_star(f.sim, ObjectId::catalogue(0))) << "no catalogue loaded";
   EXPECT_FALSE(lookup_star(f.sim, ObjectId::procedural(ObjectKind::Procedural, 5, {9, 9, 9})));
   EXPECT_TRUE(lookup_star(f.sim, star_at({0, 0, 0}, 4).id));
+
+  // A catalogue star outside the set, with its mass and radius as the
+  // exoplanet catalogue measured them when it hosts planets there.
+  auto catalogue = std::make_shared<StarCatalogue>();
+  catalogue->positions = {{3.0f, 4.0f, 5.0f}};
+  catalogue->luminosities = {0.01f};
+  catalogue->temperatures = {3100};
+  catalogue->abs_magnitudes = {14200};
+  catalogue->classes = {0};
+  catalogue->flags = {0};
+  catalogue->tycho_ids = {{0, 0, 0}};
+  STAR_CATALOGUE.store(catalogue);
+  EXOPLANET_CATALOGUE.store(nullptr);
+  const std::optional<StarRecord> modelled = lookup_star(f.sim, ObjectId::catalogue(0));
+  ASSERT_TRUE(modelled);
+  EXPECT_EQ(modelled->mass, star_physics(*catalogue, 0).mass);
+  EXPECT_EQ(modelled->radius, star_physics(*catalogue, 0).radius);
+  EXPECT_NE(modelled->radius, 0.24);
+  auto hosts = std::make_shared<ExoplanetCatalogue>();
+  hosts->systems[0].mass = 0.21;
+  hosts->systems[0].radius = 0.24;
+  EXOPLANET_CATALOGUE.store(hosts);
+  const std::optional<StarRecord> host = lookup_star(f.sim, ObjectId::catalogue(0));
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->mass, 0.21);
+  EXPECT_EQ(host->radius, 0.24);
 }
 
 // The real streamer answers the first frame's request around the Sun.

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "astro/object_identity.h"
 #include "data/catalogue_state.h"
 #include "data/dso.h"
 #include "sim/camera_queries.h"
+#include "sim/object_info.h"
+#include "sim/star_set.h"
 #include "sim_fixture.h"
 
 namespace orvessa {
@@ -105,13 +109,38 @@ TEST(Targets, LocationNames) {
   EXPECT_EQ(location_name(f.sim), "Intergalactic space - 57200.001 ly from the galactic core");
 
   f.sim.camera = cell_pos_from_light_years({0.0, 65.0, 26000.0});
-  const StarRecord sirius = place_star(BUILTIN_STARS[1], 1);
-  f.sim.resolved_stars = std::make_shared<const StarList>(StarList{sirius});
-  f.sim.nearest_star = NearestStar{0, 8.6};
-  EXPECT_EQ(location_name(f.sim), "Interstellar space - nearest star " + object_display_name(sirius) + " at 8.60 ly");
+  const StarRecord proxima = place_star(BUILTIN_STARS[1], 1);
+  f.sim.resolved_stars = std::make_shared<const StarList>(StarList{proxima});
+  f.sim.nearest_star = NearestStar{0, 8.6};  // the distance is measured afresh
+  EXPECT_EQ(location_name(f.sim), "Interstellar space - nearest star Proxima Centauri at 4.25 ly");
   // A stored index outside the current set counts as no nearest star.
   f.sim.nearest_star = NearestStar{1, 8.6};
   EXPECT_EQ(location_name(f.sim), "Interstellar space");
+}
+
+// The nearest star is looked for every 8th frame, before the camera moves;
+// the location line and the object panel give its distance from where the
+// camera is when they are drawn, alike.
+TEST(Targets, TheLocationLineAndTheObjectPanelAgreeOnTheNearestStarsDistance) {
+  SimFixture f;
+  f.sim.system.reset();
+  const Vec3d at = {-2.3, 1.4, 3.7};
+  const StarRecord star = test::star_at(at, 5);
+  f.sim.resolved_stars = std::make_shared<const StarList>(StarList{star});
+  f.sim.star_index = StarIndex::build(*f.sim.resolved_stars);
+  f.sim.camera = cell_pos_from_light_years(vadd(at, {1.1, -0.9, 0.95}));  // 1.7095 ly away
+  f.sim.frame_counter = 8;
+  update_nearest_star(f.sim);
+  ASSERT_TRUE(f.sim.nearest_star);
+  EXPECT_NEAR(f.sim.nearest_star->distance_ly, 1.7095, 1e-4);
+  // A trip's frame takes the camera to 0.4124 ly, and the star is not looked for again.
+  f.sim.camera = cell_pos_from_light_years(vadd(at, {0.25, -0.2, 0.26}));
+  f.sim.frame_counter = 9;
+  update_nearest_star(f.sim);
+  EXPECT_EQ(location_name(f.sim), "Interstellar space - nearest star " + object_display_name(star) + " at 0.41 ly");
+  const std::vector<TextLine> panel = object_info_text(f.sim, StarTarget{star.id});
+  EXPECT_TRUE(std::any_of(panel.begin(), panel.end(),
+                          [](const TextLine& l) { return l.text == "Distance     0.412 ly"; }));
 }
 
 TEST(Targets, NearestSurfaceDistanceUsesTheNearestStar) {
