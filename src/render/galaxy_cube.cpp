@@ -11,9 +11,13 @@ namespace orvessa::render {
 
 using namespace gpu;
 
-float sky_scale(const Vec4f& camera, float brightness) {
-  return static_cast<float>(sky_hold(sky_level({camera[0], camera[1], camera[2]}, camera[3]).mean * brightness));
+SkyLevel sky_level_at(const Vec4f& camera) { return sky_level({camera[0], camera[1], camera[2]}, camera[3]); }
+
+float sky_scale_for(const SkyLevel& level, float brightness) {
+  return static_cast<float>(sky_hold(level.mean * brightness));
 }
+
+float sky_scale(const Vec4f& camera, float brightness) { return sky_scale_for(sky_level_at(camera), brightness); }
 
 WGPUTextureFormat cube_format(bool rg11b10_renderable) {
   return rg11b10_renderable ? WGPUTextureFormat::RG11B10Ufloat : WGPUTextureFormat::RGBA16Float;

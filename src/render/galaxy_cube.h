@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "astro/galaxy_model.h"
 #include "render/gpu/handle.h"
 #include "render/gpu_records.h"
 
@@ -54,10 +55,14 @@ inline constexpr std::array<FaceBasis, CUBE_FACES> FACE_BASES = {{
 GalaxyCube create_galaxy_cubemap(const gpu::Device& device, uint32_t size,
                                  gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::RGBA16Float);
 
-// The factor on the Milky Way brightness of a refresh from `camera` (the
-// face shader's: galactocentric light-years and the resolved stars' radius):
-// 1 where the sky's mean (sky_level) stays under SKY_CEILING, less where it
-// would not.
+// The sky's radiance at brightness 1 as a refresh from `camera` (the face
+// shader's: galactocentric light-years and the resolved stars' radius) draws it.
+SkyLevel sky_level_at(const Vec4f& camera);
+
+// The factor on the Milky Way brightness of a sky of radiance `level`: 1
+// where its mean at `brightness` stays under SKY_CEILING, less where it would not.
+float sky_scale_for(const SkyLevel& level, float brightness);
+// The same for a refresh from `camera`.
 float sky_scale(const Vec4f& camera, float brightness);
 
 // Texel-steps one frame may spend on the cube: 2^25.

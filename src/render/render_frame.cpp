@@ -57,13 +57,19 @@ void replace_instances(Renderer& r, const std::optional<std::span<const T>>& lis
   }
 }
 
+// A restart adopts the frame's sky camera at once, a move once the running
+// refresh is done. Where bands are measured a refresh takes a minute or
+// more, and finishing one for a place the camera has left would keep the
+// sky of that place on screen for the length of two: a move is adopted at
+// once there too (the shown sky stays until the new one is whole).
 void take_sky_camera(Renderer& r, const RenderFrame& frame) {
   if (frame.sky_restart || frame.sky_moved) r.pending_sky = PendingSky{frame.sky_camera, frame.milky_way_brightness};
-  if (frame.sky_restart || r.faces_done >= CUBE_FACES) {
+  if (frame.sky_restart || r.faces_done >= CUBE_FACES || r.band_pacing.measured) {
     if (r.pending_sky) {
       r.sky_camera = r.pending_sky->camera;
       r.sky_brightness = r.pending_sky->brightness;
-      r.sky_scale = sky_scale(r.sky_camera, r.sky_brightness);
+      r.sky_level = sky_level_at(r.sky_camera);
+      r.sky_scale = sky_scale_for(r.sky_level, r.sky_brightness);
       r.restart_sky_refresh();
     }
     r.pending_sky.reset();

@@ -137,13 +137,13 @@ struct Renderer {
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
   uint32_t deep_sky_count = 0;
 
-  // The sky cubes (sky_setup.h): the refresh draws into the next cube and
-  // swaps it in once all six faces are drawn; the passes only sample the
-  // shown one, so the sky on screen never mixes two places. Until the shown
-  // cube has held a whole sky, the refresh draws into it directly.
+  // The sky cubes (sky_setup.h): a refresh draws into the next cube, which
+  // takes the shown one's place once all six faces are whole; the passes
+  // only sample the shown one, so the sky on screen is always one whole sky,
+  // drawn from one place (black at set-up).
   std::optional<GalaxyCube> galaxy_cube;       // the shown cube
   std::optional<GalaxyCube> next_galaxy_cube;  // the cube being drawn; made when a refresh needs it
-  bool sky_drawn = false;                      // the shown cube holds a whole refresh
+  std::optional<DrawnSky> shown_sky;           // what the shown cube holds; none: black
   uint32_t cube_size = INITIAL_CUBE_SIZE;      // edge of the cube the refresh draws (the setting)
   gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
   gpu::BindGroup sky_bind_group;          // "sky bg": needs the cube
@@ -158,6 +158,7 @@ struct Renderer {
   Vec4f sky_camera = {0.0f, 0.0f, 0.0f, 100.0f};
   float sky_brightness = 1.0f;
   float sky_scale = 1.0f;        // factor on sky_brightness holding the refreshed sky under SKY_CEILING
+  SkyLevel sky_level;            // the refreshed sky's radiance at brightness 1 (sky_level at sky_camera)
   std::optional<PendingSky> pending_sky;
   GraphicsSettings applied_settings;
   bool deep_sky_shown = false;
