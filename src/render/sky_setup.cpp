@@ -32,6 +32,7 @@ void create_sky_objects(Renderer& r) {
 void replace_galaxy_cube(Renderer& r, uint32_t size) {
   r.cube_size = size;
   r.next_galaxy_cube.reset();
+  r.coarse_cube.reset();
   r.galaxy_cube.reset();  // before the new one, so that two never coexist with a third
   r.galaxy_cube = create_galaxy_cubemap(r.device, size, r.cube_format);
   r.shown_sky.reset();
@@ -59,6 +60,7 @@ void finish_sky_refresh(Renderer& r) {
   if (!r.next_galaxy_cube) return;
   GalaxyCube next = std::move(*r.next_galaxy_cube);
   r.next_galaxy_cube.reset();
+  r.coarse_cube.reset();
   show_cube(r, std::move(next));
 }
 

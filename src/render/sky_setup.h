@@ -32,7 +32,8 @@ GalaxyCube& refresh_target(Renderer& renderer);
 // cube would hold its memory till then).
 void show_cube(Renderer& renderer, GalaxyCube cube);
 
-// A finished refresh: the next cube is shown.
+// A finished refresh: the next cube is shown, and the small one a worker
+// filled first, if any, is released.
 void finish_sky_refresh(Renderer& renderer);
 
 }  // namespace orvessa::render
