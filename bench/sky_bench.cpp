@@ -2,13 +2,24 @@
 // band of the galaxy cube refresh and one whole six-face refresh, at cube
 // edge 64 and at the default 1024 with the default 128 ray-march steps, seen
 // from the Sun; the refresh at 1024 with bands timed and sized as on a
-// device that renders on the CPU; and a frame with 90,000 resolved stars at
-// 1600 x 900.
+// device that renders on the CPU; the refresh at 1024 by a sky worker, as a
+// window on such a device draws it; and a frame with 90,000 resolved stars
+// at 1600 x 900.
+//
+// The time the sky takes to complete, by hand (state the load average and
+// the cores):
+//   cat /proc/loadavg; build/bench/sky_bench --benchmark_filter='Refresh/1024|WorkerRefresh'
+//   taskset -c 0,1 build/bench/sky_bench --benchmark_filter='WorkerRefresh'
+// Each refresh counter cpu_s is the CPU time of the whole process over it,
+// every thread of the driver included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/splitmix.h"
@@ -18,6 +29,7 @@
 #include "render/renderer.h"
 #include "render/scene_camera.h"
 #include "render/sky_setup.h"
+#include "render/sky_worker.h"
 
 namespace orvessa::render {
 namespace {
@@ -27,6 +39,17 @@ using namespace gpu;
 // The Sun's position (light-years, galactocentric) and the resolved-star
 // radius there for 90,000 stars.
 constexpr Vec4f SUN_SKY_CAMERA = {0.0f, 65.0f, 26000.0f, 218.6f};
+
+// CPU seconds of the whole process so far.
+double process_cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::optional<Renderer> make_renderer(benchmark::State& st, uint32_t width, uint32_t height) {
   return bench::offscreen_renderer(st, width, height);
@@ -74,15 +97,19 @@ void BM_CubeRefresh(benchmark::State& st) {
   std::optional<Renderer> r = sky_renderer(st, static_cast<uint32_t>(st.range(0)));
   if (!r) return;
   int bands = 0;
+  double cpu = 0.0;
   for (auto _ : st) {
     r->restart_sky_refresh();
     bands = 0;
+    const double cpu_start = process_cpu_seconds();
     while (r->faces_done < CUBE_FACES) {
       if (!draw_band(st, *r)) return;
       ++bands;
     }
+    cpu = process_cpu_seconds() - cpu_start;
   }
   st.counters["bands"] = bands;
+  st.counters["cpu_s"] = cpu;
 }
 BENCHMARK(BM_CubeRefresh)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -116,6 +143,69 @@ void BM_MeasuredRefresh(benchmark::State& st) {
   st.counters["mean_ms"] = bands > 0 ? 1000.0 * total / bands : 0.0;
 }
 BENCHMARK(BM_MeasuredRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The refresh at edge 1024 as a window on a device that renders on the CPU
+// draws it: a sky worker draws the small cube, then the cube, beside
+// whatever else runs (here nothing), and this thread takes its rows as the
+// frames do. The worker's device is opened before the clock starts.
+// Counters: seconds until the small sky and until the whole sky is in, and
+// the process's CPU seconds until then.
+void BM_WorkerRefresh(benchmark::State& st) {
+  std::optional<Renderer> r = make_renderer(st, 16, 16);
+  if (!r) return;
+  SkyWorkerSetup setup;
+  if (r->cube_format == WGPUTextureFormat::RG11B10Ufloat) setup.features = {WGPUFeatureName::RG11B10UfloatRenderable};
+  setup.cube_format = r->cube_format;
+  std::unique_ptr<SkyWorker> worker = SkyWorker::start(setup);
+  if (!worker) {
+    st.SkipWithError("The sky worker could not start.");
+    return;
+  }
+  SkyJob job{1, SkyDrawing{SUN_SKY_CAMERA, 0.003f, 128.0f, true, false}, 1024, coarse_cube_size(1024), 1};
+  // A first small job opens the device and compiles the pipelines.
+  SkyJob opening = job;
+  opening.id = 0;
+  opening.size = 8;
+  opening.coarse_size = 8;
+  auto take_all = [&](const SkyJob& j, double* small_at, std::chrono::steady_clock::time_point start) {
+    uint64_t coarse = 0, fine = 0;
+    const uint64_t whole = uint64_t{CUBE_FACES} * j.size;
+    while (fine < whole) {
+      Polled<SkyRows> rows = worker->poll();
+      if (rows.status == Poll::Closed || (rows.value && !rows.value->failure.empty())) return false;
+      if (rows.status == Poll::Empty) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      if (rows.value->job != j.id) continue;
+      (rows.value->coarse ? coarse : fine) += rows.value->rows;
+      if (small_at && rows.value->coarse && coarse == uint64_t{CUBE_FACES} * j.coarse_size) *small_at = seconds_since(start);
+    }
+    return true;
+  };
+  worker->draw(opening);
+  if (!take_all(opening, nullptr, std::chrono::steady_clock::now())) {
+    st.SkipWithError("The sky worker failed.");
+    return;
+  }
+  double small = 0.0, whole = 0.0, cpu = 0.0;
+  for (auto _ : st) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = process_cpu_seconds();
+    worker->draw(job);
+    if (!take_all(job, &small, start)) {
+      st.SkipWithError("The sky worker failed.");
+      return;
+    }
+    whole = seconds_since(start);
+    cpu = process_cpu_seconds() - cpu_start;
+    ++job.id;
+  }
+  st.counters["small_sky_s"] = small;
+  st.counters["whole_sky_s"] = whole;
+  st.counters["cpu_s"] = cpu;
+}
+BENCHMARK(BM_WorkerRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // 90,000 stars in a bubble of 218.6 ly around the camera, luminosities spread
 // over five decades, looking along -Z with a 60 degree field.

@@ -122,30 +122,65 @@ fn slab(ro: vec3<f32>, rd: vec3<f32>) -> vec2<f32> {
 
 const EXTINCTION: vec3<f32> = vec3<f32>(0.78, 0.92, 1.12);
 
-fn galaxy_radiance(ro: vec3<f32>, rd: vec3<f32>, jitter: f32) -> vec3<f32> {
+// Farther than any ray runs: a march to the end of the ray.
+const RAY_END: f32 = 3.0e38;
+
+// What a stretch of the ray march gathers: light, and the transmittance left
+// at its end.
+struct March {
+  col: vec3<f32>,
+  trans: vec3<f32>,
+};
+
+// The ray march over the stretch of the ray from t_from to t_to (light-years;
+// 0 and RAY_END: the whole ray), entered with transmittance trans_in. It
+// takes the samples of the whole march that fall in the stretch, the first
+// of them covering the step from t_from, and where the stretch ends before
+// the ray one more at t_to, so that two stretches that meet there march the
+// ray whole.
+fn march_stretch(ro: vec3<f32>, rd: vec3<f32>, jitter: f32, t_from: f32, t_to: f32, trans_in: vec3<f32>) -> March {
+  var m: March;
+  m.col = vec3<f32>(0.0);
+  m.trans = trans_in;
   let span = slab(ro, rd);
   if (span.y <= span.x) {
-    return vec3<f32>(0.0);
+    return m;
   }
   let r_start = face.cam.w;
   let steps = i32(face.params.z);
   let t_min = max(span.x, 2.0);
   let t_max = span.y;
   if (t_max <= t_min) {
-    return vec3<f32>(0.0);
+    return m;
   }
   let ratio = t_max / t_min;
   var col = vec3<f32>(0.0);
-  var trans = vec3<f32>(1.0);
-  var t_prev = t_min;
+  var trans = trans_in;
+  var t_prev = max(t_min, t_from);
+  if (t_to <= t_prev || max(trans.r, max(trans.g, trans.b)) < 0.002) {
+    return m;
+  }
+  // Samples before the stretch are skipped; this starts at or just before
+  // the first in it.
+  var first = 0;
+  if (t_from > t_min) {
+    first = max(i32(floor(log(t_from / t_min) / log(ratio) * f32(steps) - jitter)), 0);
+  }
   let old_stars = vec3<f32>(1.0, 0.86, 0.66);
   let young_stars = vec3<f32>(0.62, 0.76, 1.0);
   let core_stars = vec3<f32>(1.0, 0.72, 0.45);
   // Samples spaced logarithmically in distance, jittered per texel: most
   // of them near the camera, where the structure changes fastest.
-  for (var i = 0; i < steps; i++) {
+  for (var i = first; i < steps; i++) {
     let u = (f32(i) + jitter) / f32(steps);
-    let t = t_min * pow(ratio, u);
+    var t = t_min * pow(ratio, u);
+    if (t < t_from) {
+      continue;
+    }
+    let last = t >= t_to;
+    if (last) {
+      t = t_to;
+    }
     let dt = t - t_prev;
     t_prev = t;
     let p = ro + rd * t;
@@ -163,11 +198,24 @@ fn galaxy_radiance(ro: vec3<f32>, rd: vec3<f32>, jitter: f32) -> vec3<f32> {
     // The exact integral of constant emission through constant extinction over the step.
     col += trans * emission * dt * (1.0 - att) / max(tau, vec3<f32>(1e-5));
     trans *= att;
-    if (max(trans.r, max(trans.g, trans.b)) < 0.002) {
+    if (last || max(trans.r, max(trans.g, trans.b)) < 0.002) {
       break;
     }
   }
-  return col * face.params.x;
+  m.col = col * face.params.x;
+  m.trans = trans;
+  return m;
+}
+
+fn galaxy_radiance(ro: vec3<f32>, rd: vec3<f32>, jitter: f32) -> vec3<f32> {
+  return march_stretch(ro, rd, jitter, 0.0, RAY_END, vec3<f32>(1.0)).col;
+}
+
+// Where the resolved stars' sphere ends for the diffuse light (near_fade is
+// 0 before): closer than this the march gathers no light, only the dust's
+// extinction, which changes little from one texel to the next.
+fn near_end() -> f32 {
+  return 0.6 * face.cam.w;
 }
 
 // ---- Distant galaxies ----------------------------------------------------------
@@ -286,13 +334,20 @@ fn vs_main(@builtin(vertex_index) vi: u32) -> FaceOut {
   return out;
 }
 
-@fragment
-fn fs_main(v: FaceOut) -> @location(0) vec4<f32> {
-  let cam = face.cam.xyz;
-  let dir = normalize(face.fwd.xyz + face.right.xyz * v.uv.x + face.up.xyz * v.uv.y);
-  let jitter = hash31i(vec3<i32>(i32(v.pos.x), i32(v.pos.y), i32(face.params.w))).x;
-  var col = galaxy_radiance(cam, dir, jitter);
+// The texel's ray, and its jitter in [0, 1].
+fn texel_dir(v: FaceOut) -> vec3<f32> {
+  return normalize(face.fwd.xyz + face.right.xyz * v.uv.x + face.up.xyz * v.uv.y);
+}
 
+fn texel_jitter(v: FaceOut) -> f32 {
+  return hash31i(vec3<i32>(i32(v.pos.x), i32(v.pos.y), i32(face.params.w))).x;
+}
+
+// The texel of the Milky Way's light `col` along `dir`, with the distant
+// galaxies behind it.
+fn texel(dir: vec3<f32>, col_in: vec3<f32>) -> vec4<f32> {
+  let cam = face.cam.xyz;
+  var col = col_in;
   // What lies behind the Milky Way is dimmed by the dust along the whole ray.
   var ext = vec3<f32>(1.0);
   let span = slab(cam, dir);
@@ -311,4 +366,31 @@ fn fs_main(v: FaceOut) -> @location(0) vec4<f32> {
     col += distant_galaxies(dir) * ext * 0.05;
   }
   return vec4<f32>(col, 1.0);
+}
+
+@fragment
+fn fs_main(v: FaceOut) -> @location(0) vec4<f32> {
+  let dir = texel_dir(v);
+  return texel(dir, galaxy_radiance(face.cam.xyz, dir, texel_jitter(v)));
+}
+
+// The same texel in two parts, where the cube is drawn on a device that
+// renders on the CPU: about half of a texel's samples lie before near_end,
+// where only the dust acts, and the dust there varies over many texels. Its
+// transmittance is marched once on a small cube (fs_near) and looked up
+// (fs_far), which then marches the rest of the ray.
+@group(0) @binding(1) var near_tex: texture_cube<f32>;
+@group(0) @binding(2) var near_smp: sampler;
+
+@fragment
+fn fs_near(v: FaceOut) -> @location(0) vec4<f32> {
+  let m = march_stretch(face.cam.xyz, texel_dir(v), texel_jitter(v), 0.0, near_end(), vec3<f32>(1.0));
+  return vec4<f32>(m.trans, 1.0);
+}
+
+@fragment
+fn fs_far(v: FaceOut) -> @location(0) vec4<f32> {
+  let dir = texel_dir(v);
+  let near = textureSampleLevel(near_tex, near_smp, dir, 0.0).rgb;
+  return texel(dir, march_stretch(face.cam.xyz, dir, texel_jitter(v), near_end(), RAY_END, near).col);
 }

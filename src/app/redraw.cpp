@@ -205,6 +205,8 @@ void handle_redraw(App& app, Shell& shell) {
   const bool f12 = std::exchange(sim.screenshot_requested, false);
   const bool screenshot = video_path.has_value() || f12 || render_test_ready(app);
   std::optional<render::Screenshot> shot = renderer.render_frame(fill_render_frame(sim, screenshot));
+  // The eye adapts to the sky on screen, which lags the camera by a refresh.
+  sim.shown_sky = renderer.shown_sky;
 
   if (shot) {
     if (app.render_test_report) {

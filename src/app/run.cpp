@@ -98,8 +98,14 @@ Status run(const std::optional<std::string>& render_test_report) {
   // machine), nor is the release of the GPU device (a second more): the
   // process ends at once, without the libraries' exit handlers running under
   // the worker (shader_warmup.h says why the driver's cache stays sound).
-  if (app.renderer) app.renderer->warmup.reset();
-  if (!app.error && !render::warmup_workers_ended(render::WARMUP_END_GRACE)) platform::end_process_now(0);
+  if (app.renderer) {
+    app.renderer->warmup.reset();
+    if (app.renderer->sky_worker) app.renderer->sky_worker->stop();
+  }
+  if (!app.error && !(render::warmup_workers_ended(render::WARMUP_END_GRACE) &&
+                      render::sky_workers_ended(render::WARMUP_END_GRACE))) {
+    platform::end_process_now(0);
+  }
   app.renderer.reset();  // its surface before the window, the window before SDL ends
   if (app.error) return fail(*app.error);
   return {};

@@ -47,6 +47,14 @@ SkyLevel sky_level(const Vec3d& camera_ly, double near_radius);
 // The unit directions of sky_level's rays, in its order.
 const std::array<Vec3d, SKY_LEVEL_RAYS>& sky_level_directions();
 
+// A sky as the galaxy background draws it: its radiance at brightness 1
+// (sky_level from where it is drawn) and the brightness it is drawn with.
+// What the eye adapts to is this sky, wherever the camera has gone since.
+struct DrawnSky {
+  SkyLevel level;
+  double brightness = 0.0;
+};
+
 // The mean radiance a drawn sky is held to: near the bulge the diffuse light
 // is hundreds of times that near the Sun, and would leave the whole screen
 // white at any sky gain the scene uses.

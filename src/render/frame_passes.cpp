@@ -6,6 +6,7 @@
 #include "render/gpu/readback.h"
 #include "render/planet_maps.h"
 #include "render/renderer.h"
+#include "render/sky_refresh.h"
 #include "render/sky_setup.h"
 
 namespace orvessa::render {
@@ -60,24 +61,9 @@ std::optional<CubeBand> encode_cube_refresh(Renderer& r, const CommandEncoder& e
     r.face_rows_done = 0;
   }
 
-  const FaceBasis& basis = FACE_BASES[face];
-  Face uniform;
-  uniform.right = {basis.right[0], basis.right[1], basis.right[2], r.applied_settings.distant_galaxies ? 1.0f : 0.0f};
-  uniform.up = {basis.up[0], basis.up[1], basis.up[2], r.deep_sky_shown ? 1.0f : 0.0f};
-  uniform.fwd = {basis.fwd[0], basis.fwd[1], basis.fwd[2], 0.0f};
-  uniform.cam = r.sky_camera;
-  uniform.params = {r.sky_brightness * r.sky_scale, 1.0f, steps, static_cast<float>(r.faces_started % 997)};
-  write_record(r.queue, r.face_uniforms[face], uniform);
-
-  // The first band clears the whole face; later bands keep the rows above.
-  RenderPassEncoder pass = begin_pass(encoder, "galaxy face", cube.face_views[face].get(),
-                                      first_row == 0 ? &OPAQUE_BLACK : nullptr);
-  const Procs& p = procs();
-  p.render_pass_encoder_set_pipeline(pass.get(), r.pipelines.galaxy.get());
-  p.render_pass_encoder_set_bind_group(pass.get(), 0, r.face_bind_groups[face].get(), 0, nullptr);
-  p.render_pass_encoder_set_scissor_rect(pass.get(), 0, first_row, size, band);
-  p.render_pass_encoder_draw(pass.get(), 3, 1, 0, 0);
-  end_pass(pass);
+  write_record(r.queue, r.face_uniforms[face], face_uniform(face, refresh_drawing(r), r.faces_started));
+  encode_galaxy_band(encoder, r.pipelines.galaxy, r.face_bind_groups[face], cube.face_views[face].get(), size,
+                     first_row, band);
   return CubeBand{band_texel_steps(size, steps, band), r.faces_done >= CUBE_FACES};
 }
 

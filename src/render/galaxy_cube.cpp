@@ -11,17 +11,45 @@ namespace orvessa::render {
 
 using namespace gpu;
 
-float sky_scale(const Vec4f& camera, float brightness) {
-  return static_cast<float>(sky_hold(sky_level({camera[0], camera[1], camera[2]}, camera[3]).mean * brightness));
+SkyLevel sky_level_at(const Vec4f& camera) { return sky_level({camera[0], camera[1], camera[2]}, camera[3]); }
+
+float sky_scale_for(const SkyLevel& level, float brightness) {
+  return static_cast<float>(sky_hold(level.mean * brightness));
+}
+
+float sky_scale(const Vec4f& camera, float brightness) { return sky_scale_for(sky_level_at(camera), brightness); }
+
+Face face_uniform(uint32_t face, const SkyDrawing& d, uint32_t faces_started) {
+  const FaceBasis& basis = FACE_BASES[face];
+  Face uniform;
+  uniform.right = {basis.right[0], basis.right[1], basis.right[2], d.distant_galaxies ? 1.0f : 0.0f};
+  uniform.up = {basis.up[0], basis.up[1], basis.up[2], d.deep_sky_shown ? 1.0f : 0.0f};
+  uniform.fwd = {basis.fwd[0], basis.fwd[1], basis.fwd[2], 0.0f};
+  uniform.cam = d.camera;
+  uniform.params = {d.brightness, 1.0f, d.galaxy_steps, static_cast<float>(faces_started % 997)};
+  return uniform;
+}
+
+void encode_galaxy_band(const CommandEncoder& encoder, const RenderPipeline& pipeline, const BindGroup& face_group,
+                        WGPUTextureView view, uint32_t size, uint32_t first_row, uint32_t rows) {
+  static constexpr WGPUColor OPAQUE_BLACK{0.0, 0.0, 0.0, 1.0};
+  const RenderPassEncoder pass = begin_pass(encoder, "galaxy face", view, first_row == 0 ? &OPAQUE_BLACK : nullptr);
+  const Procs& p = procs();
+  p.render_pass_encoder_set_pipeline(pass.get(), pipeline.get());
+  p.render_pass_encoder_set_bind_group(pass.get(), 0, face_group.get(), 0, nullptr);
+  p.render_pass_encoder_set_scissor_rect(pass.get(), 0, first_row, size, rows);
+  p.render_pass_encoder_draw(pass.get(), 3, 1, 0, 0);
+  p.render_pass_encoder_end(pass.get());
 }
 
 WGPUTextureFormat cube_format(bool rg11b10_renderable) {
   return rg11b10_renderable ? WGPUTextureFormat::RG11B10Ufloat : WGPUTextureFormat::RGBA16Float;
 }
 
+uint32_t cube_texel_bytes(WGPUTextureFormat format) { return format == WGPUTextureFormat::RG11B10Ufloat ? 4 : 8; }
+
 uint64_t cube_bytes(uint32_t size, WGPUTextureFormat format) {
-  const uint64_t texel = format == WGPUTextureFormat::RG11B10Ufloat ? 4 : 8;
-  return texel * size * size * CUBE_FACES;
+  return uint64_t{cube_texel_bytes(format)} * size * size * CUBE_FACES;
 }
 
 GalaxyCube create_galaxy_cubemap(const Device& device, uint32_t size, WGPUTextureFormat format) {
@@ -35,7 +63,10 @@ GalaxyCube create_galaxy_cubemap(const Device& device, uint32_t size, WGPUTextur
   WGPUTextureDescriptor d;
   d.nextInChain = &cube_binding.chain;
   d.label = to_wgpu("galaxy cube");
-  d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
+  // Drawn by the face pass, or filled with rows that a worker drew; read
+  // back only by tests.
+  d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst |
+            WGPUTextureUsage_CopySrc;
   d.size = {size, size, CUBE_FACES};
   d.format = format;
   cube.texture = Texture(p.device_create_texture(device.get(), &d));

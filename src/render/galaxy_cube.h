@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "astro/galaxy_model.h"
 #include "render/gpu/handle.h"
 #include "render/gpu_records.h"
 
@@ -28,6 +29,9 @@ struct GalaxyCube {
 // draw into them, so that the shown cube and the one being drawn together
 // take the memory of one cube of 64-bit texels; 64-bit texels otherwise.
 gpu::WGPUTextureFormat cube_format(bool rg11b10_renderable);
+
+// Bytes of one texel of a cube in `format` (one of cube_format's).
+uint32_t cube_texel_bytes(gpu::WGPUTextureFormat format);
 
 // GPU memory of one cube of edge `size` in `format`, in bytes (no mipmaps).
 uint64_t cube_bytes(uint32_t size, gpu::WGPUTextureFormat format);
@@ -50,15 +54,42 @@ inline constexpr std::array<FaceBasis, CUBE_FACES> FACE_BASES = {{
 
 // A new galaxy cube of edge `size` (texels, above 0) in `format`: the
 // texture, its six face views (layers +X, -X, +Y, -Y, +Z, -Z) and the cube
-// view. A new texture reads as zero, so the cube is black until drawn.
+// view. A new texture reads as zero, so the cube is black until drawn,
+// either by the face pass or by rows written into it.
 GalaxyCube create_galaxy_cubemap(const gpu::Device& device, uint32_t size,
                                  gpu::WGPUTextureFormat format = gpu::WGPUTextureFormat::RGBA16Float);
 
-// The factor on the Milky Way brightness of a refresh from `camera` (the
-// face shader's: galactocentric light-years and the resolved stars' radius):
-// 1 where the sky's mean (sky_level) stays under SKY_CEILING, less where it
-// would not.
+// What one refresh draws, the same for each face and band of it.
+struct SkyDrawing {
+  Vec4f camera{};           // galactocentric light-years; the resolved stars' radius (light-years)
+  float brightness = 0.0f;  // the Milky Way brightness of the faces, held under the ceiling
+  float galaxy_steps = 128.0f;
+  bool distant_galaxies = true;
+  bool deep_sky_shown = false;
+};
+
+// The sky's radiance at brightness 1 as a refresh from `camera` (the face
+// shader's: galactocentric light-years and the resolved stars' radius) draws it.
+SkyLevel sky_level_at(const Vec4f& camera);
+
+// The factor on the Milky Way brightness of a sky of radiance `level`: 1
+// where its mean at `brightness` stays under SKY_CEILING, less where it would not.
+float sky_scale_for(const SkyLevel& level, float brightness);
+// The same for a refresh from `camera`.
 float sky_scale(const Vec4f& camera, float brightness);
+
+// The uniform of face `face` (0 to 5) for `drawing`; `faces_started`
+// seeds the jitter of the ray marches.
+Face face_uniform(uint32_t face, const SkyDrawing& drawing, uint32_t faces_started);
+
+// Encodes rows first_row to first_row + rows - 1 of the face `view` (edge
+// `size`) with the "galaxy" pipeline and the face's bind group, whose
+// uniform the caller has written: a pass "galaxy face" that clears the whole
+// face when the band starts at row 0 and keeps the rows above otherwise,
+// restricted to the band by a scissor rectangle.
+void encode_galaxy_band(const gpu::CommandEncoder& encoder, const gpu::RenderPipeline& pipeline,
+                        const gpu::BindGroup& face_group, gpu::WGPUTextureView view, uint32_t size,
+                        uint32_t first_row, uint32_t rows);
 
 // Texel-steps one frame may spend on the cube: 2^25.
 inline constexpr uint64_t CUBE_BAND_BUDGET = 33554432;

@@ -13,6 +13,7 @@
 #include "render/gpu/objects.h"
 #include "render/planet_maps.h"
 #include "render/renderer.h"
+#include "render/sky_refresh.h"
 #include "render/sky_setup.h"
 #include "render/star_cull.h"
 
@@ -54,19 +55,6 @@ void replace_instances(Renderer& r, const std::optional<std::span<const T>>& lis
     buffer.reset();
   } else {
     buffer = create_buffer_with_records(r.device, label, WGPUBufferUsage_Vertex, *list);
-  }
-}
-
-void take_sky_camera(Renderer& r, const RenderFrame& frame) {
-  if (frame.sky_restart || frame.sky_moved) r.pending_sky = PendingSky{frame.sky_camera, frame.milky_way_brightness};
-  if (frame.sky_restart || r.faces_done >= CUBE_FACES) {
-    if (r.pending_sky) {
-      r.sky_camera = r.pending_sky->camera;
-      r.sky_brightness = r.pending_sky->brightness;
-      r.sky_scale = sky_scale(r.sky_camera, r.sky_brightness);
-      r.restart_sky_refresh();
-    }
-    r.pending_sky.reset();
   }
 }
 
@@ -134,29 +122,6 @@ void upload_lit_stars(Renderer& r, const Globals& g, bool list_changed) {
   r.star_count = static_cast<uint32_t>(list.size());
 }
 
-// On a device that renders on the CPU a band takes the cores the frame's own
-// passes need: it is drawn after the frame is presented, alone, and timed
-// from the moment the queue has finished the frames before it to its own
-// end, which sizes the next band.
-void draw_timed_band(Renderer& r) {
-  const CommandEncoder encoder(procs().device_create_command_encoder(r.device.get(), nullptr));
-  const std::optional<CubeBand> band = encode_cube_refresh(r, encoder);
-  if (!band) return;
-  const CommandBuffer commands(procs().command_encoder_finish(encoder.get(), nullptr));
-  const WGPUCommandBuffer raw = commands.get();
-  Status idle = r.wait_until_idle();
-  const double start = r.band_pacing.seconds();
-  procs().queue_submit(r.queue.get(), 1, &raw);
-  if (idle.ok()) idle = r.wait_until_idle();
-  // Unmeasured, the band leaves the next one's budget as it was.
-  if (idle.ok()) {
-    r.band_pacing.budget = measured_band_budget(r.band_pacing.budget, band->texel_steps, r.band_pacing.seconds() - start);
-  } else {
-    log::warn(LOG_TARGET, "The sky band could not be timed: {}", idle.error());
-  }
-  if (band->finished) finish_sky_refresh(r);
-}
-
 }  // namespace
 
 std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
@@ -199,6 +164,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     deep_sky_shown = frame.deep_sky_shown;
     restart_sky_refresh();
   }
+  advance_sky_worker(*this);
   std::vector<uint32_t> map_index;
   if (!frame.bodies.empty()) map_index = upload_bodies(*this, frame);
   upload_list(*this, frame.lines, "lines", lines_buffer, lines_capacity);
@@ -210,7 +176,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   encoder_descriptor.label = to_wgpu("frame");
   const CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
   // A GPU draws the band with the frame, before the scene.
-  const std::optional<CubeBand> band = band_pacing.measured ? std::nullopt : encode_cube_refresh(*this, encoder);
+  const bool band_in_frame = !band_pacing.measured && !sky_worker;
+  const std::optional<CubeBand> band = band_in_frame ? encode_cube_refresh(*this, encoder) : std::nullopt;
   encode_scene(*this, encoder, frame, map_index);
   encode_bloom(*this, encoder);
   const GraphicsSettings& s = applied_settings;

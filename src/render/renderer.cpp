@@ -197,9 +197,6 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   if (!info.ok()) return std::move(info).take_error();
   r.adapter_description = adapter_description(*info);
   log::info(LOG_TARGET, "Using adapter {}", r.adapter_description);
-  // Where the GPU is the CPU, a band of the fixed budget holds a frame for
-  // seconds. Offscreen renderers (tests, benchmarks) keep the fixed bands.
-  if (!offscreen && info->type == WGPUAdapterType::CPU) r.band_pacing = BandPacing::measured_on_cpu();
   platform::startup_mark("GPU adapter");
 
   Result<WGPULimits> adapter_caps = adapter_limits(*adapter);
@@ -219,6 +216,15 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   if (!offscreen) {
     r.blob_cache = std::make_shared<BlobCache>(platform::gpu_cache_dir());
     request.extensions = r.blob_cache->extension();
+  }
+  // Where the GPU is the CPU, a band of the fixed budget holds a frame for
+  // seconds: a window's sky is drawn by a worker beside the frames, or, when
+  // its thread cannot start, in measured bands. Offscreen renderers (tests,
+  // benchmarks) keep the fixed bands.
+  if (!offscreen && info->type == WGPUAdapterType::CPU) {
+    r.sky_worker =
+        SkyWorker::start(SkyWorkerSetup{info->backend, request.features, request.limits, r.blob_cache, r.cube_format});
+    if (!r.sky_worker) r.band_pacing = BandPacing::measured_on_cpu();
   }
   OutputChoices choices;
   if (offscreen) {

@@ -27,6 +27,7 @@
 #include "render/planet_maps.h"
 #include "render/post.h"
 #include "render/shader_warmup.h"
+#include "render/sky_worker.h"
 #include "render/texture_worker.h"
 #include "render/window.h"
 
@@ -137,13 +138,15 @@ struct Renderer {
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
   uint32_t deep_sky_count = 0;
 
-  // The sky cubes (sky_setup.h): the refresh draws into the next cube and
-  // swaps it in once all six faces are drawn; the passes only sample the
-  // shown one, so the sky on screen never mixes two places. Until the shown
-  // cube has held a whole sky, the refresh draws into it directly.
+  // The sky cubes (sky_setup.h, sky_refresh.h): a refresh fills the next
+  // cube, which takes the shown one's place once all six faces are whole;
+  // the passes only sample the shown one, so the sky on screen is always one
+  // whole sky, drawn from one place (black at set-up). A sky worker first
+  // fills a small cube, shown as soon as it is whole.
   std::optional<GalaxyCube> galaxy_cube;       // the shown cube
-  std::optional<GalaxyCube> next_galaxy_cube;  // the cube being drawn; made when a refresh needs it
-  bool sky_drawn = false;                      // the shown cube holds a whole refresh
+  std::optional<GalaxyCube> next_galaxy_cube;  // the cube being filled; made when a refresh needs it
+  std::optional<GalaxyCube> coarse_cube;       // the small cube a worker fills first
+  std::optional<DrawnSky> shown_sky;           // what the shown cube holds; none: black
   uint32_t cube_size = INITIAL_CUBE_SIZE;      // edge of the cube the refresh draws (the setting)
   gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
   gpu::BindGroup sky_bind_group;          // "sky bg": needs the cube
@@ -155,9 +158,17 @@ struct Renderer {
   uint32_t face_rows_done = 0;   // rows of the face being refreshed already drawn
   uint32_t faces_started = 1;    // face refreshes begun since start-up, plus one; never reset
   BandPacing band_pacing;        // the fixed budget; measured on a device that renders on the CPU
+  // A window on a device that renders on the CPU: the worker that draws the
+  // refreshes beside the frames (none elsewhere, or when it failed: then the
+  // frames draw measured bands).
+  std::unique_ptr<SkyWorker> sky_worker;
+  uint64_t sky_refresh = 0;      // raised by every restart: a worker's rows of another refresh are dropped
+  bool sky_job_sent = false;     // the worker has the running refresh
+  uint64_t coarse_rows_done = 0; // rows of the small cube written, all faces
   Vec4f sky_camera = {0.0f, 0.0f, 0.0f, 100.0f};
   float sky_brightness = 1.0f;
   float sky_scale = 1.0f;        // factor on sky_brightness holding the refreshed sky under SKY_CEILING
+  SkyLevel sky_level;            // the refreshed sky's radiance at brightness 1 (sky_level at sky_camera)
   std::optional<PendingSky> pending_sky;
   GraphicsSettings applied_settings;
   bool deep_sky_shown = false;
@@ -200,6 +211,9 @@ struct Renderer {
   void restart_sky_refresh() {
     faces_done = 0;
     face_rows_done = 0;
+    ++sky_refresh;
+    sky_job_sent = false;
+    coarse_rows_done = 0;
   }
 
   // Blocks until the GPU has finished the work submitted so far.

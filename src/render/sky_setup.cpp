@@ -32,20 +32,13 @@ void create_sky_objects(Renderer& r) {
 void replace_galaxy_cube(Renderer& r, uint32_t size) {
   r.cube_size = size;
   r.next_galaxy_cube.reset();
+  r.coarse_cube.reset();
   r.galaxy_cube.reset();  // before the new one, so that two never coexist with a third
   r.galaxy_cube = create_galaxy_cubemap(r.device, size, r.cube_format);
-  r.sky_drawn = false;
+  r.shown_sky.reset();
 }
 
 GalaxyCube& refresh_target(Renderer& r) {
-  if (!r.sky_drawn) {
-    if (!r.galaxy_cube || r.galaxy_cube->size != r.cube_size) {
-      replace_galaxy_cube(r, r.cube_size);
-      create_sky_bind_group(r);
-      create_body_bind_group(r);
-    }
-    return *r.galaxy_cube;
-  }
   if (!r.next_galaxy_cube || r.next_galaxy_cube->size != r.cube_size) {
     // The old one goes first, so the two cubes of different sizes never
     // coexist with a third.
@@ -55,13 +48,20 @@ GalaxyCube& refresh_target(Renderer& r) {
   return *r.next_galaxy_cube;
 }
 
-void finish_sky_refresh(Renderer& r) {
-  r.sky_drawn = true;
-  if (!r.next_galaxy_cube) return;
-  r.galaxy_cube = std::move(r.next_galaxy_cube);
-  r.next_galaxy_cube.reset();
+void show_cube(Renderer& r, GalaxyCube cube) {
+  r.galaxy_cube.reset();
+  r.galaxy_cube = std::move(cube);
+  r.shown_sky = DrawnSky{r.sky_level, static_cast<double>(r.sky_brightness * r.sky_scale)};
   create_sky_bind_group(r);
   create_body_bind_group(r);
+}
+
+void finish_sky_refresh(Renderer& r) {
+  if (!r.next_galaxy_cube) return;
+  GalaxyCube next = std::move(*r.next_galaxy_cube);
+  r.next_galaxy_cube.reset();
+  r.coarse_cube.reset();
+  show_cube(r, std::move(next));
 }
 
 }  // namespace orvessa::render

@@ -21,16 +21,19 @@ void create_sky_objects(Renderer& renderer);
 // rebuilds the bind groups that refer to the cube.
 void replace_galaxy_cube(Renderer& renderer, uint32_t size);
 
-// The cube the refresh draws into. Until the shown cube has held a whole sky
-// that is the shown cube itself (made anew, black, when it has another edge
-// than the wanted `cube_size`); after that the next cube, made (black) when
-// there is none of the wanted edge.
+// The cube the refresh fills: the next cube, made (black) when there is
+// none of the wanted edge. The shown cube is never drawn into, so the sky on
+// screen never shows a face before it is drawn, nor faces drawn for two places.
 GalaxyCube& refresh_target(Renderer& renderer);
 
-// A finished refresh: the shown cube now holds a whole sky. When the refresh
-// drew into the next cube, that becomes the shown one, the sky and body bind
-// groups are rebuilt on it and the old one is released (a refresh comes
-// only after a long trip; the idle cube would hold its memory till then).
+// A cube that holds a whole sky, drawn for the running refresh, becomes the
+// shown one: the sky and body bind groups are rebuilt on it and the cube it
+// replaces is released (a refresh comes only after a long trip; an idle
+// cube would hold its memory till then).
+void show_cube(Renderer& renderer, GalaxyCube cube);
+
+// A finished refresh: the next cube is shown, and the small one a worker
+// filled first, if any, is released.
 void finish_sky_refresh(Renderer& renderer);
 
 }  // namespace orvessa::render

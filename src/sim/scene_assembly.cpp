@@ -78,11 +78,11 @@ ExposureTarget exposure_target(const Sim& sim) {
   }
   // What is on screen may ask for less: where no body lights the scene the
   // rule above asks for the most the exposure goes to.
-  if (sim.sky_estimate) target = std::min(target, metered_exposure(sim, *sim.sky_estimate));
+  target = std::min(target, metered_exposure(sim));
   return {target, black_hole_near};
 }
 
-double metered_exposure(const Sim& sim, const SkyLevel& sky) {
+double metered_exposure(const Sim& sim) {
   const double tan_half = std::tan(sim.fov / 2.0);
   const MeterView view{.forward = quat_rotate(sim.orientation, {0.0, 0.0, -1.0}),
                        .right = quat_rotate(sim.orientation, {1.0, 0.0, 0.0}),
@@ -90,9 +90,10 @@ double metered_exposure(const Sim& sim, const SkyLevel& sky) {
                        .tan_half_height = tan_half,
                        .aspect = sim.viewport[0] / sim.viewport[1],
                        .pixel_angle = 2.0 * tan_half / sim.render_size[1]};
-  // The sky as the refresh draws it: held under its ceiling.
-  const double brightness = sim.milky_way_brightness;
-  const double sky_radiance = sky_toward(sky, view.forward) * brightness * sky_hold(sky.mean * brightness);
+  // The sky on screen, as it was drawn: held under its ceiling, from where
+  // the camera was then.
+  const double sky_radiance =
+      sim.shown_sky ? sky_toward(sim.shown_sky->level, view.forward) * sim.shown_sky->brightness : 0.0;
   const double gain = metered_gain(stars_on_screen(sim.star_meter, view), sky_radiance, sim.star_brightness,
                                    view.pixel_angle, crowded_sigma(sim.star_meter.density(), view.pixel_angle));
   return exposure_of(gain);

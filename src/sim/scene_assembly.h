@@ -10,8 +10,7 @@ namespace orvessa {
 // The exposure target, and whether the black-hole rule (camera within 2000
 // radii of a black-hole root) applies. The target follows the light of the
 // active system's root (its irradiance, or a black hole's disc) and is no
-// more than the metered exposure of the stars and sky on screen, once the
-// sky has been estimated (`sky_estimate`).
+// more than the metered exposure of the stars and sky on screen.
 struct ExposureTarget {
   double target = 0.0;
   bool black_hole_near = false;
@@ -19,9 +18,9 @@ struct ExposureTarget {
 
 ExposureTarget exposure_target(const Sim& sim);
 
-// The exposure at which the stars and the sky on screen (the sky as `sky`
-// estimates it) meet the meter's key, at most the highest exposure.
-double metered_exposure(const Sim& sim, const SkyLevel& sky);
+// The exposure at which the stars and the sky on screen (`shown_sky`, none
+// a black sky) meet the meter's key, at most the highest exposure.
+double metered_exposure(const Sim& sim);
 
 // View-projection of the camera's rotation (the camera at the origin): an
 // infinite reversed-depth perspective with near plane 0.001, column-major.

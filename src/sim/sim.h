@@ -162,9 +162,14 @@ struct Sim {
   double milky_way_brightness = 0.003;  // the setting galaxy_brightness x 0.003
   double sky_gain = 1.0;
   // The sky's radiance at brightness 1 where it was last estimated (absent:
-  // not yet), for the exposure's meter and the sky gain near a black hole.
+  // not yet), for the sky gain near a black hole.
   std::optional<SkyLevel> sky_estimate;
   Vec3d sky_estimate_at{};
+  // The sky the renderer shows (absent: a black one), as the redraw driver
+  // last took it from the renderer: what the exposure's meter sees. It was
+  // drawn from where the camera was then, which a trip leaves far behind
+  // until the new sky is drawn.
+  std::optional<DrawnSky> shown_sky;
   bool show_orbits = true;
   bool show_labels = true;
 

@@ -132,6 +132,9 @@ std::vector<Picture> pictures_at(Renderer& r, const Vec3d& place, std::initializ
   sim.stars_changed = false;
   for (int i = 0; i < 20 && r.faces_done < CUBE_FACES; ++i) r.render_frame(app::fill_render_frame(sim, false));
   EXPECT_EQ(r.faces_done, CUBE_FACES);
+  // The eye adapts to the sky now shown, as the redraw driver hands it over.
+  sim.shown_sky = r.shown_sky;
+  for (int i = 0; i < 30; ++i) step();
   sim.stars_changed = true;
   std::vector<Picture> out;
   for (double bias : biases) {

@@ -585,9 +585,8 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
 
   // A new cube size restarts the refresh into a cube of that size; from the
   // Sun, 64 rows at 128 steps fit one frame: a face a frame, in the order +X,
-  // -X, +Y, -Y, +Z, -Z. The cube shown at set-up is black, with no sky to
-  // keep: a cube of the new size takes its place with its bind groups, and
-  // each face shows as soon as it is drawn.
+  // -X, +Y, -Y, +Z, -Z. The cube shown at set-up stays black until the new
+  // one is whole; then the new one takes its place with its bind groups.
   RenderFrame f;
   f.cube_res = 64;
   f.sky_restart = true;
@@ -601,11 +600,11 @@ TEST(Renderer, CubeRefreshDrawsBandsFaceAfterFace) {
     EXPECT_EQ(r.face_rows_done, 0u);
     EXPECT_EQ(r.faces_started, 1 + frame);
     for (uint32_t face = 0; face < CUBE_FACES; ++face) {
-      EXPECT_EQ(face_seen(r, face) > 0, face < frame) << "face " << face << " after frame " << frame;
+      EXPECT_EQ(face_seen(r, face) > 0, frame == 6) << "face " << face << " after frame " << frame;
     }
+    EXPECT_EQ(r.sky_bind_group.get() == old_sky, frame < 6) << "frame " << frame;
   }
   EXPECT_EQ(r.galaxy_cube->size, 64u);
-  EXPECT_NE(r.sky_bind_group.get(), old_sky);
   r.render_frame(f);
   EXPECT_EQ(r.faces_started, 7u) << "a finished refresh draws nothing more";
 

@@ -1,8 +1,7 @@
 // The sky on screen during a galaxy cube refresh: the refresh draws into a
 // second cube, and the shown one changes only when all six faces are done,
-// also when the sky resolution changes; the first sky, with nothing before
-// it, shows each face as it is drawn; bands timed on a device that renders on
-// the CPU; and what the two cubes cost.
+// also for the first sky and when the sky resolution changes; bands timed on
+// a device that renders on the CPU; and what the two cubes cost.
 #include <gtest/gtest.h>
 
 #include "render/galaxy_cube.h"
@@ -90,11 +89,11 @@ TEST(SkyCubes, TheShownSkyChangesOnlyWhenTheNextIsWhole) {
   EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
 }
 
-// The first sky has nothing before it to keep: it is drawn straight into
-// the shown cube, a face showing as soon as it is drawn. With a budget of
-// 16 rows of the 64 at 128 steps a face takes four frames. A later refresh
-// goes to the second cube again.
-TEST(SkyCubes, TheFirstSkyShowsEachFaceAsItIsDrawn) {
+// The first sky, with only black before it, is drawn apart too and shown
+// whole: with a budget of 16 rows of the 64 at 128 steps a face takes four
+// frames, and until the sixth face is done every face of the shown sky
+// stays black; on the frame after it, every face shows the sky.
+TEST(SkyCubes, TheFirstSkyAppearsWhole) {
   Result<Renderer> made = small_renderer();
   ORV_NEED(made, "A GPU renderer");
   Renderer& r = *made;
@@ -109,18 +108,12 @@ TEST(SkyCubes, TheFirstSkyShowsEachFaceAsItIsDrawn) {
     r.render_frame(f);
     f.sky_restart = false;
     ASSERT_EQ(r.faces_done, frame / 4) << "frame " << frame;
-    EXPECT_FALSE(r.next_galaxy_cube.has_value()) << "frame " << frame;
+    EXPECT_EQ(r.shown_sky.has_value(), frame == 24) << "frame " << frame;
     for (uint32_t face = 0; face < CUBE_FACES; ++face) {
-      if (face < r.faces_done) EXPECT_GT(test::face_seen(r, face), 0) << "face " << face << " after frame " << frame;
-      if (face > r.faces_done) EXPECT_EQ(test::face_seen(r, face), 0) << "face " << face << " after frame " << frame;
+      EXPECT_EQ(test::face_seen(r, face) > 0, frame == 24) << "face " << face << " after frame " << frame;
     }
   }
-  EXPECT_TRUE(r.sky_drawn);
-
-  ask_for_a_black_sky(f);
-  r.render_frame(f);
-  EXPECT_TRUE(r.next_galaxy_cube.has_value()) << "the second sky is drawn apart";
-  for (uint32_t face = 0; face < CUBE_FACES; ++face) EXPECT_GT(test::face_seen(r, face), 0) << "face " << face;
+  EXPECT_FALSE(r.next_galaxy_cube.has_value()) << "the filled cube is the shown one";
   ASSERT_TRUE(r.wait_until_idle().ok());
   EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
 }
@@ -169,8 +162,48 @@ TEST(SkyCubes, TimedBandsAreSizedByWhatTheLastOneCost) {
   EXPECT_EQ(presented_at_start, after_its_frame) << "each band starts once its frame is presented";
 
   while (r.faces_done < CUBE_FACES) frame();
-  EXPECT_TRUE(r.sky_drawn);
+  EXPECT_TRUE(r.shown_sky.has_value());
   for (uint32_t face = 0; face < CUBE_FACES; ++face) EXPECT_GT(test::face_seen(r, face), 0) << "face " << face;
+  ASSERT_TRUE(r.wait_until_idle().ok());
+  EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
+}
+
+// Where bands are timed a refresh takes a minute or more: a move restarts
+// the running refresh from the new place at once, rather than finishing the
+// sky of a place the camera has left and only then starting the new one.
+// The sky on screen stays black until the new refresh is whole, and is then
+// the new place's.
+TEST(SkyCubes, WhereBandsAreTimedAMoveRestartsTheRefresh) {
+  Result<Renderer> made = small_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  test::LogCapture log;
+  r.band_pacing = BandPacing::measured_on_cpu();
+  r.band_pacing.budget = 8 * 64 * 128;  // eight rows of the 64 at 128 steps
+  double now = 40.0;
+  r.band_pacing.seconds = [&] { return now += 0.025; };  // each band takes its 25 ms
+  RenderFrame f;
+  f.cube_res = 64;
+  f.milky_way_brightness = 0.02f;
+  f.sky_camera = SUN;
+  f.sky_restart = true;
+  for (int i = 0; i < 3; ++i) {
+    r.render_frame(f);
+    f.sky_restart = false;
+  }
+  const uint32_t drawn = r.faces_done * 64 + r.face_rows_done;
+  ASSERT_GT(drawn, 0u);
+  constexpr Vec4f TOWARD_THE_BULGE = {1200.0f, 40.0f, 9000.0f, 150.0f};
+  f.sky_camera = TOWARD_THE_BULGE;
+  f.sky_moved = true;
+  r.render_frame(f);
+  f.sky_moved = false;
+  EXPECT_EQ(r.sky_camera, TOWARD_THE_BULGE);
+  EXPECT_LT(r.faces_done * 64 + r.face_rows_done, drawn) << "the refresh started again";
+  EXPECT_FALSE(r.shown_sky.has_value());
+  while (r.faces_done < CUBE_FACES) r.render_frame(f);
+  ASSERT_TRUE(r.shown_sky.has_value());
+  EXPECT_NEAR(r.shown_sky->level.mean, sky_level_at(TOWARD_THE_BULGE).mean, 1e-9) << "the new place's sky";
   ASSERT_TRUE(r.wait_until_idle().ok());
   EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
 }

@@ -223,8 +223,8 @@ class SharedRenderer : public ::testing::Test {
 };
 
 // Draws `frame` and reads the image back, leaving the galaxy cube and its
-// refresh as they were: the frame takes the renderer's applied settings, and
-// no band is drawn; the cube is only sampled.
+// refresh as they were: the frame takes the renderer's applied settings, no
+// band is drawn and no row of a sky worker taken; the cube is only sampled.
 inline render::Screenshot still_frame(render::Renderer& r, render::RenderFrame frame) {
   const render::GraphicsSettings& s = r.applied_settings;
   frame.render_scale = s.render_scale;
@@ -237,8 +237,11 @@ inline render::Screenshot still_frame(render::Renderer& r, render::RenderFrame f
   frame.sky_moved = false;
   const uint32_t faces = r.faces_done, rows = r.face_rows_done;
   r.faces_done = render::CUBE_FACES;
+  // A sky worker's rows wait for the next frame of the refresh.
+  std::unique_ptr<render::SkyWorker> worker = std::move(r.sky_worker);
   frame.screenshot = true;
   std::optional<render::Screenshot> shot = r.render_frame(frame);
+  r.sky_worker = std::move(worker);
   r.faces_done = faces;
   r.face_rows_done = rows;
   EXPECT_TRUE(shot.has_value()) << "the frame was not drawn";

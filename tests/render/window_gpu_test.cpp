@@ -215,6 +215,9 @@ TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
   auto start = [](bool one_by_one) -> Result<Renderer> {
     Result<Renderer> r = renderer_in_new_window(one_by_one);
     if (!r.ok()) return r;
+    // The sky worker's device would add its own entries at a time of its
+    // own, after the frames or not: these starts keep to the window's.
+    r->sky_worker.reset();
     RenderFrame f;
     for (int i = 0; i < 3; ++i) r->render_frame(f);  // the bodies join on the second
     if (Status idle = r->wait_until_idle(); !idle.ok()) return std::move(idle).take_error();

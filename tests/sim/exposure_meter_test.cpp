@@ -106,8 +106,17 @@ TEST(ExposureMeter, TheGainThatKeepsThePictureAtTheKey) {
 
 constexpr double L_SUN = 3.828e26;
 
-// A sky estimate of one radiance all round, taken where the camera is.
-void uniform_sky(Sim& sim, double radiance) {
+// A sky of one radiance all round, drawn at the brightness `sim` asks for
+// (held under the ceiling, as the renderer draws it) and shown.
+void show_uniform_sky(Sim& sim, double radiance) {
+  SkyLevel level;
+  level.radiance.fill(radiance);
+  level.brightest = level.mean = radiance;
+  sim.shown_sky = DrawnSky{level, sim.milky_way_brightness * sky_hold(radiance * sim.milky_way_brightness)};
+}
+
+// The same where the camera is, as the sky estimate.
+void estimate_uniform_sky(Sim& sim, double radiance) {
   SkyLevel level;
   level.radiance.fill(radiance);
   level.brightest = level.mean = radiance;
@@ -118,17 +127,24 @@ void uniform_sky(Sim& sim, double radiance) {
 // The exposure target with the meter: a sky as bright as the bulge's (mean
 // 1000 at brightness 0.003, held down to 1) asks for gain 0.08, exposure
 // 250 x 0.08^(1 / 0.35) = 0.183616; a sky as faint as the Sun's (4.71)
-// leaves the most, 250. Near a star the star's light sets a lower target
-// and the meter changes nothing (0.0019 at 1 AU from the Sun).
+// leaves the most, 250. What counts is the sky on screen, not the one where
+// the camera is: flying from the bulge, the bright sky stays shown until the
+// faint one is drawn, and so does the low exposure; flying there, the faint
+// one stays shown, and the high exposure. Near a star the star's light sets
+// a lower target and the meter changes nothing (0.0019 at 1 AU from the Sun).
 TEST(ExposureMeter, TheTargetFollowsWhatIsOnScreen) {
   test::SimFixture f;
   f.sim.system.reset();
   f.sim.fov = PI / 3.0;
   f.sim.milky_way_brightness = 0.003;
-  uniform_sky(f.sim, 1000.0);
+  show_uniform_sky(f.sim, 1000.0);
+  estimate_uniform_sky(f.sim, 4.71);
   EXPECT_NEAR(exposure_target(f.sim).target, 0.183616, 1e-5);
-  uniform_sky(f.sim, 4.71);
+  show_uniform_sky(f.sim, 4.71);
+  estimate_uniform_sky(f.sim, 1000.0);
   EXPECT_EQ(exposure_target(f.sim).target, 250.0);
+  f.sim.shown_sky.reset();
+  EXPECT_EQ(exposure_target(f.sim).target, 250.0) << "no sky shown yet: a black one";
 
   BodyRecord sun;
   sun.name = "Root";
@@ -142,7 +158,7 @@ TEST(ExposureMeter, TheTargetFollowsWhatIsOnScreen) {
   system.positions = {{}};
   add_metres(f.sim.camera, {1.496e11, 0.0, 0.0});
   f.sim.system = system;
-  uniform_sky(f.sim, 1000.0);
+  show_uniform_sky(f.sim, 1000.0);
   EXPECT_NEAR(exposure_target(f.sim).target, 0.25 / (L_SUN / (4 * PI * 1.496e11 * 1.496e11) * 0.3 / PI + 0.001),
               1e-12);
 }
