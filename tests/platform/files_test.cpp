@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/splitmix.h"
+#include "platform/io_error.h"
 
 #include "support/test_support.h"
 
@@ -154,14 +156,28 @@ TEST(AtomicWrite, CreateNewRefusesAnExistingFile) {
   EXPECT_FALSE(fresh.file.write_all(std::string_view("x")));
 }
 
-TEST(Files, ReadFileReportsFoldersAndMissingFiles) {
+TEST(Files, ReadFileReadsOnlyRegularFilesAndNeverWaits) {
   TempDir dir;
   EXPECT_EQ(read_file(dir / "missing").error, std::errc::no_such_file_or_directory);
   EXPECT_EQ(read_file(dir.path()).error, std::errc::is_a_directory);
+  const Path fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would wait for good
+  const Path link = dir / "settings.cfg";
+  std::filesystem::create_symlink("/dev/zero", link);  // endless bytes
+  for (const Path& p : {fifo, link, Path("/dev/null")}) {
+    const ReadResult r = read_file(p);
+    EXPECT_EQ(r.error, FileRefusal::NotRegularFile) << p;
+    EXPECT_EQ(io_error_text(r.error), "Not a regular file") << p;
+    EXPECT_TRUE(r.bytes.empty());
+  }
   write_text(dir / "f", std::string("a\0b", 3));
   ReadResult r = read_file(dir / "f");
   ASSERT_FALSE(r.error);
   EXPECT_EQ(r.bytes, std::string("a\0b", 3));
+  // The system's own files that say their size is 0 are read whole.
+  const ReadResult status = read_file("/proc/self/status");
+  ASSERT_FALSE(status.error);
+  EXPECT_NE(status.bytes.find("\nPid:"), std::string::npos);
 }
 
 }  // namespace
