@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/splitmix.h"
 #include "platform/io_error.h"
 
+#include "support/system_faults.h"
 #include "support/test_support.h"
 
 namespace orvessa::platform {
@@ -178,6 +180,35 @@ TEST(Files, ReadFileReadsOnlyRegularFilesAndNeverWaits) {
   const ReadResult status = read_file("/proc/self/status");
   ASSERT_FALSE(status.error);
   EXPECT_NE(status.bytes.find("\nPid:"), std::string::npos);
+}
+
+// A write may store fewer bytes than it was asked to (a slow device, a
+// signal): each one goes on from the byte where the last one stopped. The
+// bytes never repeat, so a write that starts again from the front shows.
+TEST(Files, WritesCutShortGoOnWhereTheyStopped) {
+  std::string bytes(20011, '\0');
+  uint64_t seed = 7340033;
+  for (char& c : bytes) c = static_cast<char>(splitmix_next(seed));
+  using Writer = std::function<std::error_code(const Path&, std::string_view)>;
+  const std::pair<const char*, Writer> writers[] = {
+      {"plain", [](const Path& p, std::string_view b) { return write_file(p, b); }},
+      {"atomic", [](const Path& p, std::string_view b) { return write_file_atomic(p, b); }},
+      {"replacing", [](const Path& p, std::string_view b) { return write_file_replacing(p, b); }},
+  };
+  // Cut where a page ends, at an odd stride, and at every byte.
+  for (const uint64_t cut_every : {uint64_t{4093}, uint64_t{7}, uint64_t{1}}) {
+    for (const auto& [what, write] : writers) {
+      SCOPED_TRACE(std::string(what) + ", cut every " + std::to_string(cut_every) + " bytes");
+      TempDir dir;
+      const Path target = dir / "settings.cfg";
+      test::FileWriteFaults::Plan plan;
+      plan.cut_every = cut_every;
+      const test::FileWriteFaults faults(dir.path(), plan);
+      ASSERT_FALSE(write(target, bytes));
+      EXPECT_GT(faults.cut_writes(), 0u);
+      EXPECT_TRUE(read_text(target) == bytes) << "the file differs from what was written";
+    }
+  }
 }
 
 }  // namespace
