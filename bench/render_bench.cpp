@@ -93,13 +93,16 @@ void BM_EncodePng1920x1080(benchmark::State& st) {
 }
 BENCHMARK(BM_EncodePng1920x1080)->Unit(benchmark::kMillisecond);
 
-// The writer thread's whole body: encode and write the file (the pixels are
-// copied in each round, as the thread receives its own).
+// The writer thread's whole body: encode and write the file, flushed to disk
+// (the pixels are copied in each round, as the thread receives its own). A
+// screenshot never replaces a file, so each round takes the next free name.
 void BM_WritePng1920x1080(benchmark::State& st) {
   const std::vector<uint8_t> pixels = noise(1920 * 1080 * 3);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvessa-png-bench";
+  std::filesystem::remove_all(folder);
   for (auto _ : st) {
-    if (!write_png(folder, pixels, folder / "shot.png", 1920, 1080).ok()) st.SkipWithError("the write failed");
+    if (!write_png(folder, pixels, folder / "shot.png", 1920, 1080, PngName::NumberedIfTaken).ok())
+      st.SkipWithError("the write failed");
   }
   std::filesystem::remove_all(folder);
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 1920 * 1080 * 3);

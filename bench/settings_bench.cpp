@@ -1,6 +1,7 @@
 // settings.cfg with 1,000 bookmarks: building the text, parsing it, and the
-// whole safe save as the event-loop thread runs it (read and parse the file on
-// disk, write, read back, atomic replace with flush to disk).
+// whole safe save as the settings writer runs it, waited for (write, read
+// back, atomic replace with flush to disk; the file it wrote itself is not
+// read again).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -19,6 +20,7 @@ struct State {
   std::vector<Bookmark> bookmarks;
   double autosave_countdown = 0.0;
   StatusMessage status;
+  SettingsSaves settings_saves;
 };
 
 std::vector<Bookmark> many_bookmarks(size_t n) {
@@ -71,7 +73,11 @@ void BM_SaveSettings(benchmark::State& st) {
   State s;
   s.bookmarks = many_bookmarks(1000);
   if (!save_settings(s)) st.SkipWithError("first save failed");  // the file (and later the backup) exist from here on
+  bool wider = false;
   for (auto _ : st) {
+    // A save of what the file holds already writes nothing: each round changes a value.
+    wider = !wider;
+    s.settings.fov = wider ? 61.0 : 60.0;
     if (!save_settings(s)) st.SkipWithError("save failed");
   }
   std::filesystem::remove_all(dir);

@@ -22,9 +22,6 @@ namespace orvessa::app {
 
 namespace {
 
-// Presses kept that the shell has not asked for: SDL's own text served them.
-constexpr size_t KEPT_PRESSES = 64;
-
 const XEvent* x_event(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return nullptr;
   return &event.syswm.msg->msg.x11.event;
@@ -128,17 +125,57 @@ KeyTextWatch::~KeyTextWatch() {
   if (stop_fd_ >= 0) close(stop_fd_);
 }
 
-std::optional<std::string> KeyTextWatch::take(const KeyStroke& press) {
-  for (Polled<KeyText> p = texts_.try_recv(); p.value; p = texts_.try_recv()) {
-    seen_.push_back(std::move(*p.value));
-    if (seen_.size() > KEPT_PRESSES) seen_.pop_front();
-  }
-  const auto found =
-      std::find_if(seen_.begin(), seen_.end(), [&](const KeyText& k) { return k.press == press; });
-  if (found == seen_.end()) return std::nullopt;
+void PressTexts::add(KeyText text) {
+  if (met_ && (text.press == *met_ || earlier(text.press, *met_))) return;  // the shell is past it
+  kept_.push_back(std::move(text));
+  if (kept_.size() > KEPT_PRESSES) kept_.pop_front();
+}
+
+bool PressTexts::earlier(const KeyStroke& a, const KeyStroke& b) {
+  // The server's milliseconds wrap after 49 days: the difference tells.
+  return static_cast<int32_t>(a.time - b.time) < 0;
+}
+
+void PressTexts::met(const KeyStroke& press) {
+  if (!met_ || !earlier(press, *met_)) met_ = press;
+}
+
+std::deque<KeyText>::iterator PressTexts::find(const KeyStroke& press) {
+  return std::find_if(kept_.begin(), kept_.end(), [&](const KeyText& k) { return k.press == press; });
+}
+
+std::optional<std::string> PressTexts::take(const KeyStroke& press) {
+  met(press);
+  const auto found = find(press);
+  if (found == kept_.end()) return std::nullopt;
   std::string text = std::move(found->text);
-  seen_.erase(seen_.begin(), found + 1);
+  kept_.erase(kept_.begin(), found + 1);
   return text;
+}
+
+void PressTexts::passed(const KeyStroke& press) {
+  met(press);
+  const auto found = find(press);
+  if (found != kept_.end()) kept_.erase(kept_.begin(), found + 1);
+}
+
+void KeyTextWatch::receive() {
+  for (Polled<KeyText> p = texts_.try_recv(); p.value; p = texts_.try_recv()) seen_.add(std::move(*p.value));
+}
+
+std::optional<std::string> KeyTextWatch::take(const KeyStroke& press) {
+  receive();
+  return seen_.take(press);
+}
+
+void KeyTextWatch::passed(const KeyStroke& press) {
+  receive();
+  seen_.passed(press);
+}
+
+size_t KeyTextWatch::kept() {
+  receive();
+  return seen_.size();
 }
 
 }  // namespace orvessa::app

@@ -39,6 +39,36 @@ struct KeyText {
   std::string text;  // UTF-8, one character, never a control character
 };
 
+// The texts the watch received that the shell may still ask for, oldest
+// first. The shell meets the presses in the order the watch does and asks
+// only about the one it met last, so once a press is taken or passed, it and
+// every press before it are dropped, and a text the watch hears of only after
+// the shell met its press (or a later one) is not kept. At most KEPT_PRESSES
+// are kept whatever happens.
+class PressTexts {
+ public:
+  static constexpr size_t KEPT_PRESSES = 64;
+
+  // A press the watch saw type `text`, in the order of the presses; dropped
+  // when the shell has met that press or a later one.
+  void add(KeyText text);
+  // The text the press typed, once; nothing when none was seen for it.
+  std::optional<std::string> take(const KeyStroke& press);
+  // The press typed through SDL: its text is not wanted.
+  void passed(const KeyStroke& press);
+  size_t size() const { return kept_.size(); }
+
+ private:
+  // Whether press `a` came before press `b`, by the server's time stamps.
+  static bool earlier(const KeyStroke& a, const KeyStroke& b);
+  // The shell has met `press`: it asks for nothing before it from now on.
+  void met(const KeyStroke& press);
+  // The press's place in the list, or the end.
+  std::deque<KeyText>::iterator find(const KeyStroke& press);
+  std::deque<KeyText> kept_;
+  std::optional<KeyStroke> met_;  // the latest press the shell took or passed
+};
+
 // The key press that one of SDL's window-manager events carries; nothing for
 // every other event.
 std::optional<KeyStroke> x_key_press(const SDL_Event& event);
@@ -61,13 +91,21 @@ class KeyTextWatch {
   // it. Presses the watch saw before it are forgotten: the shell asks in the
   // order of the presses.
   std::optional<std::string> take(const KeyStroke& press);
+  // SDL typed the press itself: neither it nor any press before it will be
+  // asked for. The shell tells the watch of every such press, so texts never
+  // pile up while SDL types them all.
+  void passed(const KeyStroke& press);
+  // The texts kept for presses the shell may still ask about.
+  size_t kept();
 
  private:
   KeyTextWatch(Receiver<KeyText> texts, int stop_fd) : texts_(std::move(texts)), stop_fd_(stop_fd) {}
+  // Moves what the worker sent into `seen_`.
+  void receive();
 
   Receiver<KeyText> texts_;
-  std::deque<KeyText> seen_;  // received, not yet asked for, oldest first
-  int stop_fd_ = -1;          // the write end of the worker's stop pipe; closing it ends the worker
+  PressTexts seen_;
+  int stop_fd_ = -1;  // the write end of the worker's stop pipe; closing it ends the worker
 };
 
 }  // namespace orvessa::app

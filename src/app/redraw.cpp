@@ -34,17 +34,22 @@ constexpr std::array<float, 4> GALAXY_STEPS = {48.0f, 80.0f, 128.0f, 200.0f};
 
 bool held(const KeySet& keys, Key k) { return keys.contains(k); }
 
-// Hands the image to a writer thread, which answers on the App's channel.
+// Hands the image to a writer thread, which answers on the App's channel. A
+// screenshot whose name is taken (a second one within the same second) gets
+// the next free numbered name; a video frame keeps its own.
 void save_image(App& app, render::Screenshot shot, std::optional<platform::Path> video_path, uint64_t session) {
   const bool video = video_path.has_value();
   platform::Path path = video ? std::move(*video_path) : screenshot_file(platform::unix_time_now());
   platform::Path folder = path.has_parent_path() ? path.parent_path() : platform::screenshot_dir();
-  render::start_png_writer(std::move(folder), std::move(shot.rgb), path, shot.width, shot.height,
-                           [reply = app.screenshot_sender, path, video, session](const Status& outcome) {
-                             ScreenshotWritten w{path, video, std::nullopt, session};
-                             if (!outcome.ok()) w.error = outcome.error();
-                             reply.send(std::move(w));
-                           });
+  const render::PngName naming = video ? render::PngName::Exact : render::PngName::NumberedIfTaken;
+  auto answer = [reply = app.screenshot_sender, path, video, session](const Result<platform::Path>& outcome) {
+    ScreenshotWritten w{path, video, std::nullopt, session};
+    if (outcome.ok()) w.path = *outcome;  // the name it was given
+    else w.error = outcome.error();
+    reply.send(std::move(w));
+  };
+  render::start_png_writer(std::move(folder), std::move(shot.rgb), path, shot.width, shot.height, naming,
+                           std::move(answer));
 }
 
 bool sky_complete(const render::Renderer& r) {
@@ -58,10 +63,10 @@ void take_screenshot_replies(App& app) {
     Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
     if (polled.status != Poll::Value) return;
     const ScreenshotWritten& w = *polled.value;
-    // Video frames come many a second: the playback counts them and the
-    // writer's log holds each failure.
+    // Video frames come many a second: the playback counts them and keeps
+    // the first reason one could not be saved.
     if (w.video_frame) {
-      video_frame_done(app.sim, w.video_session, !w.error);
+      video_frame_done(app.sim, w.video_session, w.error);
       continue;
     }
     if (w.error) {
@@ -215,7 +220,7 @@ void handle_redraw(App& app, Shell& shell) {
     }
     save_image(app, std::move(*shot), std::move(video_path), video_session);
   } else if (video_path) {
-    video_frame_done(sim, video_session, false);  // the frame was not drawn: its image is missing
+    video_frame_done(sim, video_session, std::string(VIDEO_FRAME_NOT_DRAWN));  // its image is missing
   }
   take_screenshot_replies(app);
 

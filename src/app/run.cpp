@@ -62,7 +62,8 @@ Status run(const std::optional<std::string>& render_test_report) {
   platform::startup_mark("event loop");
 
   init_data_pack();
-  SettingsFile loaded = load_settings();
+  LoadedSettings read = load_settings_known();
+  SettingsFile& loaded = read.file;
   platform::startup_mark("settings");
   adjust_start_settings(loaded.settings, render_test_report.has_value());
   set_universe_seed(loaded.settings.universe_seed);
@@ -80,6 +81,9 @@ Status run(const std::optional<std::string>& render_test_report) {
   start.achievements = load_achievements();
   remove_replaced_executable();
   Sim sim = build_initial_sim(std::move(start));
+  // The writer needs not read again the file it is handed, nor check records
+  // that came from it.
+  sim.settings_saves.know(std::move(read.known));
   platform::startup_mark("simulation");
 
   std::optional<platform::Path> report;
@@ -91,8 +95,13 @@ Status run(const std::optional<std::string>& render_test_report) {
   App app(std::move(sim), std::move(report), std::move(services));
   (*shell)->run(app);
 
-  // The render test changed the settings for itself only.
-  if (!app.render_test_report) (void)save_settings(app.sim);
+  // The render test changed the settings for itself only. The window goes
+  // first: the last save (usually one with nothing new to write) waits for
+  // the saves still under way.
+  if (!app.render_test_report) {
+    (*shell)->hide_window();
+    (void)save_settings(app.sim);
+  }
   // The window is closed and the settings are saved. A shader warm-up worker
   // still inside the driver's compiler is not waited for (seconds on a busy
   // machine), nor is the release of the GPU device (a second more): the

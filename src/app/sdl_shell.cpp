@@ -87,7 +87,8 @@ void SdlShell::follow_key_press(App& app, const SDL_Event& e) {
   if (is_x_event(e)) {
     type_lost_text(app);
     untyped_press_ = x_key_press(e);
-  } else if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) {
+  } else if ((e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) && untyped_press_) {
+    if (key_text_) key_text_->passed(*untyped_press_);
     untyped_press_.reset();
   }
 }

@@ -37,6 +37,8 @@ class SdlShell final : public Shell {
   // that the key-text watch saw (key_text_watch.h).
   void pass(App& app);
   bool exit_requested() const { return exit_requested_; }
+  // The texts the key-text watch keeps for presses SDL may not type.
+  size_t key_texts_kept() { return key_text_ ? key_text_->kept() : 0; }
 
   Result<render::WindowHandle> create_window(const WindowAttributes& attributes) override;
   // The size as the X server has it once the window is placed, also taken as

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -69,40 +70,100 @@ std::optional<CreateNewError> write_out(File& file, std::string_view bytes) {
   return std::nullopt;
 }
 
+
+// The first name from `attempt` on that nothing occupies (a link to nothing
+// included); "file exists" when the names run out.
+std::optional<CreateNewError> find_free(const NameCandidates& names, unsigned& attempt, Path& name) {
+  for (;; ++attempt) {
+    std::optional<Path> candidate = names(attempt);
+    if (!candidate) return at_create(std::make_error_code(std::errc::file_exists));
+    struct stat st {};
+    if (::lstat(candidate->c_str(), &st) == 0) continue;
+    if (errno != ENOENT) return at_create(last_error());
+    name = std::move(*candidate);
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
-std::optional<CreateNewError> create_new_file(const Path& target, std::string_view bytes) {
-  // Something already at the name is refused before anything is written;
-  // the link below still refuses one that appears while the bytes go out.
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0) return at_create(std::make_error_code(std::errc::file_exists));
-  if (errno != ENOENT) return at_create(last_error());
+CreatedFile create_new_named(const NameCandidates& names, std::string_view bytes) {
+  // Names already taken are passed over before anything is written; the link
+  // below still refuses one taken while the bytes go out, and the next free
+  // name is tried then.
+  unsigned attempt = 0;
+  Path name;
+  if (auto e = find_free(names, attempt, name)) return {{}, e};
 
-  if (File unnamed = create_unnamed(target); unnamed.is_open()) {
-    if (auto e = write_out(unnamed, bytes)) return e;
-    if (auto e = name_unnamed(unnamed, target)) return at_create(e);
-    if (auto e = unnamed.close()) {
-      ::unlink(target.c_str());  // the name was ours a moment ago
-      return CreateNewError{CreateNewStep::Write, e};
+  if (File unnamed = create_unnamed(name); unnamed.is_open()) {
+    if (auto e = write_out(unnamed, bytes)) return {{}, e};
+    for (std::error_code e; (e = name_unnamed(unnamed, name));) {
+      if (e != std::errc::file_exists) return {{}, at_create(e)};
+      ++attempt;
+      if (auto f = find_free(names, attempt, name)) return {{}, f};
     }
-    return std::nullopt;
+    if (auto e = unnamed.close()) {
+      ::unlink(name.c_str());  // the name was ours a moment ago
+      return {{}, CreateNewError{CreateNewStep::Write, e}};
+    }
+    return {std::move(name), std::nullopt};
   }
 
   Path temp;
-  OpenResult opened = create_temporary(target, temp);
-  if (opened.error) return at_create(opened.error);
+  OpenResult opened = create_temporary(name, temp);
+  if (opened.error) return {{}, at_create(opened.error)};
   File& file = opened.file;
 
   auto discard = [&](CreateNewError error) {
     file.close();
     ::unlink(temp.c_str());  // best effort: the step's error is what matters
-    return error;
+    return CreatedFile{{}, error};
   };
   if (auto e = write_out(file, bytes)) return discard(*e);
   if (auto e = file.close()) return discard({CreateNewStep::Write, e});
-  if (auto e = take_name(temp, target)) return discard(at_create(e));
+  for (std::error_code e; (e = take_name(temp, name));) {
+    if (e != std::errc::file_exists) return discard(at_create(e));
+    ++attempt;
+    if (auto f = find_free(names, attempt, name)) return discard(*f);
+  }
   ::unlink(temp.c_str());  // after a link the target keeps the data; after a rename it is gone already
-  return std::nullopt;
+  return {std::move(name), std::nullopt};
+}
+
+std::optional<CreateNewError> create_new_file(const Path& target, std::string_view bytes) {
+  return create_new_named([&](unsigned attempt) { return attempt == 0 ? std::optional(target) : std::nullopt; },
+                          bytes)
+      .error;
+}
+
+Path numbered_name(const Path& target, unsigned n) {
+  if (n < 2) return target;
+  Path named = target;
+  named.replace_filename(fmt::format("{}-{}{}", target.stem().string(), n, target.extension().string()));
+  return named;
+}
+
+CreatedFile create_new_file_numbered(const Path& target, std::string_view bytes) {
+  return create_new_named(
+      [&](unsigned attempt) {
+        // Attempt 0 is the name itself, attempt 1 its "-2".
+        return attempt < NUMBERED_NAMES_MAX ? std::optional(numbered_name(target, attempt + 1)) : std::nullopt;
+      },
+      bytes);
+}
+
+CreatedFolder create_new_folder_numbered(const Path& target) {
+  if (target.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error) return {{}, error};
+  }
+  for (unsigned n = 1; n <= NUMBERED_NAMES_MAX; ++n) {
+    Path name = numbered_name(target, n);
+    if (::mkdir(name.c_str(), 0755) == 0) return {std::move(name), {}};
+    if (errno != EEXIST) return {{}, last_error()};
+  }
+  return {{}, std::make_error_code(std::errc::file_exists)};
 }
 
 }  // namespace orvessa::platform

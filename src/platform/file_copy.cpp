@@ -55,9 +55,10 @@ std::error_code fill_new_file(int in, File& out, mode_t mode) {
 }
 
 std::error_code copy_file_new(const Path& from, const Path& to, mode_t mode) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return last_error();
-  File reader(in);
+  // A pipe or a device at the name would hold the copy for good, or fill the disk.
+  OpenResult reader = open_regular_file(from);
+  if (reader.error) return reader.error;
+  const int in = reader.file.fd();
   // O_EXCL: a name that is already there (a link included) is never written through.
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (out < 0) return last_error();

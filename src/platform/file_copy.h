@@ -9,8 +9,9 @@
 
 namespace orvessa::platform {
 
-// Copies the bytes of `from` into a new file `to` with the permission bits
-// `mode`; on failure nothing is left at `to`.
+// Copies the bytes of `from`, a regular file (else FileRefusal::NotRegularFile
+// or "is a directory", as `open_regular_file`), into a new file `to` with the
+// permission bits `mode`; on failure nothing is left at `to`.
 std::error_code copy_file_new(const Path& from, const Path& to, mode_t mode);
 
 // A second name `to` for the file `from` (a hard link), or a copy with the same

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/io_error.h"
 #include "platform/memory.h"
 
 namespace orvessa::platform {
@@ -148,21 +149,34 @@ std::error_code write_file(const Path& path, std::string_view bytes) {
   return file.close();
 }
 
+OpenResult open_regular_file(const Path& path) {
+  // O_NONBLOCK: opening a pipe that has no writer returns at once instead of
+  // waiting for one; it changes nothing for the reads of a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {File(), last_error()};
+  File file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {File(), last_error()};
+  if (S_ISDIR(st.st_mode)) return {File(), std::make_error_code(std::errc::is_a_directory)};
+  if (!S_ISREG(st.st_mode)) return {File(), make_error_code(FileRefusal::NotRegularFile)};
+  return {std::move(file), {}};
+}
+
 ReadResult read_file(const Path& path) {
   ReadResult r;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  OpenResult opened = open_regular_file(path);
+  if (opened.error) {
+    r.error = opened.error;
+    return r;
+  }
+  const int fd = opened.file.fd();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
     r.error = last_error();
     return r;
   }
-  File file(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    r.error = std::make_error_code(std::errc::is_a_directory);
-    return r;
-  }
   // Read straight into the result at the size the file has now, then go on
-  // in pieces in case it grew (or was never a plain file).
+  // in pieces in case it grew (files of /proc and /sys say 0).
   size_t have = 0;
   if (st.st_size > 0) {
     r.bytes.reserve(static_cast<size_t>(st.st_size));

@@ -85,10 +85,17 @@ void remove_stale_temporaries(const Path& folder);
 // A plain write: create or truncate, then write everything.
 std::error_code write_file(const Path& path, std::string_view bytes);
 
+// Opens a file to read without waiting on it, and only when it is a regular
+// file: a pipe without a writer (or a device) at a file's name would hold the
+// thread in `open` or in the reads for good. A folder fails with "is a
+// directory", any other kind with FileRefusal::NotRegularFile (io_error.h).
+OpenResult open_regular_file(const Path& path);
+
 struct ReadResult {
   std::string bytes;
   std::error_code error;
 };
+// The whole of a regular file (as `open_regular_file`).
 ReadResult read_file(const Path& path);
 
 }  // namespace orvessa::platform

@@ -1,6 +1,5 @@
 #include "platform/read_prefix.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,26 +7,27 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/io_error.h"
 
 namespace orvessa::platform {
 
 ReadPrefixResult read_regular_file_prefix(const Path& path, size_t limit) {
   ReadPrefixResult r;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    r.step = ReadPrefixStep::Open;
-    r.error = {errno, std::system_category()};
+  OpenResult opened = open_regular_file(path);
+  if (opened.error == std::errc::is_a_directory || opened.error == FileRefusal::NotRegularFile) {
+    r.step = ReadPrefixStep::NotRegular;
     return r;
   }
-  File file(fd);
+  if (opened.error) {
+    r.step = ReadPrefixStep::Open;
+    r.error = opened.error;
+    return r;
+  }
+  const int fd = opened.file.fd();
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     r.step = ReadPrefixStep::Open;
     r.error = {errno, std::system_category()};
-    return r;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    r.step = ReadPrefixStep::NotRegular;
     return r;
   }
   // The size is a hint only: the file may grow or shrink while it is read.

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
-#include "platform/files.h"
+#include "platform/create_new_file.h"
 #include "platform/process.h"
 
 namespace orvessa::render {
@@ -142,8 +142,8 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
   return file;
 }
 
-Status write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-                 uint32_t height) {
+Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path,
+                                 uint32_t width, uint32_t height, PngName naming) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   Result<std::vector<uint8_t>> file = encode_png(pixels, width, height);
@@ -152,18 +152,27 @@ Status write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::P
     return std::move(file).take_error();
   }
   const std::string_view bytes(reinterpret_cast<const char*>(file->data()), file->size());
-  if (std::error_code e = platform::write_file(path, bytes)) {
-    log::warn("orvessa::app", "screenshot failed: {}", e.message());
-    return fail(e.message());
+  platform::CreatedFile written;
+  if (naming == PngName::NumberedIfTaken) {
+    written = platform::create_new_file_numbered(path, bytes);
+  } else {
+    written.error = platform::create_new_file(path, bytes);
+    written.path = std::move(path);
   }
-  return {};
+  if (written.error) {
+    const std::string reason = written.error->code.message();
+    log::warn("orvessa::app", "screenshot failed: {}", reason);
+    return fail(reason);
+  }
+  return std::move(written.path);
 }
 
 void start_png_writer(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-                      uint32_t height, std::function<void(const Status&)> done) {
+                      uint32_t height, PngName naming, std::function<void(const Result<platform::Path>&)> done) {
   platform::spawn_worker_thread([folder = std::move(folder), pixels = std::move(pixels), path = std::move(path),
-                                 width, height, done = std::move(done)]() mutable {
-    const Status outcome = write_png(std::move(folder), std::move(pixels), std::move(path), width, height);
+                                 width, height, naming, done = std::move(done)]() mutable {
+    const Result<platform::Path> outcome =
+        write_png(std::move(folder), std::move(pixels), std::move(path), width, height, naming);
     if (done) done(outcome);
   });
 }

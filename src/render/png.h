@@ -24,18 +24,25 @@ void write_png_chunk(std::vector<uint8_t>& out, std::string_view type, std::span
 // in one chunk.
 Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_t width, uint32_t height);
 
+// How the writer names its file: exactly as asked (a video frame), or, when
+// that name is taken, with "-2", "-3", ... before the extension (a screenshot).
+enum class PngName { Exact, NumberedIfTaken };
+
 // The writer thread's body: creates `folder` with its parents (a failure there
-// shows in the write), encodes the image and writes it to `path`, replacing a
-// file of that name. A failure is logged as "screenshot failed: {}" under
-// orvessa::app and returned.
-Status write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-                 uint32_t height);
+// shows in the write), encodes the image and writes it as a new file: it is
+// flushed to disk and then given its name, so a failed write (a full disk)
+// leaves no file behind, and a file already at the name is never replaced.
+// The path written; a failure is logged as "screenshot failed: {}" under
+// orvessa::app and returned with the system's reason.
+Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path,
+                                 uint32_t width, uint32_t height, PngName naming = PngName::Exact);
 
 // Starts an unnamed, detached worker thread running write_png with its own
 // copies of everything. `done` (when given) runs on that thread with the
 // outcome once the file is written or the write failed, so the caller learns
 // of it only then.
 void start_png_writer(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-                      uint32_t height, std::function<void(const Status&)> done = {});
+                      uint32_t height, PngName naming,
+                      std::function<void(const Result<platform::Path>&)> done = {});
 
 }  // namespace orvessa::render

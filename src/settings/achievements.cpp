@@ -57,7 +57,8 @@ std::string write_achievements(const Achievements& a) {
 }
 
 Achievements load_achievements() {
-  UserTextFile file = read_user_text_file(achievements_path());
+  const platform::Path path = achievements_path();
+  UserTextFile file = read_user_text_file(path);
   switch (file.state) {
     case UserFileState::Read:
       return parse_achievements(file.text);
@@ -66,6 +67,8 @@ Achievements load_achievements() {
     case UserFileState::Unreadable:
       break;
   }
+  log::warn("orvessa::achievements", "achievements: {} could not be read ({}), so it is left unchanged",
+            path.string(), file.error.message());
   Achievements out;
   out.file_unreadable = true;
   return out;

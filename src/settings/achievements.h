@@ -45,7 +45,9 @@ Achievements parse_achievements(std::string_view text);
 // "A:<id>\n" for each unlocked id, then "P:<name>\n" for each planet, in set order.
 std::string write_achievements(const Achievements& achievements);
 
-// Reads the file once at start-up; a missing, unreadable or foreign file gives empty sets, silently.
+// Reads the file once at start-up; a missing, unreadable or foreign file
+// gives empty sets. One that is there but cannot be read (not UTF-8, a
+// folder, a pipe, a device) is logged as left unchanged.
 Achievements load_achievements();
 
 // Rewrites the file atomically from both sets. A failure is only logged

@@ -9,12 +9,16 @@
 #include <variant>
 #include <vector>
 
+#include "settings/shared_list.h"
+
 namespace orvessa {
 
 struct Settings {
   // Comment lines and lines with keys we do not know, byte for byte as they
-  // stood in the file (without the line end), in file order; written back as they are.
-  std::vector<std::string> kept_lines;
+  // stood in the file (without the line end), in file order; written back as
+  // they are. Shared by the copies of the record: a long file costs nothing
+  // to copy or compare.
+  SharedList<std::string> kept_lines;
 
   // The keyed values, in file order.
   double render_scale = 1.0;        // scene render target size relative to the window

@@ -139,13 +139,13 @@ bool set_key_value(Settings& s, const SettingKey& key, std::string_view value) {
       key.field);
 }
 
-// One line without its line end.
-Status parse_line(std::string_view line, SettingsFile& out) {
+// One line without its line end; a line we keep goes to `kept`.
+Status parse_line(std::string_view line, SettingsFile& out, std::vector<std::string>& kept) {
   const std::string_view trimmed = trim(line);
   if (trimmed.empty()) return {};
   if (trimmed.front() == '#') {
     // The header is written by every save; keeping it would pile up copies.
-    if (trimmed != SETTINGS_HEADER) out.settings.kept_lines.emplace_back(line);
+    if (trimmed != SETTINGS_HEADER) kept.emplace_back(line);
     return {};
   }
   const size_t eq = trimmed.find('=');
@@ -158,7 +158,7 @@ Status parse_line(std::string_view line, SettingsFile& out) {
     if (!set_key_value(out.settings, *key, value)) return fail("Invalid settings value");
     return {};
   }
-  out.settings.kept_lines.emplace_back(line);
+  kept.emplace_back(line);
   return {};
 }
 
@@ -181,10 +181,12 @@ std::string write_settings(const Settings& settings, std::span<const Bookmark> b
 Result<SettingsFile> parse_settings(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return fail("Invalid settings text");
   SettingsFile out;
+  std::vector<std::string> kept;
   LineReader lines(text);
   for (std::string_view line; lines.next(line);) {
-    if (Status st = parse_line(line, out); !st) return std::move(st).take_error();
+    if (Status st = parse_line(line, out, kept); !st) return std::move(st).take_error();
   }
+  out.settings.kept_lines = std::move(kept);
   clamp_settings(out.settings);
   return out;
 }

@@ -1,5 +1,7 @@
 #include "settings/settings_store.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -14,15 +16,56 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Stamp = KnownSettingsFile::Stamp;
+
+// The file's stamp on disk (links followed, as the reads follow them).
+std::optional<Stamp> stamp_of(const platform::Path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+               int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec,
+               int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+// Whether the file at `path` is the one this writer put there last and that
+// nobody has touched since.
+bool is_known(const KnownSettingsFile& known, const platform::Path& path) {
+  if (known.path != path) return false;
+  const std::optional<Stamp> now = stamp_of(path);
+  return now && *now == known.stamp;
+}
+
 // The file that is there now, as far as the save needs it.
 struct Existing {
   bool present = false;
-  std::string bytes;
+  std::optional<std::string> bytes;  // read only when the backup needs them
 };
 
+Result<std::string> read_existing(const platform::Path& path) {
+  UserTextFile file = read_user_text_file(path);
+  if (file.state != UserFileState::Read) return fail("Existing settings could not be read; file unchanged");
+  return std::move(file.text);
+}
+
+Status refuse_read_only(const platform::Path& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec) return fail(ec.message());
+  constexpr fs::perms any_write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if ((st.permissions() & any_write) == fs::perms::none) {
+    return fail("Existing settings are read-only; file unchanged");
+  }
+  return {};
+}
+
 // Refuses anything it cannot fully understand: a file we cannot read or parse
-// may hold the user's only copy of their bookmarks.
-Result<Existing> check_existing(const platform::Path& path) {
+// may hold the user's only copy of their bookmarks. The file this writer put
+// in place and nobody touched since parses: it is not read again.
+Result<Existing> check_existing(const platform::Path& path, bool known) {
+  if (known) {
+    if (Status st = refuse_read_only(path); !st) return std::move(st).take_error();
+    return Existing{true, std::nullopt};
+  }
   UserTextFile file = read_user_text_file(path);
   switch (file.state) {
     case UserFileState::Absent:
@@ -33,26 +76,27 @@ Result<Existing> check_existing(const platform::Path& path) {
       break;
   }
   if (Result<SettingsFile> parsed = parse_settings(file.text); !parsed) return std::move(parsed).take_error();
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec) return fail(ec.message());
-  constexpr fs::perms any_write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  if ((st.permissions() & any_write) == fs::perms::none) {
-    return fail("Existing settings are read-only; file unchanged");
-  }
+  if (Status st = refuse_read_only(path); !st) return std::move(st).take_error();
   return Existing{true, std::move(file.text)};
 }
 
-// Keeps the first settings file we ever replace; an older backup is never rewritten.
-Status preserve_backup(const platform::Path& path, std::string_view bytes) {
+// Keeps the first settings file we ever replace; an older backup is never
+// rewritten. The existing file's bytes are read only when they are needed.
+Status preserve_backup(const platform::Path& path, Existing& existing) {
   const platform::Path backup = settings_backup_path(path);
+  std::error_code ec;
+  if (!existing.bytes && fs::is_regular_file(backup, ec)) return {};
+  if (!existing.bytes) {
+    Result<std::string> bytes = read_existing(path);
+    if (!bytes) return std::move(bytes).take_error();
+    existing.bytes = std::move(bytes).value();
+  }
   platform::OpenResult opened = platform::create_new_for_write(backup);
   if (opened.error) {
-    std::error_code ec;
     if (opened.error == std::errc::file_exists && fs::is_regular_file(backup, ec)) return {};
     return fail(fmt::format("Settings backup could not be preserved: {}", opened.error.message()));
   }
-  std::error_code e = opened.file.write_all(bytes);
+  std::error_code e = opened.file.write_all(*existing.bytes);
   if (!e) e = opened.file.sync();
   if (!e) e = opened.file.close();
   if (e) {
@@ -64,13 +108,25 @@ Status preserve_backup(const platform::Path& path, std::string_view bytes) {
   return {};
 }
 
-Status save_to(const platform::Path& path, const Settings& settings, std::span<const Bookmark> bookmarks) {
-  if (settings.load_failed) return fail(std::string(SETTINGS_LOAD_FAILED_TEXT));
-  const std::string text = write_settings(settings, bookmarks);
-  // A non-finite number or a NUL in a name would make a file we cannot read back.
-  if (Result<SettingsFile> back = parse_settings(text); !back) return std::move(back).take_error();
+}  // namespace
 
-  Result<Existing> existing = check_existing(path);
+Status save_settings_file(const SettingsSnapshot& snapshot, KnownSettingsFile& known) {
+  const platform::Path& path = snapshot.path;
+  const Settings& settings = snapshot.settings;
+  if (settings.load_failed) return fail(std::string(SETTINGS_LOAD_FAILED_TEXT));
+  const bool unchanged_on_disk = is_known(known, path);
+  const bool same_records = known.path && known.settings == settings && known.bookmarks == snapshot.bookmarks;
+  // The file holds the very text this save would write.
+  if (unchanged_on_disk && known.written && same_records) return {};
+
+  const std::string text = write_settings(settings, snapshot.bookmarks);
+  // A non-finite number or a NUL in a name would make a file we cannot read
+  // back; records read from a file or checked before have neither.
+  if (!same_records) {
+    if (Result<SettingsFile> back = parse_settings(text); !back) return std::move(back).take_error();
+  }
+
+  Result<Existing> existing = check_existing(path, unchanged_on_disk);
   if (!existing) return std::move(existing).take_error();
 
   const platform::Path parent = path.parent_path();
@@ -80,13 +136,16 @@ Status save_to(const platform::Path& path, const Settings& settings, std::span<c
   if (ec) return fail(ec.message());
 
   if (existing->present) {
-    if (Status st = preserve_backup(path, existing->bytes); !st) return st;
+    if (Status st = preserve_backup(path, *existing); !st) return st;
   }
   if (std::error_code e = platform::write_file_atomic(path, text)) return fail(e.message());
+  known = {path, stamp_of(path).value_or(Stamp{}), settings, snapshot.bookmarks, true};
   return {};
 }
 
-}  // namespace
+void log_settings_save_failure(std::string_view reason) {
+  log::warn("orvessa::sim", "could not save settings: {}", reason);
+}
 
 platform::Path settings_path() { return platform::join_path(platform::user_data_dir(), "settings.cfg"); }
 
@@ -96,34 +155,32 @@ platform::Path settings_backup_path(const platform::Path& path) {
   return out;
 }
 
-SettingsFile load_settings() {
-  UserTextFile file = read_user_text_file(settings_path());
-  SettingsFile defaults;
+LoadedSettings load_settings_known() {
+  const platform::Path path = settings_path();
+  const std::optional<Stamp> before = stamp_of(path);
+  UserTextFile file = read_user_text_file(path);
+  LoadedSettings out;
   switch (file.state) {
     case UserFileState::Absent:
-      return defaults;
+      return out;
     case UserFileState::Unreadable:
-      defaults.settings.load_failed = true;
-      return defaults;
+      out.file.settings.load_failed = true;
+      return out;
     case UserFileState::Read:
       break;
   }
   Result<SettingsFile> parsed = parse_settings(file.text);
   if (!parsed) {
-    defaults.settings.load_failed = true;
-    return defaults;
+    out.file.settings.load_failed = true;
+    return out;
   }
-  return std::move(parsed).value();
+  out.file = std::move(parsed).value();
+  if (before && before == stamp_of(path)) {
+    out.known = {path, *before, out.file.settings, out.file.bookmarks, false};
+  }
+  return out;
 }
 
-bool save_settings(const Settings& settings, std::span<const Bookmark> bookmarks, double& autosave_countdown,
-                   StatusMessage& status) {
-  autosave_countdown = 0.0;
-  Status saved = save_to(settings_path(), settings, bookmarks);
-  if (saved) return true;
-  log::warn("orvessa::sim", "could not save settings: {}", saved.error());
-  status.show(std::string(SETTINGS_SAVE_FAILED_TEXT), SETTINGS_SAVE_FAILED_SECONDS);
-  return false;
-}
+SettingsFile load_settings() { return load_settings_known().file; }
 
 }  // namespace orvessa

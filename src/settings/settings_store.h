@@ -1,9 +1,12 @@
 #pragma once
 // settings.cfg on disk: loading at start-up (never fails) and the safe save
 // (refuses after a failed load, checks its own text reads back, keeps a
-// one-time backup, replaces the file atomically), plus the autosave countdown
-// and the menu's reset that the frame update drives.
-#include <span>
+// one-time backup, replaces the file atomically), made on the settings
+// writer's thread (settings_writer.h), plus the autosave countdown and the
+// menu's reset that the frame update drives.
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/status_message.h"
@@ -11,6 +14,7 @@
 #include "settings/bookmark.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "settings/settings_writer.h"
 
 namespace orvessa {
 
@@ -29,6 +33,9 @@ inline constexpr double SETTINGS_SAVE_FAILED_SECONDS = 5.0;
 // slider moves is written once.
 inline constexpr double AUTOSAVE_DELAY_S = 0.6;
 
+// Logs "could not save settings: {}" (warn, orvessa::sim).
+void log_settings_save_failure(std::string_view reason);
+
 // The per-user folder joined with "settings.cfg".
 platform::Path settings_path();
 
@@ -40,18 +47,67 @@ platform::Path settings_backup_path(const platform::Path& path);
 // which blocks every save of this run so the file survives for repair.
 SettingsFile load_settings();
 
-// The safe save. Cancels a pending autosave, then writes the record and the
-// bookmarks. True when the new file is in place; on failure it has logged
-// "could not save settings: {}" and put SETTINGS_SAVE_FAILED_TEXT on the
-// status line for 5 s, and the settings file on disk is unchanged.
-bool save_settings(const Settings& settings, std::span<const Bookmark> bookmarks, double& autosave_countdown,
-                   StatusMessage& status);
+// `load_settings` with what the settings writer may take as known about the
+// file read (nothing when there was none, it did not parse or it changed
+// while it was read).
+struct LoadedSettings {
+  SettingsFile file;
+  KnownSettingsFile known;
+};
+LoadedSettings load_settings_known();
 
-// The same, for anything that holds the fields under the simulation state's
-// names (`settings`, `bookmarks`, `autosave_countdown`, `status`).
+// The safe save itself (no status line, no log): refuses after a failed
+// load, checks its own text reads back, refuses an existing file it cannot
+// read or parse or that is read-only, keeps the one-time backup and replaces
+// the file atomically. What `known` holds is not checked again (a file
+// unchanged since, a record equal to its own), and a file the writer wrote
+// itself that already holds the snapshot is not written again. Runs on the
+// settings writer's thread.
+Status save_settings_file(const SettingsSnapshot& snapshot, KnownSettingsFile& known);
+
+// What a save writes now: the path, the record and the bookmarks, taken
+// without copying the kept lines or the bookmarks.
+template <class State>
+SettingsSnapshot settings_snapshot(const State& state) {
+  return {settings_path(), state.settings, SharedList<Bookmark>(state.bookmarks)};
+}
+
+// Asks for a save that the frame loop does not wait for (the autosave, a
+// bookmark added or deleted): cancels a pending autosave and hands the
+// record and bookmarks to the writer thread; `take_settings_saves` shows how
+// it ended. After a failed load the save is refused at once: the warning is
+// logged and the status line shows the failure (the note's, or
+// SETTINGS_SAVE_FAILED_TEXT) now.
+template <class State>
+void request_settings_save(State& state, std::optional<SaveNote> note = std::nullopt) {
+  state.autosave_countdown = 0.0;
+  if (state.settings.load_failed) {
+    log_settings_save_failure(SETTINGS_LOAD_FAILED_TEXT);
+    if (note) state.status.show(note->failed, note->failed_seconds);
+    else state.status.show(std::string(SETTINGS_SAVE_FAILED_TEXT), SETTINGS_SAVE_FAILED_SECONDS);
+    return;
+  }
+  state.settings_saves.ask(settings_snapshot(state), std::move(note));
+}
+
+// Once a frame: shows how the saves asked for have ended (settings_writer.h).
+template <class State>
+void take_settings_saves(State& state) {
+  (void)state.settings_saves.take(state.status);
+}
+
+// The safe save, waited for: for quitting and restarting, where the file
+// must be in place before the process goes on. Cancels a pending autosave,
+// waits for the saves asked for earlier, saves, and returns whether the new
+// file is in place; on failure it has logged "could not save settings: {}"
+// and put SETTINGS_SAVE_FAILED_TEXT on the status line for 5 s, and the
+// settings file on disk is unchanged.
 template <class State>
 bool save_settings(State& state) {
-  return save_settings(state.settings, state.bookmarks, state.autosave_countdown, state.status);
+  request_settings_save(state);
+  if (state.settings.load_failed) return false;
+  state.settings_saves.wait();
+  return state.settings_saves.take(state.status).value_or(false);
 }
 
 // Counts a pending autosave down by the frame time; true when the save is

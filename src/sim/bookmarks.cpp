@@ -53,14 +53,14 @@ void add_bookmark(Sim& sim) {
   bookmark.orientation = sim.orientation;
   bookmark.time = sim.time;
   sim.bookmarks.push_back(bookmark);
-  if (save_settings(sim)) {
-    sim.status.show(fmt::format("Bookmarked: {}", bookmark.name));
-  } else {
-    sim.status.show(fmt::format("Bookmarked {} for this session only - settings could not be saved, so it will not "
-                                "survive a restart.",
-                                bookmark.name),
-                    SESSION_ONLY_SECONDS);
-  }
+  // The status line says how the save ended once it has.
+  SaveNote note;
+  note.saved = fmt::format("Bookmarked: {}", bookmark.name);
+  note.failed = fmt::format(
+      "Bookmarked {} for this session only - settings could not be saved, so it will not survive a restart.",
+      bookmark.name);
+  note.failed_seconds = SESSION_ONLY_SECONDS;
+  request_settings_save(sim, std::move(note));
 }
 
 BookmarkPlace bookmark_place(const Bookmark& bookmark) {

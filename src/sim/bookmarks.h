@@ -13,9 +13,9 @@ inline constexpr size_t BOOKMARK_NAME_MAX_CHARS = 60;
 // first part of the location text, and the simulation date.
 std::string bookmark_name(const Sim& sim);
 
-// Appends the current view (camera, orientation, simulation time) and saves
-// the settings; the status line says whether the bookmark will survive a
-// restart. It stays in the list either way.
+// Appends the current view (camera, orientation, simulation time) and asks
+// for a save of the settings; once the save has ended the status line says
+// whether the bookmark will survive a restart. It stays in the list either way.
 void add_bookmark(Sim& sim);
 
 // Where a bookmark takes the camera. A file edited by hand can hold a zero or

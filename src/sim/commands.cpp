@@ -12,6 +12,7 @@
 
 #include "astro/exoplanet_system.h"
 #include "base/splitmix.h"
+#include "platform/create_new_file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "settings/settings_store.h"
@@ -192,13 +193,15 @@ void play_flight_path(Sim& sim, bool save_video) {
   if (save_video) {
     const double unix = platform::unix_time_now();
     const uint64_t seconds = unix > 0.0 ? static_cast<uint64_t>(unix) : 0;
-    folder = platform::join_path(platform::screenshot_dir(), fmt::format("flight-{}", seconds));
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-      sim.status.show(fmt::format("Cannot create the video folder: {}", error.message()));
+    // A new folder each time: a second video within the same second must not
+    // meet the frames of the first.
+    platform::CreatedFolder made = platform::create_new_folder_numbered(
+        platform::join_path(platform::screenshot_dir(), fmt::format("flight-{}", seconds)));
+    if (made.error) {
+      sim.status.show(fmt::format("Cannot create the video folder: {}", made.error.message()));
       return;
     }
+    folder = std::move(made.path);
   }
   sim.autopilot.target.reset();
   sim.tour.phase = TourPhase::None;

@@ -57,8 +57,8 @@ void finish_video(Sim& sim) {
                                 p.frame, folder),
                     END_MESSAGE_SECONDS);
   } else {
-    sim.status.show(fmt::format("Video incomplete: {} of {} frames could not be saved to {}", p.frames_failed,
-                                p.frame, folder),
+    sim.status.show(fmt::format("Video incomplete: {} of {} frames could not be saved to {}: {}", p.frames_failed,
+                                p.frame, folder, p.first_failure),
                     END_MESSAGE_SECONDS);
   }
 }
@@ -102,7 +102,7 @@ void take_flight_sample(Sim& sim) { sim.flight_path.push_back({sim.orientation, 
 void start_playback(Sim& sim, bool save_video, platform::Path video_folder) {
   Playback& p = sim.playback;
   p = Playback{save_video ? PlaybackMode::SavingVideo : PlaybackMode::Playing, std::move(video_folder), 0.0, 0,
-               p.session + 1, 0, 0, false};
+               p.session + 1, 0, 0, {}, false};
 }
 
 void stop_playback(Sim& sim) {
@@ -116,11 +116,14 @@ void flight_path_step(Sim& sim, double dt) {
   if (sim.playback.mode != PlaybackMode::Idle) play(sim, dt);
 }
 
-void video_frame_done(Sim& sim, uint64_t session, bool written) {
+void video_frame_done(Sim& sim, uint64_t session, const std::optional<std::string>& failure) {
   Playback& p = sim.playback;
   if (session != p.session || !(p.mode == PlaybackMode::SavingVideo || p.end_pending)) return;
-  if (written) ++p.frames_written;
-  else ++p.frames_failed;
+  if (!failure) {
+    ++p.frames_written;
+  } else if (p.frames_failed++ == 0) {
+    p.first_failure = *failure;
+  }
   finish_video(sim);
 }
 

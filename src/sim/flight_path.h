@@ -5,6 +5,9 @@
 // `video_frame_done`; at most VIDEO_WRITERS_MAX images are on their way at
 // once, and the message that all were saved waits for the last answer.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/paths.h"
 #include "sim/sim.h"
@@ -33,8 +36,12 @@ void stop_playback(Sim& sim);
 // image through `video_frame_path`.
 void flight_path_step(Sim& sim, double dt);
 
+// Why a video image is missing when the window drew no frame for it.
+inline constexpr std::string_view VIDEO_FRAME_NOT_DRAWN = "the frame could not be drawn";
+
 // The redraw driver's answer for one video image of playback `session`:
-// written, or not (the write failed, or the frame could not be drawn).
-void video_frame_done(Sim& sim, uint64_t session, bool written);
+// written (no failure), or why not (the write failed, or the frame could not
+// be drawn). The first reason goes into the end message.
+void video_frame_done(Sim& sim, uint64_t session, const std::optional<std::string>& failure);
 
 }  // namespace orvessa

@@ -196,7 +196,8 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
   sim.ui_layer = ui;
   refresh_settings_values(sim, width, height);
   apply_universe_settings(sim);
-  if (autosave_due(sim.autosave_countdown, dt)) save_settings(sim);
+  take_settings_saves(sim);
+  if (autosave_due(sim.autosave_countdown, dt)) request_settings_save(sim);
   check_for_updates(sim);
   apply_update_messages(sim);
   apply_catalogue_change(sim, ui);

@@ -31,6 +31,7 @@
 #include "settings/achievements.h"
 #include "settings/bookmark.h"
 #include "settings/settings.h"
+#include "settings/settings_writer.h"
 #include "sim/target.h"
 #include "sim/ui_records.h"
 #include "update/updater.h"
@@ -79,6 +80,7 @@ struct Playback {
   uint64_t session = 0;
   uint32_t frames_written = 0;  // video frames of this playback on disk
   uint32_t frames_failed = 0;   // video frames of this playback that could not be saved
+  std::string first_failure;    // why the first of them could not be saved
   bool end_pending = false;     // the path has ended; its message waits for the last answers
 };
 
@@ -102,8 +104,9 @@ inline constexpr double FPS_TIME_CONSTANT = 0.3;
 struct Sim {
   // Persistence. `achievements.visited_planets` counts towards the grand tour.
   Settings settings;  // the working copy the Esc menu edits
-  std::vector<Bookmark> bookmarks;
+  SharedList<Bookmark> bookmarks;  // shared with the settings writer while it saves them
   double autosave_countdown = 0.0;  // s until the pending settings save; 0 none
+  SettingsSaves settings_saves;     // the saves handed to the settings writer
   Achievements achievements;
 
   // Camera and flight.

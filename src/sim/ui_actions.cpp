@@ -37,7 +37,7 @@ void go_to_bookmark(Sim& sim, uint64_t index) {
 void delete_bookmark(Sim& sim, uint64_t index) {
   if (index >= sim.bookmarks.size()) return;
   sim.bookmarks.erase(sim.bookmarks.begin() + static_cast<std::ptrdiff_t>(index));
-  (void)save_settings(sim);  // a failure has put its own message on the status line
+  request_settings_save(sim);  // a failure puts its own message on the status line
 }
 
 void new_universe_seed(Sim& sim) {
@@ -65,7 +65,8 @@ void apply(Sim& sim, const UiAction& action) {
       break;
     case UiAction::NewUniverseSeed: new_universe_seed(sim); break;
     case UiAction::SaveAndQuit:
-      (void)save_settings(sim);
+      // The end of the run waits for it, with the window gone.
+      request_settings_save(sim);
       sim.quit_requested = true;
       break;
     case UiAction::DownloadData: (void)start_data_download(); break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <thread>
 
 #include "app/ready_app.h"
@@ -15,6 +16,7 @@
 #include "render/gpu_test_support.h"
 #include "settings/settings_store.h"
 #include "sim/targets.h"
+#include "support/system_faults.h"
 #include "ui/ui_pass.h"
 
 namespace orvessa::app {
@@ -207,15 +209,18 @@ TEST(AppFrames, AChangedSettingIsSavedAfterSixTenthsOfASecondOfFrames) {
   f.app.sim.autosave_countdown = AUTOSAVE_DELAY_S;
   for (int i = 0; i < 7; ++i) f.frame(0.08);  // 0.56 s
   EXPECT_FALSE(std::filesystem::exists(settings_path()));
-  f.frame(0.08);  // 0.64 s
+  f.frame(0.08);  // 0.64 s: handed to the settings writer
+  f.app.sim.settings_saves.wait();
   EXPECT_NE(test::read_text(settings_path()).find("fov = 42\n"), std::string::npos);
   // Frame times are clamped: one long stall counts as 0.1 s.
   f.app.sim.settings.fov = 43.0;
   f.app.sim.autosave_countdown = AUTOSAVE_DELAY_S;
   for (int i = 0; i < 5; ++i) f.frame(3.0);
+  f.app.sim.settings_saves.wait();
   EXPECT_EQ(test::read_text(settings_path()).find("fov = 43\n"), std::string::npos);
   f.frame(3.0);
   f.frame(3.0);
+  f.app.sim.settings_saves.wait();
   EXPECT_NE(test::read_text(settings_path()).find("fov = 43\n"), std::string::npos);
 }
 
@@ -286,6 +291,61 @@ TEST(AppFrames, AScreenshotIsAnnouncedOnlyOnceItsFileIsWritten) {
   EXPECT_TRUE(std::filesystem::exists(video));
   EXPECT_FALSE(f.app.sim.status.text && f.app.sim.status.text->starts_with("Screenshot saved"));
   EXPECT_FALSE(f.app.sim.video_frame_path);
+}
+
+// F12 twice within one second gives two pictures, the first untouched; on a
+// disk that fills up while a picture is written, or a device that fails at a
+// chosen byte, the screenshot says why and leaves no file behind.
+TEST(AppFrames, ScreenshotsNeverReplaceAPictureNorLeaveABrokenOne) {
+  test::TempDir dir;
+  test::ScopedEnv profile("USERPROFILE", (dir / "home").string());
+  const std::filesystem::path pictures = dir / "home" / "Pictures" / "Orvessa";
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  const auto screenshot = [&](std::string_view expect) {
+    f.app.sim.status.text.reset();
+    f.app.sim.screenshot_requested = true;
+    f.frame();
+    return frames_until_status(f, expect);
+  };
+  const auto names = [&] {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(pictures)) out.insert(e.path().filename());
+    return out;
+  };
+  std::string first_bytes;
+  {
+    const test::WallClockAt same_second({1700000000, 250000000});
+    const std::optional<std::string> first = screenshot("Screenshot saved: ");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, "Screenshot saved: " + (pictures / "orvessa-1700000000.png").string());
+    first_bytes = test::read_text(pictures / "orvessa-1700000000.png");
+    const std::optional<std::string> second = screenshot("Screenshot saved: ");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, "Screenshot saved: " + (pictures / "orvessa-1700000000-2.png").string());
+  }
+  EXPECT_EQ(names(), (std::set<std::string>{"orvessa-1700000000.png", "orvessa-1700000000-2.png"}));
+  EXPECT_TRUE(test::read_text(pictures / "orvessa-1700000000.png") == first_bytes) << "the first was replaced";
+
+  struct Case {
+    uint64_t room;
+    int error;
+    const char* message;
+  };
+  for (const Case c : {Case{0, ENOSPC, "Screenshot failed: No space left on device"},
+                       Case{100003, ENOSPC, "Screenshot failed: No space left on device"},
+                       Case{70001, EIO, "Screenshot failed: Input/output error"}}) {
+    SCOPED_TRACE(c.message);
+    test::FileWriteFaults::Plan plan;
+    plan.room = c.room;
+    plan.error = c.error;
+    const test::FileWriteFaults faults(pictures, plan);
+    const std::optional<std::string> failed = screenshot("Screenshot ");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(*failed, c.message);
+    EXPECT_EQ(names().size(), 2u) << "a broken picture was left";
+  }
 }
 
 TEST(AppFrames, AFailedScreenshotSaysSo) {

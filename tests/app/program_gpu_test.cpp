@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -115,6 +117,65 @@ TEST(Program, StartsShowsItsWindowAfterTheFirstFrameAndSavesOnClose) {
   EXPECT_NE(now.find("# mine\n"), std::string::npos);
   EXPECT_NE(now.find("fov = 61\n"), std::string::npos);
   EXPECT_NE(now.find("star_count = 90000\n"), std::string::npos) << now;
+}
+
+// Something other than a regular file at a per-user file's name (a pipe
+// without a writer, a device, a folder) or at the data pack's manifest: the
+// start reaches its first frame, says the file could not be read, and leaves
+// it as it was. Each kind stands at each per-user name in one of three starts.
+TEST(Program, APipeADeviceOrAFolderAtAFilesNameNeverHoldsTheStart) {
+  ORV_NEED(display_and_gpu(), "An X display and the GPU library");
+  namespace fs = std::filesystem;
+  using Make = std::function<void(const fs::path&)>;
+  const Make pipe = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p; };
+  const Make device = [](const fs::path& p) { fs::create_symlink("/dev/zero", p); };
+  const Make folder = [](const fs::path& p) { fs::create_directories(p / "inside"); };
+  struct Start {
+    const char* what;
+    Make settings, achievements;
+    const char* achievements_reason;
+  };
+  const Start starts[] = {
+      {"settings a pipe, achievements a device", pipe, device, "Not a regular file"},
+      {"settings a device, achievements a folder", device, folder, "Is a directory"},
+      {"settings a folder, achievements a pipe", folder, pipe, "Not a regular file"},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.what);
+    TempDir dir;
+    const fs::path user = dir / "appdata" / "Orvessa";
+    fs::create_directories(user);
+    start.settings(user / "settings.cfg");
+    start.achievements(user / "achievements.txt");
+    const fs::path pack = dir / "pack";
+    fs::create_directories(pack);
+    pipe(pack / "manifest.json");
+    auto env = private_env(dir);
+    env["ORVESSA_DATA"] = pack.string();
+    const auto types = [&] {
+      return std::vector<fs::file_type>{fs::symlink_status(user / "settings.cfg").type(),
+                                        fs::symlink_status(user / "achievements.txt").type(),
+                                        fs::symlink_status(pack / "manifest.json").type()};
+    };
+    const std::vector<fs::file_type> before = types();
+
+    const ProcessResult r = test::run_process(test::program_path(), {}, env, {}, 240,
+                                              test::SignalWhen{": window shown\n", SIGTERM});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> marks = startup_marks(r.err);
+    EXPECT_NE(std::find(marks.begin(), marks.end(), "first frame"), marks.end()) << r.err;
+    // The settings could not be read: the start warned on screen and every
+    // save, the one at the close too, is refused.
+    EXPECT_NE(r.err.find("could not save settings: Settings could not be loaded safely."), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("achievements: " + (user / "achievements.txt").string() + " could not be read (" +
+                         start.achievements_reason + "), so it is left unchanged"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("No real-universe data pack found"), std::string::npos) << r.err;
+    EXPECT_EQ(types(), before) << "each file is left as it was";
+    EXPECT_FALSE(fs::exists(user / "settings.cfg.backup"));
+  }
 }
 
 // The program's window as the X server has it, found by the process that

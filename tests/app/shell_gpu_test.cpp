@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -250,36 +251,76 @@ void type_keys(Display* d, uint64_t window, int spare, std::initializer_list<Key
   }
 }
 
+// A shown window whose search box has the keyboard, and the test's own
+// connection to the X server to type on it.
+struct TypingWindow {
+  XServer x;
+  std::unique_ptr<SdlShell> shell;
+  std::optional<App> app;
+  std::optional<render::WindowHandle> handle;  // holds the window open
+  uint64_t window = 0;
+
+  // Nothing when the window is up; else what failed.
+  std::optional<std::string> open() {
+    if (!x.display) return "the test's own connection to the X server";
+    Result<std::unique_ptr<SdlShell>> created = SdlShell::create();
+    if (!created.ok()) return created.error();
+    shell = std::move(*created);
+    test::SimFixture sim;
+    app.emplace(std::move(sim.sim), std::nullopt, AppServices{});
+    WindowAttributes attributes;
+    attributes.title = "typing";
+    attributes.width = 320;
+    attributes.height = 200;
+    Result<render::WindowHandle> made = shell->create_window(attributes);
+    if (!made.ok()) return made.error();
+    handle = std::move(*made);
+    window = handle->xlib.window;
+    shell->show_window();
+    app->sim.search_text = "";
+    shell->pass(*app);
+    return std::nullopt;
+  }
+  void passes(int n) {
+    for (int i = 0; i < n; ++i) shell->pass(*app);
+  }
+};
+
 // The window reads its events only after the characters' key has been
 // unbound again, as a frame on the software driver keeps it from reading
 // sooner: the search box still receives every character, in order, and the
 // characters of the layout's own keys once.
 TEST(SdlShellLoop, CharactersTypedOnAKeyUnboundBeforeTheShellReadsThemAreKept) {
   ORV_NEED(test::x_display(), "An X server");
-  const XServer x;
-  ASSERT_TRUE(x.display) << "the test's own connection to the X server";
-  const int keycode = spare_keycode(x.display.get());
+  TypingWindow t;
+  ASSERT_EQ(t.open(), std::nullopt);
+  const int keycode = spare_keycode(t.x.display.get());
   ASSERT_NE(keycode, 0) << "a key without characters";
-  test::SimFixture sim;
-  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
-  ASSERT_TRUE(shell.ok()) << shell.error();
-  App app(std::move(sim.sim), std::nullopt, AppServices{});
-  WindowAttributes attributes;
-  attributes.title = "typing";
-  attributes.width = 320;
-  attributes.height = 200;
-  Result<render::WindowHandle> window = (*shell)->create_window(attributes);
-  ASSERT_TRUE(window.ok()) << window.error();
-  (*shell)->show_window();
-  app.sim.search_text = "";  // the search box has the keyboard
-  (*shell)->pass(app);
 
   // b, the space and s on their own keys; o with diaeresis, alpha, superscript
   // one and a right single quote on the spare key.
-  type_keys(x.display.get(), window->xlib.window, keycode,
+  type_keys(t.x.display.get(), t.window, keycode,
             {XK_b, XK_odiaeresis, XK_space, XK_Greek_alpha, XK_onesuperior, 0x1002019, XK_s});
-  for (int pass = 0; pass < 5; ++pass) (*shell)->pass(app);
-  EXPECT_EQ(app.sim.search_text, "b\u00f6 \u03b1\u00b9\u2019s");
+  t.passes(5);
+  EXPECT_EQ(t.app->sim.search_text, "b\u00f6 \u03b1\u00b9\u2019s");
+}
+
+// Keys that SDL types itself leave nothing behind in the watch, whether it
+// heard of them before or after the shell passed them.
+TEST(SdlShellLoop, TheKeyTextWatchKeepsNothingOfKeysSdlTyped) {
+  ORV_NEED(test::x_display(), "An X server");
+  TypingWindow t;
+  ASSERT_EQ(t.open(), std::nullopt);
+  for (int round = 0; round < 10; ++round) {
+    type_keys(t.x.display.get(), t.window, 0,
+              {XK_a, XK_b, XK_c, XK_d, XK_e, XK_f, XK_g, XK_h, XK_i, XK_j, XK_k, XK_l, XK_m,
+               XK_n, XK_o, XK_p, XK_q, XK_r, XK_s, XK_t, XK_u, XK_v, XK_w, XK_x, XK_y, XK_z});
+    t.passes(3);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the watch has heard of every press
+  t.passes(3);
+  EXPECT_TRUE(t.app->sim.search_text->starts_with("abcdefghijklmnopqrstuvwxyzabc")) << "SDL typed them";
+  EXPECT_EQ(t.shell->key_texts_kept(), 0u) << "of 260 presses";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/ready_app.h"
 #include "render/gpu_test_support.h"
+#include "support/system_faults.h"
 
 namespace orvessa::app {
 namespace {
@@ -121,6 +122,9 @@ TEST(VideoFrames, CtrlF8WritesEveryFrameOfTheRecordedPathAsAPng) {
   EXPECT_EQ(f.app.sim.playback.mode, PlaybackMode::Idle);
 }
 
+// Images that cannot be saved (their folder gone, or a disk that fills up
+// while they are written) are counted, the end message says why, and no
+// broken image is left behind.
 TEST(VideoFrames, ImagesThatCouldNotBeWrittenAreCountedNotAnnouncedAsSaved) {
   const Home home;
   ReadyApp f;
@@ -136,10 +140,32 @@ TEST(VideoFrames, ImagesThatCouldNotBeWrittenAreCountedNotAnnouncedAsSaved) {
   test::write_text(folder, "not a folder");
 
   // The playback posts one end message, so "Saved" never showed.
-  const std::optional<std::string> status = test::frames_until_status(f, "Video incomplete: ");
+  std::optional<std::string> status = test::frames_until_status(f, "Video incomplete: ");
   ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
-  EXPECT_EQ(*status, fmt::format("Video incomplete: {0} of {0} frames could not be saved to {1}", samples,
-                                 folder.string()));
+  EXPECT_EQ(*status, fmt::format("Video incomplete: {0} of {0} frames could not be saved to {1}: Not a directory",
+                                 samples, folder.string()));
+
+  // The next video gets a folder of its own, on a disk with room for two and
+  // a half images.
+  const render::Renderer& r = *f.app.renderer;
+  test::FileWriteFaults::Plan plan;
+  plan.room = test::png_file_size(r.surface_config.width, r.surface_config.height) * 5 / 2;
+  const test::FileWriteFaults full(home.pictures(), plan);
+  save_video(f);
+  const std::filesystem::path second = f.app.sim.playback.video_folder;
+  EXPECT_NE(second, folder);
+  status = test::frames_until_status(f, "Video incomplete: ");
+  ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
+  EXPECT_TRUE(status->ends_with(" could not be saved to " + second.string() + ": No space left on device")) << *status;
+  // The images that fitted are whole; the rest are gone.
+  size_t whole = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(second)) {
+    ASSERT_TRUE(decode(entry.path())) << entry.path();
+    ++whole;
+  }
+  EXPECT_EQ(whole, 2u);
+  EXPECT_EQ(*status, fmt::format("Video incomplete: {} of {} frames could not be saved to {}: No space left on device",
+                                 samples - whole, samples, second.string()));
 }
 
 }  // namespace

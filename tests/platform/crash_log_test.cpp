@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "support/system_faults.h"
 #include "support/test_support.h"
 
 namespace orvessa::platform {
@@ -97,6 +98,25 @@ TEST(CrashLog, AFatalSignalFallsBackToThePerUserFolder) {
   expect_header(l[0]);
   EXPECT_EQ(l[1], "Orvessa crashed:");
   EXPECT_NE(l[2].find("SIGSEGV"), std::string::npos) << l[2];
+}
+
+// Each write of the log stores a few bytes only: the log is still whole.
+TEST(CrashLog, AWriteCutShortGoesOnWhereItStopped) {
+  TempDir dir;
+  const Path log = dir / CRASH_LOG_NAME;
+  test::FileWriteFaults::Plan plan;
+  plan.cut_every = 7;
+  const test::FileWriteFaults faults(dir.path(), plan);  // the forked child writes under it
+  ChildOutcome o = crash_in_child(log, dir / "fallback" / CRASH_LOG_NAME, [] {
+    spawn_named_thread("cut-worker", [] { raise(SIGSEGV); }, "spawn");
+  });
+  EXPECT_FALSE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0);
+  auto l = lines(read_text(log));
+  ASSERT_GE(l.size(), 3u) << read_text(log);
+  expect_header(l[0]);
+  EXPECT_EQ(l[1], "Orvessa crashed:");
+  EXPECT_NE(l[2].find("SIGSEGV"), std::string::npos) << l[2];
+  EXPECT_NE(l[2].find("cut-worker"), std::string::npos) << l[2];
 }
 
 }  // namespace

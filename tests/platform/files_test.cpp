@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/splitmix.h"
+#include "platform/io_error.h"
 
+#include "support/system_faults.h"
 #include "support/test_support.h"
 
 namespace orvessa::platform {
@@ -154,14 +158,57 @@ TEST(AtomicWrite, CreateNewRefusesAnExistingFile) {
   EXPECT_FALSE(fresh.file.write_all(std::string_view("x")));
 }
 
-TEST(Files, ReadFileReportsFoldersAndMissingFiles) {
+TEST(Files, ReadFileReadsOnlyRegularFilesAndNeverWaits) {
   TempDir dir;
   EXPECT_EQ(read_file(dir / "missing").error, std::errc::no_such_file_or_directory);
   EXPECT_EQ(read_file(dir.path()).error, std::errc::is_a_directory);
+  const Path fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would wait for good
+  const Path link = dir / "settings.cfg";
+  std::filesystem::create_symlink("/dev/zero", link);  // endless bytes
+  for (const Path& p : {fifo, link, Path("/dev/null")}) {
+    const ReadResult r = read_file(p);
+    EXPECT_EQ(r.error, FileRefusal::NotRegularFile) << p;
+    EXPECT_EQ(io_error_text(r.error), "Not a regular file") << p;
+    EXPECT_TRUE(r.bytes.empty());
+  }
   write_text(dir / "f", std::string("a\0b", 3));
   ReadResult r = read_file(dir / "f");
   ASSERT_FALSE(r.error);
   EXPECT_EQ(r.bytes, std::string("a\0b", 3));
+  // The system's own files that say their size is 0 are read whole.
+  const ReadResult status = read_file("/proc/self/status");
+  ASSERT_FALSE(status.error);
+  EXPECT_NE(status.bytes.find("\nPid:"), std::string::npos);
+}
+
+// A write may store fewer bytes than it was asked to (a slow device, a
+// signal): each one goes on from the byte where the last one stopped. The
+// bytes never repeat, so a write that starts again from the front shows.
+TEST(Files, WritesCutShortGoOnWhereTheyStopped) {
+  std::string bytes(20011, '\0');
+  uint64_t seed = 7340033;
+  for (char& c : bytes) c = static_cast<char>(splitmix_next(seed));
+  using Writer = std::function<std::error_code(const Path&, std::string_view)>;
+  const std::pair<const char*, Writer> writers[] = {
+      {"plain", [](const Path& p, std::string_view b) { return write_file(p, b); }},
+      {"atomic", [](const Path& p, std::string_view b) { return write_file_atomic(p, b); }},
+      {"replacing", [](const Path& p, std::string_view b) { return write_file_replacing(p, b); }},
+  };
+  // Cut where a page ends, at an odd stride, and at every byte.
+  for (const uint64_t cut_every : {uint64_t{4093}, uint64_t{7}, uint64_t{1}}) {
+    for (const auto& [what, write] : writers) {
+      SCOPED_TRACE(std::string(what) + ", cut every " + std::to_string(cut_every) + " bytes");
+      TempDir dir;
+      const Path target = dir / "settings.cfg";
+      test::FileWriteFaults::Plan plan;
+      plan.cut_every = cut_every;
+      const test::FileWriteFaults faults(dir.path(), plan);
+      ASSERT_FALSE(write(target, bytes));
+      EXPECT_GT(faults.cut_writes(), 0u);
+      EXPECT_TRUE(read_text(target) == bytes) << "the file differs from what was written";
+    }
+  }
 }
 
 }  // namespace

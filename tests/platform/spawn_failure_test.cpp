@@ -36,7 +36,8 @@ TEST(SpawnFailureDeathTest, ThreadsTheProgramNeedsStopItNamingTheSystemsError) {
       {
         test::TempDir dir;
         test::RefusedThreads refused;
-        render::start_png_writer(dir.path(), std::vector<uint8_t>(3, 0), dir / "one.png", 1, 1, nullptr);
+        render::start_png_writer(dir.path(), std::vector<uint8_t>(3, 0), dir / "one.png", 1, 1,
+                                 render::PngName::Exact, nullptr);
       },
       "failed to spawn thread: Resource temporarily unavailable");
 }

@@ -1,6 +1,7 @@
 // The PNG writer: the exact container (signature, IHDR, one IDAT of stored
 // deflate blocks, IEND), decoding by an independent decoder (libpng) pixel
-// for pixel, and the thread body's file handling.
+// for pixel, and the thread body's file handling: a picture is written whole
+// under a new name or not at all.
 #include "render/png.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "base/channel.h"
 #include "base/splitmix.h"
 #include "settings/warning_capture.h"
+#include "support/system_faults.h"
 #include "support/test_support.h"
 
 namespace orvessa::render {
@@ -170,33 +172,96 @@ TEST(Png, RefusesTooFewPixels) {
   EXPECT_TRUE(encode_png(std::vector<uint8_t>(13), 2, 2).ok());
 }
 
-TEST(Png, WriterCreatesTheFolderReplacesTheFileAndLogsFailures) {
+size_t entries(const std::filesystem::path& dir) {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+TEST(Png, WriterCreatesTheFolderAndNeverReplacesAPicture) {
   test::TempDir dir;
   const auto folder = dir / "Pictures" / "Orvessa";
   const auto path = folder / "orvessa-1700000000.png";
-  EXPECT_TRUE(write_png(folder, random_pixels(4, 2, 1), path, 4, 2).ok());
-  const std::string first = test::read_text(path);
-  EXPECT_EQ(first.substr(1, 3), "PNG");
+  const Result<platform::Path> first = write_png(folder, random_pixels(4, 2, 1), path, 4, 2, PngName::NumberedIfTaken);
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(*first, path);
+  const std::string first_bytes = test::read_text(path);
+  EXPECT_EQ(first_bytes.substr(1, 3), "PNG");
 
-  // A second write replaces the file.
-  EXPECT_TRUE(write_png(folder, random_pixels(3, 3, 2), path, 3, 3).ok());
-  const std::string second = test::read_text(path);
-  EXPECT_NE(first, second);
-  EXPECT_EQ(second.size(), 63 + 10 * 3 + 5u);
+  // A second screenshot within the same second takes the next name.
+  const Result<platform::Path> second =
+      write_png(folder, random_pixels(3, 3, 2), path, 3, 3, PngName::NumberedIfTaken);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(*second, folder / "orvessa-1700000000-2.png");
+  EXPECT_EQ(test::read_text(*second).size(), 63 + 10 * 3 + 5u);
+  EXPECT_EQ(test::read_text(path), first_bytes);
+
+  // A video frame keeps its name: one already there is not replaced.
+  test::WarningCapture warnings;
+  const Result<platform::Path> exact = write_png(folder, random_pixels(3, 3, 2), path, 3, 3, PngName::Exact);
+  ASSERT_FALSE(exact.ok());
+  EXPECT_EQ(exact.error(), "File exists");
+  EXPECT_EQ(test::read_text(path), first_bytes);
+  EXPECT_EQ(entries(folder), 2u);
 
   // A folder that cannot be created (a file is in its way): the write fails
   // and says why, in the log and to the caller.
-  test::WarningCapture warnings;
   test::write_text(dir / "blocker", "a file");
-  const Status blocked =
+  const Result<platform::Path> blocked =
       write_png(dir / "blocker" / "shots", random_pixels(1, 1, 3), dir / "blocker" / "shots" / "x.png", 1, 1);
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error(), "Not a directory");
   EXPECT_FALSE(write_png(folder, {1, 2}, folder / "short.png", 1, 1).ok());
-  ASSERT_EQ(warnings.lines().size(), 2u);
-  EXPECT_EQ(warnings.lines()[0], "orvessa::app: screenshot failed: Not a directory");
-  EXPECT_EQ(warnings.lines()[1],
+  ASSERT_EQ(warnings.lines().size(), 3u);
+  EXPECT_EQ(warnings.lines()[0], "orvessa::app: screenshot failed: File exists");
+  EXPECT_EQ(warnings.lines()[1], "orvessa::app: screenshot failed: Not a directory");
+  EXPECT_EQ(warnings.lines()[2],
             "orvessa::app: screenshot failed: The image of 1 x 1 pixels needs 3 bytes but only 2 were given.");
+}
+
+// A disk that fills up, or a device that fails, part-way through a picture:
+// the file is not left behind (nor a temporary one), an earlier picture of
+// the same name is untouched, and the failure names the system's reason.
+TEST(Png, AFailedWriteLeavesNoFileAndSaysWhy) {
+  struct Case {
+    const char* what;
+    uint64_t room;  // bytes the folder still takes
+    int error;
+    const char* reason;
+  };
+  // A 301 x 257 image is a file of 232,411 bytes.
+  const Case cases[] = {
+      {"a full disk", 0, ENOSPC, "No space left on device"},
+      {"a disk that fills up part-way", 100003, ENOSPC, "No space left on device"},
+      {"a device that fails at a chosen byte", 70001, EIO, "Input/output error"},
+      {"one byte short", 232410, ENOSPC, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    for (const PngName naming : {PngName::NumberedIfTaken, PngName::Exact}) {
+      SCOPED_TRACE(std::string(c.what) + (naming == PngName::Exact ? ", video frame" : ", screenshot"));
+      test::TempDir dir;
+      const auto folder = dir / "shots";
+      const auto earlier = folder / "orvessa-1700000000.png";
+      ASSERT_TRUE(write_png(folder, random_pixels(2, 2, 5), earlier, 2, 2).ok());
+      const std::string earlier_bytes = test::read_text(earlier);
+      const auto target = naming == PngName::Exact ? folder / "frame_00001.png" : earlier;
+
+      test::WarningCapture warnings;
+      test::FileWriteFaults::Plan plan;
+      plan.room = c.room;
+      plan.error = c.error;
+      Result<platform::Path> written = Err{};
+      {
+        test::FileWriteFaults faults(folder, plan);
+        written = write_png(folder, random_pixels(301, 257, 6), target, 301, 257, naming);
+        EXPECT_GE(faults.failed_writes(), 1u);
+      }
+      ASSERT_FALSE(written.ok());
+      EXPECT_EQ(written.error(), c.reason);
+      EXPECT_EQ(warnings.lines(),
+                std::vector<std::string>{std::string("orvessa::app: screenshot failed: ") + c.reason});
+      EXPECT_EQ(entries(folder), 1u) << "only the earlier picture";
+      EXPECT_EQ(test::read_text(earlier), earlier_bytes);
+    }
+  }
 }
 
 TEST(Png, WriterThreadReportsOnlyOnceTheFileIsWritten) {
@@ -204,10 +269,10 @@ TEST(Png, WriterThreadReportsOnlyOnceTheFileIsWritten) {
   auto [tx, rx] = make_channel<std::pair<std::string, size_t>>();
   const auto path = dir / "shots" / "frame_00001.png";
   // Named in an init-capture: clang 14 cannot capture a structured binding.
-  auto report = [sender = tx, path](const Status& outcome) {
+  auto report = [sender = tx, path](const Result<platform::Path>& outcome) {
     sender.send({outcome.ok() ? "ok" : outcome.error(), test::read_text(path).size()});
   };
-  start_png_writer(dir / "shots", random_pixels(5, 5, 9), path, 5, 5, report);
+  start_png_writer(dir / "shots", random_pixels(5, 5, 9), path, 5, 5, PngName::Exact, report);
   std::optional<std::pair<std::string, size_t>> done = rx.recv();
   ASSERT_TRUE(done);
   EXPECT_EQ(done->first, "ok");
@@ -215,7 +280,8 @@ TEST(Png, WriterThreadReportsOnlyOnceTheFileIsWritten) {
 
   test::write_text(dir / "blocker", "a file");
   test::WarningCapture warnings;
-  start_png_writer(dir / "blocker" / "x", random_pixels(1, 1, 3), dir / "blocker" / "x" / "y.png", 1, 1, report);
+  start_png_writer(dir / "blocker" / "x", random_pixels(1, 1, 3), dir / "blocker" / "x" / "y.png", 1, 1,
+                   PngName::Exact, report);
   done = rx.recv();
   ASSERT_TRUE(done);
   EXPECT_EQ(done->first, "Not a directory");

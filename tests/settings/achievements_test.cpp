@@ -93,10 +93,12 @@ TEST_F(AchievementsFile, AFileThatCannotBeReadIsNeverOverwrittenInThatRun) {
   struct Case {
     const char* what;
     std::string bytes;  // empty: a link to nothing
+    std::string reason;
   };
   const Case cases[] = {
-      {"not UTF-8", "A:DIRECTOR\nA:TOUR_GUIDE\nP:Earth\n# \xC0\xAF\n"},
-      {"a link to nothing", ""},
+      {"not UTF-8", "A:DIRECTOR\nA:TOUR_GUIDE\nP:Earth\n# \xC0\xAF\n",
+       "Invalid or incomplete multibyte or wide character"},
+      {"a link to nothing", "", "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,8 +126,11 @@ TEST_F(AchievementsFile, AFileThatCannotBeReadIsNeverOverwrittenInThatRun) {
     } else {
       EXPECT_EQ(read_text(file()), c.bytes);
     }
-    ASSERT_EQ(warnings().size(), 2u);
-    EXPECT_EQ(warnings()[0].rfind("orvessa::achievements: achievements: ", 0), 0u) << warnings()[0];
+    // Once at the start, then at each save.
+    ASSERT_EQ(warnings().size(), 3u);
+    EXPECT_EQ(warnings()[0], "orvessa::achievements: achievements: " + file().string() + " could not be read (" +
+                                 c.reason + "), so it is left unchanged");
+    EXPECT_EQ(warnings()[1].rfind("orvessa::achievements: achievements: ", 0), 0u) << warnings()[1];
   }
 }
 

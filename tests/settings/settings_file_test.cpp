@@ -237,7 +237,7 @@ TEST(SettingsText, CommentsAndUnknownKeysAreKeptInOrderAndWrittenAfterTheKeys) {
             std::string::npos);
   SettingsFile again = parsed(written);
   EXPECT_EQ(again.settings.kept_lines.back(), "# last without LF");  // the only change a round trip makes
-  again.settings.kept_lines.back() += '\r';
+  again.settings.kept_lines.edit().back() += '\r';
   EXPECT_EQ(again, f);
 }
 

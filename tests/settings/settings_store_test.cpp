@@ -23,6 +23,7 @@ struct State {
   std::vector<Bookmark> bookmarks;
   double autosave_countdown = 0.0;
   StatusMessage status;
+  SettingsSaves settings_saves;
 };
 
 class SettingsStore : public ::testing::Test {

@@ -70,6 +70,9 @@ TEST(Bookmarks, AddedSavedAndReadBackAfterARestart) {
   f.sim.time += 86400.0;
   add_bookmark(f.sim);
   ASSERT_EQ(f.sim.bookmarks.size(), 2u);
+  EXPECT_FALSE(f.sim.status.text && f.sim.status.text->starts_with("Bookmarked")) << "said once the save has ended";
+  f.sim.settings_saves.wait();
+  take_settings_saves(f.sim);  // as the next frame does
   const Bookmark& b = f.sim.bookmarks.back();
   EXPECT_EQ(b.name, "Earth - 2026-03-06");
   EXPECT_EQ(f.sim.bookmarks.front().name, "Earth - 2026-03-05");

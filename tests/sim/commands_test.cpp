@@ -8,6 +8,7 @@
 
 #include "base/units.h"
 #include "platform/process.h"
+#include "settings/settings_store.h"
 #include "sim/autopilot.h"
 #include "sim/targets.h"
 #include "sim_fixture.h"
@@ -472,6 +473,9 @@ TEST(Commands, EveryCommandOfTheKeyMap) {
     f.sim.status.show(BEFORE);
     row.setup(f.sim);
     handle_command_key(f.sim, row.command, false, {});
+    // A save the command asked for ends, as the next frames would see it.
+    f.sim.settings_saves.wait();
+    take_settings_saves(f.sim);
     row.check(f.sim);
     if (!row.status.empty()) {
       EXPECT_EQ(f.sim.status.text, row.status);

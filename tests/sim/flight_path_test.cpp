@@ -151,7 +151,10 @@ struct Saving : Away {
     }
     return p;
   }
-  void answer(size_t i, bool written) { video_frame_done(sim, sessions[i], written); }
+  // Written, or failed for `failure`.
+  void answer(size_t i, std::optional<std::string> failure = std::nullopt) {
+    video_frame_done(sim, sessions[i], failure);
+  }
 };
 
 TEST(FlightPath, VideoFramesAreNumberedWithoutGapsAndTheEndWaitsForTheLastImage) {
@@ -159,7 +162,7 @@ TEST(FlightPath, VideoFramesAreNumberedWithoutGapsAndTheEndWaitsForTheLastImage)
   const std::string folder = (f.dir / "flight-1").string();
   for (int i = 0; i < 10; ++i) {
     ASSERT_TRUE(f.frame_taking()) << "frame " << i + 1;
-    if (i < 9) f.answer(static_cast<size_t>(i), true);
+    if (i < 9) f.answer(static_cast<size_t>(i));
   }
   EXPECT_EQ(f.sim.playback.mode, PlaybackMode::Idle) << "10 samples: 9 frames along, the tenth ends it";
   for (size_t i = 0; i < f.asked.size(); ++i)
@@ -167,7 +170,7 @@ TEST(FlightPath, VideoFramesAreNumberedWithoutGapsAndTheEndWaitsForTheLastImage)
   EXPECT_FALSE(f.sim.status.text && f.sim.status.text->starts_with("Saved")) << "the last image is not written yet";
   f.frame_taking();
   EXPECT_FALSE(f.sim.status.text && f.sim.status.text->starts_with("Saved"));
-  f.answer(9, true);
+  f.answer(9);
   EXPECT_EQ(f.sim.status.text,
             "Saved 10 frames (30 fps) to " + folder + " - combine them with any video editor or ffmpeg");
   EXPECT_EQ(f.sim.status.seconds_left, 5.0);
@@ -182,7 +185,7 @@ TEST(FlightPath, EveryPathGivesOneVideoFramePerSample) {
     size_t frames = 0;
     while (f.sim.playback.mode != PlaybackMode::Idle && frames < 1000) {
       ASSERT_TRUE(f.frame_taking());
-      f.answer(frames++, true);
+      f.answer(frames++);
       if (frames == n - 1) expect_shows(f.sim, sample(static_cast<double>(n - 1)), fmt::format("{} samples", n));
     }
     EXPECT_EQ(frames, n);
@@ -192,14 +195,17 @@ TEST(FlightPath, EveryPathGivesOneVideoFramePerSample) {
   }
 }
 
-TEST(FlightPath, AVideoWithAnImageMissingSaysHowManyAndNeverThatAllWereSaved) {
+TEST(FlightPath, AVideoWithAnImageMissingSaysHowManyAndWhyTheFirstWasNotSaved) {
   Saving f(6);
   const std::string folder = (f.dir / "flight-1").string();
   for (size_t i = 0; i < 6; ++i) {
     ASSERT_TRUE(f.frame_taking());
-    f.answer(i, i != 2 && i != 4);
+    if (i == 2) f.answer(i, "No space left on device");
+    else if (i == 4) f.answer(i, std::string(VIDEO_FRAME_NOT_DRAWN));
+    else f.answer(i);
   }
-  EXPECT_EQ(f.sim.status.text, "Video incomplete: 2 of 6 frames could not be saved to " + folder);
+  EXPECT_EQ(f.sim.status.text,
+            "Video incomplete: 2 of 6 frames could not be saved to " + folder + ": No space left on device");
   EXPECT_EQ(f.sim.status.seconds_left, 5.0);
 }
 
@@ -215,7 +221,7 @@ TEST(FlightPath, WhileEveryWriterIsBusyThePlaybackHoldsStill) {
     EXPECT_EQ(f.sim.camera, camera);
     EXPECT_EQ(f.sim.time, time) << "the bodies keep their places too";
   }
-  f.answer(0, true);
+  f.answer(0);
   ASSERT_TRUE(f.frame_taking()) << "a writer is free again";
   EXPECT_EQ(f.asked.back().filename(), fmt::format("frame_{:05}.png", VIDEO_WRITERS_MAX + 1));
   EXPECT_NEAR(f.sim.playback.time, at + VIDEO_DT, 1e-12) << "one step on, as if never held";
@@ -228,10 +234,10 @@ TEST(FlightPath, AnswersForAnEarlierPlaybackAreNotCounted) {
   f.key(Command::Back);
   EXPECT_EQ(f.sim.status.text, "Playback stopped");
   start_playback(f.sim, true, f.dir / "flight-2");
-  for (size_t i = 0; i < 3; ++i) f.answer(i, false);  // the stopped playback's images fail late
+  for (size_t i = 0; i < 3; ++i) f.answer(i, "Input/output error");  // the stopped playback's images fail late
   for (size_t i = 3; i < 13; ++i) {
     ASSERT_TRUE(f.frame_taking());
-    f.answer(i, true);
+    f.answer(i);
   }
   EXPECT_EQ(f.sim.status.text, "Saved 10 frames (30 fps) to " + (f.dir / "flight-2").string() +
                                    " - combine them with any video editor or ffmpeg");

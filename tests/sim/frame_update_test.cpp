@@ -191,7 +191,8 @@ TEST(FrameUpdate, ChangedSettingIsSavedAfterSixTenthsOfFrameTime) {
   for (int i = 0; i < 4; ++i) f.frame({}, 0.125);  // 0.5 s
   EXPECT_FALSE(std::filesystem::exists(folder.settings_file()));
   EXPECT_GT(f.sim.autosave_countdown, 0.0);
-  f.frame({}, 0.125);  // 0.625 s
+  f.frame({}, 0.125);  // 0.625 s: handed to the settings writer
+  f.sim.settings_saves.wait();
   ASSERT_TRUE(std::filesystem::exists(folder.settings_file()));
   EXPECT_NE(test::read_text(folder.settings_file()).find("star_brightness = 3.5"), std::string::npos);
   EXPECT_EQ(f.sim.autosave_countdown, 0.0);

@@ -223,6 +223,9 @@ TEST(UiActions, EveryActionOfTheTable) {
     row.setup(f.sim);
     const Before before{f.sim.camera, f.sim.time, f.sim.bookmarks, f.sim.settings, f.sim.follow_target};
     apply(f.sim, row.actions);
+    // The saves the actions asked for end, as the next frames would see them.
+    f.sim.settings_saves.wait();
+    take_settings_saves(f.sim);
     SCOPED_TRACE(row.name);
     row.check(before, f.sim);
     if (row.status.empty()) continue;  // its own wording, checked elsewhere

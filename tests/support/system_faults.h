@@ -1,12 +1,16 @@
 #pragma once
 // Faults of the operating system on demand: for one scope the test
-// executables refuse new threads, read the wall clock at a chosen instant, or
-// run out of memory. The first two stand in for the C library's own
-// functions (pthread_create and clock_gettime), so the program's platform
-// layer meets them exactly as it would meet the real fault.
+// executables refuse new threads, read the wall clock at a chosen instant,
+// write files as a full disk or a slow device does, or run out of memory.
+// The first three stand in for the C library's own functions (pthread_create,
+// clock_gettime, write and copy_file_range), so the program's platform layer
+// meets them exactly as it would meet the real fault.
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <limits>
 
 namespace orvessa::test {
 
@@ -29,6 +33,46 @@ class WallClockAt {
   ~WallClockAt();
   WallClockAt(const WallClockAt&) = delete;
   WallClockAt& operator=(const WallClockAt&) = delete;
+};
+
+// Writes to regular files inside one folder (nowhere else: not the terminal,
+// the log or a pipe), from any thread, while this lives.
+class FileWriteFaults {
+ public:
+  struct Plan {
+    // Bytes that fit in the folder, over all its files, before writes fail
+    // with `error`: the write that reaches the limit stores what fits and
+    // returns that count, the next one fails, as on a full disk (ENOSPC) or
+    // a device that fails at a chosen byte (EIO).
+    uint64_t room = std::numeric_limits<uint64_t>::max();
+    int error = ENOSPC;
+    // A write never crosses a multiple of this many bytes of its file's
+    // offset: it returns fewer bytes than asked there, as writes to a slow
+    // device or one cut by a signal do. 0 leaves writes whole.
+    uint64_t cut_every = 0;
+    // Copies inside the kernel (copy_file_range) are refused as between two
+    // file systems, so a copy goes through plain reads and writes.
+    bool refuse_kernel_copies = false;
+    // Writes wait until `release` (or the end of this scope), as on a device
+    // that has stopped answering for a while; at most `hold_seconds`, so a
+    // caller that waits for its own write cannot hang the test.
+    bool hold = false;
+    double hold_seconds = 20.0;
+  };
+  FileWriteFaults(const std::filesystem::path& folder, Plan plan);
+  ~FileWriteFaults();
+  FileWriteFaults(const FileWriteFaults&) = delete;
+  FileWriteFaults& operator=(const FileWriteFaults&) = delete;
+
+  // Writes into the folder so far, and those that returned fewer bytes than
+  // asked, or failed: a test sees that its writes met the fault.
+  uint64_t writes() const;
+  uint64_t cut_writes() const;
+  uint64_t failed_writes() const;
+  // Whether a write is waiting on the hold, after waiting up to `seconds` for one.
+  bool write_held(double seconds) const;
+  // Lets the held writes (and all later ones) go on.
+  void release();
 };
 
 // Caps this process's address space at its present size plus `headroom`, so
