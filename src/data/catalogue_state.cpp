@@ -1,5 +1,7 @@
 #include "data/catalogue_state.h"
 
+#include <fmt/format.h>
+
 #include "base/text.h"
 #include "data/data_pack.h"
 
@@ -11,6 +13,21 @@ constexpr std::string_view BUILTIN_DATA_VERSION_RESOURCE = "2026.10.1\r\n";
 }  // namespace
 
 std::string_view builtin_data_version() { return trim(BUILTIN_DATA_VERSION_RESOURCE); }
+
+std::string pack_problem_sentence(const PackProblem& problem) {
+  // The reason last: it may be long (a JSON reader's message), and the menu
+  // shows the first lines of the text only.
+  return fmt::format("{} is damaged - {} ({}).", problem.file, problem.outcome, problem.reason);
+}
+
+std::string pack_problems_notice(const PackReport& report) {
+  std::string text = "The data pack is damaged - ";
+  for (size_t i = 0; i < report.problems.size(); ++i) {
+    const PackProblem& p = report.problems[i];
+    text += fmt::format("{}{}: {}", i == 0 ? "" : "; ", p.file, p.outcome);
+  }
+  return text + " (Esc menu: details)";
+}
 
 bool builtin_pack_complete() {
   const std::shared_ptr<const DataPack> pack = current_data_pack();
