@@ -41,6 +41,18 @@ std::string reason_of(const std::string& message, std::string_view file) {
   return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
 }
 
+// Records of `file` left out for numbers that no `whose` could have: said in
+// the log and on screen.
+void report_left_out(PackReport& report, std::string_view file, std::string_view log_name, size_t left_out,
+                     size_t records, std::string_view record_noun, std::string_view whose) {
+  if (left_out == 0) return;
+  std::string outcome =
+      fmt::format("{} of its {} {} are left out", group_thousands(left_out), group_thousands(records), record_noun);
+  std::string reason = fmt::format("their numbers are not finite or far outside any {}", whose);
+  log::warn(LOG, "{}: {}: {}", log_name, outcome, reason);
+  report.problems.push_back({std::string(file), std::move(reason), std::move(outcome)});
+}
+
 void loader_thread(platform::Path folder) {
   LoaderState& state = loader_state();
   for (;;) {
@@ -121,13 +133,8 @@ void load_data_pack(const platform::Path& folder) {
   } else {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     log::info(LOG, "{} real stars loaded in {:.1f}s", stars->star_count(), seconds);
-    if (const size_t n = stars->left_out.size(); n > 0) {
-      const std::string outcome =
-          fmt::format("{} of its {} records are left out", group_thousands(n), group_thousands(stars->star_count()));
-      const std::string reason = "their numbers are not finite or far outside any star's";
-      log::warn(LOG, "star catalogue: {}: {}", outcome, reason);
-      report.problems.push_back({"stars.bin", reason, outcome});
-    }
+    report_left_out(report, "stars.bin", "star catalogue", stars->left_out.size(), stars->star_count(), "records",
+                    "star's");
     STAR_CATALOGUE.store(std::make_shared<const StarCatalogue>(std::move(stars).value()));
   }
 
@@ -159,6 +166,8 @@ void load_data_pack(const platform::Path& folder) {
                                dso_catalogue() ? "the deep-sky objects of the pack loaded before are shown"
                                                : "no deep-sky objects are shown"});
   } else {
+    report_left_out(report, "dso.json", "deep-sky objects", dso->left_out, dso->left_out + dso->size(), "objects",
+                    "deep-sky object's");
     DSO_CATALOGUE.store(std::make_shared<const DsoCatalogue>(std::move(dso).value()));
   }
 

@@ -304,6 +304,12 @@ TEST(PackLoading, ADamagedFileIsNamedOnScreenAndTheOtherKindsStillLoad) {
        "dso.json is damaged - no deep-sky objects are shown (No such file or directory)"},
       {"dso.json a list", replace("dso.json", "[]"), 0, 3, 1, std::nullopt, 3, "dso.json: no deep-sky objects are shown",
        "dso.json is damaged - no deep-sky objects are shown (no objects)"},
+      {"dso.json with an impossible object",
+       replace("dso.json", R"({"objects": [{"d": 2500000, "n": ["M31"]}, {"d": 444, "v": -32767}, {"d": 1.5e308},)"
+                           R"( {"d": 13000, "a": 40}]})"),
+       0, 3, 1, 2, 3, "dso.json: 2 of its 4 objects are left out",
+       "dso.json is damaged - 2 of its 4 objects are left out (their numbers are not finite or far outside any "
+       "deep-sky object's)"},
       {"a whole pack", [](const fs::path&) {}, 0, 3, 1, 2, 3, "", ""},
   };
   const EmptySlots slots;
