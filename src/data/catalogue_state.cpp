@@ -14,10 +14,16 @@ constexpr std::string_view BUILTIN_DATA_VERSION_RESOURCE = "2026.10.1\r\n";
 
 std::string_view builtin_data_version() { return trim(BUILTIN_DATA_VERSION_RESOURCE); }
 
-std::string pack_problem_sentence(const PackProblem& problem) {
-  // The reason last: it may be long (a JSON reader's message), and the menu
-  // shows the first lines of the text only.
-  return fmt::format("{} is damaged - {} ({}).", problem.file, problem.outcome, problem.reason);
+std::string pack_problems_sentence(const PackReport& report) {
+  // The reasons last: they may be long (a JSON reader's message), and the
+  // menu shows the first lines of the text only.
+  std::string outcomes, reasons;
+  for (const PackProblem& p : report.problems) {
+    const std::string_view gap = outcomes.empty() ? "" : "; ";
+    outcomes += fmt::format("{}{} is damaged - {}", gap, p.file, p.outcome);
+    reasons += report.problems.size() == 1 ? p.reason : fmt::format("{}{}: {}", gap, p.file, p.reason);
+  }
+  return outcomes.empty() ? std::string() : fmt::format("{} ({}).", outcomes, reasons);
 }
 
 std::string pack_problems_notice(const PackReport& report) {

@@ -60,8 +60,10 @@ inline std::shared_ptr<const DsoCatalogue> dso_catalogue() { return DSO_CATALOGU
 inline std::shared_ptr<const DataPack> current_data_pack() { return DATA_PACK.get(); }
 inline std::shared_ptr<const PackReport> pack_report() { return PACK_REPORT.get(); }
 
-// "{file} is damaged - {outcome} ({reason})."
-std::string pack_problem_sentence(const PackProblem& problem);
+// "{file} is damaged - {outcome} ({reason})." for one problem; for more,
+// "{file} is damaged - {outcome}; {file} is damaged - {outcome} ({file}:
+// {reason}; {file}: {reason})." Empty text for a report without problems.
+std::string pack_problems_sentence(const PackReport& report);
 // The status line after a loader run that found problems: the files and
 // what is shown instead, without the reasons (the Esc menu gives those).
 std::string pack_problems_notice(const PackReport& report);

@@ -81,9 +81,7 @@ std::string data_status_line() {
       pack->version, static_cast<double>(pack->total_bytes) / 1'000'000.0,
       stars ? group_thousands(stars->star_count() - stars->left_out.size()) : std::string(report ? "0" : "loading"),
       exoplanets ? exoplanets->size() : 0, dso ? dso->size() : 0, pack->textures.size());
-  if (report) {
-    for (const PackProblem& p : report->problems) line += ". " + pack_problem_sentence(p);
-  }
+  if (report && !report->problems.empty()) line += ". " + pack_problems_sentence(*report);
   return line;
 }
 

@@ -310,6 +310,15 @@ TEST(PackLoading, ADamagedFileIsNamedOnScreenAndTheOtherKindsStillLoad) {
        0, 3, 1, 2, 3, "dso.json: 2 of its 4 objects are left out",
        "dso.json is damaged - 2 of its 4 objects are left out (their numbers are not finite or far outside any "
        "deep-sky object's)"},
+      {"stars.bin with an impossible record and dso.json missing",
+       [&](const fs::path& pack) {
+         with_rows({lost_magnitude})(pack);
+         fs::remove(pack / "dso.json");
+       },
+       0, 4, 1, std::nullopt, 3,
+       "stars.bin: 1 of its 4 records are left out; dso.json: no deep-sky objects are shown",
+       "stars.bin is damaged - 1 of its 4 records are left out; dso.json is damaged - no deep-sky objects are shown "
+       "(stars.bin: their numbers are not finite or far outside any star's; dso.json: No such file or directory)"},
       {"a whole pack", [](const fs::path&) {}, 0, 3, 1, 2, 3, "", ""},
   };
   const EmptySlots slots;
