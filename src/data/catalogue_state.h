@@ -6,9 +6,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/slot.h"
+#include "platform/paths.h"
 
 namespace orvessa {
 
@@ -17,10 +20,26 @@ struct ExoplanetCatalogue;
 struct DsoCatalogue;
 struct DataPack;
 
+// A file of the pack that the last loader run could not use whole.
+struct PackProblem {
+  std::string file;     // "stars.bin", "exoplanets.json" or "dso.json"
+  std::string reason;   // what is wrong with it, for the user
+  std::string outcome;  // what the program shows instead
+};
+
+// What the last loader run found wrong with its pack: nothing when every
+// file loaded whole. Stored at the end of each run, before the generation
+// rises.
+struct PackReport {
+  platform::Path folder;  // the pack's
+  std::vector<PackProblem> problems;
+};
+
 ORV_SLOT(StarCatalogue, STAR_CATALOGUE);
 ORV_SLOT(ExoplanetCatalogue, EXOPLANET_CATALOGUE);
 ORV_SLOT(DsoCatalogue, DSO_CATALOGUE);
 ORV_SLOT(DataPack, DATA_PACK);
+ORV_SLOT(PackReport, PACK_REPORT);
 
 // Raised by one (wrapping) after each loader run; readers compare for inequality.
 inline std::atomic<uint32_t>& CATALOGUE_GENERATION = *new std::atomic<uint32_t>(0);
@@ -39,6 +58,15 @@ inline std::shared_ptr<const StarCatalogue> star_catalogue() { return STAR_CATAL
 inline std::shared_ptr<const ExoplanetCatalogue> exoplanet_catalogue() { return EXOPLANET_CATALOGUE.get(); }
 inline std::shared_ptr<const DsoCatalogue> dso_catalogue() { return DSO_CATALOGUE.get(); }
 inline std::shared_ptr<const DataPack> current_data_pack() { return DATA_PACK.get(); }
+inline std::shared_ptr<const PackReport> pack_report() { return PACK_REPORT.get(); }
+
+// "{file} is damaged - {outcome} ({reason})." for one problem; for more,
+// "{file} is damaged - {outcome}; {file} is damaged - {outcome} ({file}:
+// {reason}; {file}: {reason})." Empty text for a report without problems.
+std::string pack_problems_sentence(const PackReport& report);
+// The status line after a loader run that found problems: the files and
+// what is shown instead, without the reasons (the Esc menu gives those).
+std::string pack_problems_notice(const PackReport& report);
 
 // The active pack is complete and of the version this build expects: there is
 // nothing to download.

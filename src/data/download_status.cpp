@@ -72,10 +72,17 @@ std::string data_status_line() {
   const auto stars = star_catalogue();
   const auto exoplanets = exoplanet_catalogue();
   const auto dso = dso_catalogue();
-  return fmt::format("Real-universe data {} ({:.0f} MB): {} stars, {} exoplanet systems, {} deep-sky objects, {} planet maps",
-                     pack->version, static_cast<double>(pack->total_bytes) / 1'000'000.0,
-                     stars ? group_thousands(stars->star_count()) : std::string("loading"),
-                     exoplanets ? exoplanets->size() : 0, dso ? dso->size() : 0, pack->textures.size());
+  // What the loader found wrong with this pack, once it has been through it;
+  // records it left out are no stars.
+  auto report = pack_report();
+  if (report && report->folder != pack->folder) report.reset();
+  std::string line = fmt::format(
+      "Real-universe data {} ({:.0f} MB): {} stars, {} exoplanet systems, {} deep-sky objects, {} planet maps",
+      pack->version, static_cast<double>(pack->total_bytes) / 1'000'000.0,
+      stars ? group_thousands(stars->star_count() - stars->left_out.size()) : std::string(report ? "0" : "loading"),
+      exoplanets ? exoplanets->size() : 0, dso ? dso->size() : 0, pack->textures.size());
+  if (report && !report->problems.empty()) line += ". " + pack_problems_sentence(*report);
+  return line;
 }
 
 }  // namespace orvessa

@@ -30,6 +30,22 @@ double number_or(const Json& object, std::string_view key, double fallback) {
   return json_number(json_member(object, key)).value_or(fallback);
 }
 
+// Whether each number the record holds lies within DSO_RECORD_BOUNDS, in
+// either sign where the sign is free; absent keys take their defaults
+// later. Written so that a NaN fails every test.
+bool within_bounds(const Json& o) {
+  const DsoRecordBounds& b = DSO_RECORD_BOUNDS;
+  const auto within = [&o](std::string_view key, double low, double high) {
+    const std::optional<double> v = json_number(json_member(o, key));
+    return !v || (*v >= low && *v <= high);
+  };
+  return within("ra", -b.max_right_ascension, b.max_right_ascension) &&
+         within("de", -b.max_declination, b.max_declination) && within("d", -b.max_distance_ly, b.max_distance_ly) &&
+         within("a", -b.max_axis_arcmin, b.max_axis_arcmin) && within("b", -b.max_axis_arcmin, b.max_axis_arcmin) &&
+         within("pa", -b.max_position_angle, b.max_position_angle) &&
+         within("v", b.min_magnitude, b.max_magnitude);
+}
+
 std::optional<DsoObject> read_object(const Json& o) {
   const double ra = number_or(o, "ra", 0);
   const double de = number_or(o, "de", 0);
@@ -102,7 +118,13 @@ Result<DsoCatalogue> decode_dso_catalogue(std::string_view text) {
   if (objects == nullptr || !objects->is_array()) return fail("no objects");
   DsoCatalogue catalogue;
   for (const Json& o : *objects) {
-    if (auto obj = read_object(o)) catalogue.objects.push_back(std::move(*obj));
+    std::optional<DsoObject> obj = read_object(o);
+    if (!obj) continue;
+    if (!within_bounds(o)) {
+      ++catalogue.left_out;
+      continue;
+    }
+    catalogue.objects.push_back(std::move(*obj));
   }
   return catalogue;
 }

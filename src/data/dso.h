@@ -42,12 +42,33 @@ struct DsoObject {
 
 struct DsoCatalogue {
   std::vector<DsoObject> objects;  // referred to by index
+  // Records of the file left out because a number in them is not finite or
+  // lies far outside what any deep-sky object has (DSO_RECORD_BOUNDS).
+  size_t left_out = 0;
 
   size_t size() const { return objects.size(); }
 };
 
+// What the numbers of a dso.json record may be. The catalogue's objects lie
+// within a few billion light-years, the largest spans about 11 degrees of sky
+// (the Large Magellanic Cloud) and the brightest has magnitude near 0; a
+// number far beyond these is damage, and drawn such an object would cover
+// the sky or glare over the whole screen. Angles are degrees, axes
+// arcminutes.
+struct DsoRecordBounds {
+  double max_distance_ly = 1e11;  // beyond the observable universe
+  double max_axis_arcmin = 3600;  // 60 degrees
+  double max_right_ascension = 720;
+  double max_declination = 90;
+  double max_position_angle = 720;
+  double min_magnitude = -15;
+  double max_magnitude = 40;
+};
+inline constexpr DsoRecordBounds DSO_RECORD_BOUNDS{};
+
 // Reads <folder>/dso.json. Errors: "dso.json: {system text}", the JSON reader's
-// "{} at line {} column {}", "no objects".
+// "{} at line {} column {}", "no objects". A record with a number that is not
+// finite or lies outside DSO_RECORD_BOUNDS is left out and counted.
 Result<DsoCatalogue> load_dso_catalogue(const platform::Path& folder);
 Result<DsoCatalogue> decode_dso_catalogue(std::string_view text);
 

@@ -49,7 +49,8 @@ ExoPlanet read_planet(const Json& p) {
 
 }  // namespace
 
-Result<ExoplanetCatalogue> decode_exoplanets(std::string_view text, size_t star_count) {
+Result<ExoplanetCatalogue> decode_exoplanets(std::string_view text, size_t star_count,
+                                             std::span<const uint32_t> left_out) {
   Result<Json> root = parse_json(text);
   if (!root.ok()) return std::move(root).take_error();
   const Json* systems = json_member(*root, "systems");
@@ -57,7 +58,11 @@ Result<ExoplanetCatalogue> decode_exoplanets(std::string_view text, size_t star_
   ExoplanetCatalogue catalogue;
   for (const Json& s : *systems) {
     const std::optional<uint64_t> star = json_unsigned(json_member(s, "star"));
-    if (!star || *star >= star_count) continue;
+    if (!star) continue;
+    if (*star >= star_count || std::binary_search(left_out.begin(), left_out.end(), *star)) {
+      ++catalogue.without_star;
+      continue;
+    }
     ExoSystem system;
     system.mass = positive(s, "mass");
     system.radius = positive(s, "radius");
@@ -71,10 +76,11 @@ Result<ExoplanetCatalogue> decode_exoplanets(std::string_view text, size_t star_
   return catalogue;
 }
 
-Result<ExoplanetCatalogue> load_exoplanets(const platform::Path& folder, size_t star_count) {
+Result<ExoplanetCatalogue> load_exoplanets(const platform::Path& folder, size_t star_count,
+                                           std::span<const uint32_t> left_out) {
   Result<std::string> text = read_utf8_file(folder, "exoplanets.json");
   if (!text.ok()) return std::move(text).take_error();
-  return decode_exoplanets(*text, star_count);
+  return decode_exoplanets(*text, star_count, left_out);
 }
 
 std::vector<PlanetKey> planet_search_keys(const ExoplanetCatalogue& catalogue) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,15 +49,21 @@ struct ExoplanetCatalogue {
   // Every planet, in the order of `systems` and then of each list; made at
   // load (empty for catalogues put together otherwise).
   std::vector<PlanetKey> planet_keys;
+  // Systems of the file dropped because the star catalogue in use has no
+  // such star (none loaded, a shorter one, or the record was left out).
+  size_t without_star = 0;
 
   size_t size() const { return systems.size(); }
 };
 
 // Reads <folder>/exoplanets.json. Errors: "exoplanets.json: {system text}",
 // the JSON reader's "{} at line {} column {}", "no systems". Systems of star
-// indices at or beyond `star_count` are dropped: they name no catalogue star.
-Result<ExoplanetCatalogue> load_exoplanets(const platform::Path& folder, size_t star_count);
-Result<ExoplanetCatalogue> decode_exoplanets(std::string_view text, size_t star_count);
+// indices at or beyond `star_count`, or in `left_out` (ascending; the star
+// catalogue's records left out), are dropped: they name no catalogue star.
+Result<ExoplanetCatalogue> load_exoplanets(const platform::Path& folder, size_t star_count,
+                                           std::span<const uint32_t> left_out = {});
+Result<ExoplanetCatalogue> decode_exoplanets(std::string_view text, size_t star_count,
+                                             std::span<const uint32_t> left_out = {});
 
 // The search keys of every planet, in the order of the systems and of each list.
 std::vector<PlanetKey> planet_search_keys(const ExoplanetCatalogue& catalogue);

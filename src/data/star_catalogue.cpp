@@ -3,9 +3,12 @@
 //   - display names, name lists, designation fields
 #include "data/star_catalogue.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -61,19 +64,36 @@ const std::vector<float>& luminosity_by_magnitude() {
   return table;
 }
 
+// Whether a record's position (equatorial light-years) and absolute
+// magnitude (thousandths) are those of a star.
+bool within_bounds(const Vec3d& e, int16_t magnitude) {
+  const StarRecordBounds& b = STAR_RECORD_BOUNDS;
+  const double m = magnitude / 1000.0;
+  // Written so that a NaN fails every test.
+  const double d2 = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+  return d2 <= b.max_distance_ly * b.max_distance_ly && m >= b.min_magnitude && m <= b.max_magnitude;
+}
+
 void decode_stars(const char* records, size_t begin, size_t end, StarCatalogue& c) {
   const std::vector<float>& lum = luminosity_by_magnitude();
+  constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
   for (size_t k = begin; k < end; ++k) {
     const char* r = records + k * STAR_RECORD;
     const Vec3d e = {read_le<float>(r), read_le<float>(r + 4), read_le<float>(r + 8)};
-    const Vec3d g = equatorial_to_galactic(e);
-    c.positions[k] = {static_cast<float>(g[0]), static_cast<float>(g[1]), static_cast<float>(g[2])};
-    c.temperatures[k] = read_le<uint16_t>(r + 12);
     const int16_t magnitude = read_le<int16_t>(r + 14);
+    c.temperatures[k] = read_le<uint16_t>(r + 12);
     c.abs_magnitudes[k] = magnitude;
-    c.luminosities[k] = lum[static_cast<uint16_t>(magnitude)];
     c.classes[k] = static_cast<uint8_t>(r[16]);
     c.flags[k] = static_cast<uint8_t>(r[17]);
+    if (!within_bounds(e, magnitude)) {
+      c.positions[k] = {NOT_A_NUMBER, NOT_A_NUMBER, NOT_A_NUMBER};
+      c.luminosities[k] = 0.0f;
+      c.tycho_ids[k] = {0, 0, 0};
+      continue;
+    }
+    const Vec3d g = equatorial_to_galactic(e);
+    c.positions[k] = {static_cast<float>(g[0]), static_cast<float>(g[1]), static_cast<float>(g[2])};
+    c.luminosities[k] = lum[static_cast<uint16_t>(magnitude)];
     c.tycho_ids[k] = {read_le<uint16_t>(r + 18), read_le<uint16_t>(r + 20), static_cast<uint8_t>(r[22])};
   }
 }
@@ -84,7 +104,8 @@ struct NameCounts {
   size_t entries = 0, names = 0, text_bytes = 0;
 };
 
-NameCounts walk_names(std::string_view file, uint32_t star_count, StarCatalogue* out) {
+NameCounts walk_names(std::string_view file, uint32_t star_count, std::span<const uint32_t> left_out,
+                      StarCatalogue* out) {
   NameCounts n;
   const uint32_t entry_limit = read_le<uint32_t>(file.data() + 8);
   size_t pos = NAMES_HEADER;
@@ -93,7 +114,7 @@ NameCounts walk_names(std::string_view file, uint32_t star_count, StarCatalogue*
     const uint8_t count = static_cast<uint8_t>(file[pos + 4]);
     pos += 5;
     // Names of stars the catalogue does not hold would point past its lists.
-    const bool keep = star < star_count;
+    const bool keep = star < star_count && !std::binary_search(left_out.begin(), left_out.end(), star);
     if (keep) {
       ++n.entries;
       if (out) {
@@ -124,13 +145,13 @@ NameCounts walk_names(std::string_view file, uint32_t star_count, StarCatalogue*
 void decode_names(std::string_view file, StarCatalogue& c) {
   if (file.size() < NAMES_HEADER || file.substr(0, 4) != "OVNM") return;
   const auto star_count = static_cast<uint32_t>(c.star_count());
-  const NameCounts n = walk_names(file, star_count, nullptr);
+  const NameCounts n = walk_names(file, star_count, c.left_out, nullptr);
   reserve_large(c.name_stars, n.entries);
   reserve_large(c.name_first, n.entries + 1);
   reserve_large(c.name_offsets, n.names + 1);
   reserve_large(c.name_owners, n.names);
   reserve_large(c.name_text, n.text_bytes);
-  walk_names(file, star_count, &c);
+  walk_names(file, star_count, c.left_out, &c);
   c.name_offsets.push_back(static_cast<uint32_t>(c.name_text.size()));
   c.name_first.push_back(static_cast<uint32_t>(n.names));
   resize_large(c.name_keys, n.names);
@@ -181,6 +202,9 @@ Result<StarCatalogue> decode_star_catalogue(std::string_view stars, std::string_
   resize_large(c.tycho_ids, count);
   const char* records = stars.data() + STARS_HEADER;
   parallel_ranges(count, MIN_PIECE, platform::usable_cpus(), [records, &c](size_t begin, size_t end) { decode_stars(records, begin, end, c); });
+  for (uint32_t k = 0; k < count; ++k) {
+    if (std::isnan(c.positions[k][0])) c.left_out.push_back(k);
+  }
   decode_names(names, c);
   return c;
 }
@@ -191,6 +215,10 @@ Result<StarCatalogue> load_star_catalogue(const platform::Path& folder) {
   platform::ReadResult names = platform::read_file(platform::join_path(folder, "names.bin"));
   if (names.error) names.bytes.clear();
   return decode_star_catalogue(stars.bytes, names.bytes);
+}
+
+bool StarCatalogue::is_left_out(uint32_t index) const {
+  return std::binary_search(left_out.begin(), left_out.end(), index);
 }
 
 std::string_view star_name_at(const StarCatalogue& c, uint32_t j) {

@@ -37,8 +37,29 @@ struct StarCatalogue {
   std::string name_text;
   std::vector<std::string> name_keys;  // search key per name
 
+  // Records left out, ascending: numbers that are not finite or lie far
+  // outside what any star has (STAR_RECORD_BOUNDS). Each keeps its index, so
+  // that names.bin and exoplanets.json still name the right stars, but is no
+  // star: its position is not a number, so that no distance test takes it,
+  // its luminosity is 0, and it has no names, Tycho-2 number or planets.
+  std::vector<uint32_t> left_out;
+
   size_t star_count() const { return positions.size(); }
+  bool is_left_out(uint32_t index) const;
 };
+
+// What a record of stars.bin may hold. The catalogue's stars lie within a few
+// hundred thousand light-years of the Sun (stars without a parallax sit at
+// its 100,000 parsecs), and the brightest known have absolute magnitudes near
+// -10 and the faintest near +20; a record far beyond either is damage (the
+// field's extremes, ±32.767, are what a lost value reads as), and drawn it
+// would be a glare over the whole screen.
+struct StarRecordBounds {
+  double max_distance_ly = 1e6;
+  double min_magnitude = -15.0;
+  double max_magnitude = 25.0;
+};
+inline constexpr StarRecordBounds STAR_RECORD_BOUNDS{};
 
 // The stored Sun-centred position, galactocentric: (x, y + 65, z + 26000).
 inline Vec3d star_galactic_position(std::span<const std::array<float, 3>> positions, uint32_t index) {
@@ -58,7 +79,7 @@ inline double star_distance_from_sun_ly(std::span<const std::array<float, 3>> po
 // Errors: "stars.bin: {system text}", "stars.bin: not a star catalogue",
 // "stars.bin: unsupported or truncated". A missing or foreign names.bin only
 // leaves the catalogue without names; names of star indices at or beyond the
-// star count are dropped.
+// star count, or of records left out, are dropped.
 Result<StarCatalogue> load_star_catalogue(const platform::Path& folder);
 
 // The same from the two files' bytes (names empty when there is no names.bin).

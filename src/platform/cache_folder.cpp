@@ -33,10 +33,11 @@ struct Entry {
 
 void trim_cache_folder(const Path& folder, const std::function<bool(std::string_view)>& is_entry,
                        const CacheLimits& limits, Clock::time_point now) {
-  remove_stale_temporaries(folder);
   // Names are taken relative to the folder's descriptor: what is removed is
-  // always inside the folder that was listed.
-  const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // always inside the folder that was listed. A folder that is a link is not
+  // the program's own (it may lead to a folder others share) and is left
+  // alone.
+  const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir_fd < 0) return;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(dir_fd), ::closedir);
   if (!dir) {
@@ -46,6 +47,10 @@ void trim_cache_folder(const Path& folder, const std::function<bool(std::string_
   std::vector<Entry> entries;
   while (const dirent* d = ::readdir(dir.get())) {
     const std::string_view name = d->d_name;
+    if (is_stale_temporary(name)) {
+      ::unlinkat(dir_fd, d->d_name, 0);  // best effort: another writer may have removed it
+      continue;
+    }
     if (!is_entry(name)) continue;
     struct stat st {};
     if (::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -57,8 +62,11 @@ void trim_cache_folder(const Path& folder, const std::function<bool(std::string_
   uint64_t kept = 0;
   bool full = false;  // once one does not fit, every less recently used one goes too
   for (const Entry& e : entries) {
-    full = full || kept + e.bytes > limits.max_bytes;
-    if (!full && now - e.last_use <= limits.max_idle) {
+    // One larger than the bound on its own can never be kept, and takes no
+    // room from the others.
+    const bool fits_alone = e.bytes <= limits.max_bytes;
+    full = full || (fits_alone && kept + e.bytes > limits.max_bytes);
+    if (fits_alone && !full && now - e.last_use <= limits.max_idle) {
       kept += e.bytes;
       continue;
     }

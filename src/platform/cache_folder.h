@@ -17,9 +17,10 @@ struct CacheLimits {
 
 // Removes from `folder` the regular files whose names `is_entry` accepts
 // (links and other names are never touched) that were last used longer than
-// `limits.max_idle` before `now`, then the least recently used of the rest
-// until they take at most `limits.max_bytes`; also the temporary files of
-// writers that no longer run (files.h). A file's last use is the later of its
+// `limits.max_idle` before `now` or are larger than `limits.max_bytes` on
+// their own, then the least recently used of the rest until they take at
+// most `limits.max_bytes`; also the temporary files of writers that no longer
+// run (files.h). A `folder` that is itself a link is left as it is. A file's last use is the later of its
 // last read and its last write; where the file system records no reads, an
 // entry in use ages from its last write, and at worst is built and written
 // again once it went. Failures only leave files in place.

@@ -85,13 +85,16 @@ Path temporary_path_beside(const Path& target, uint64_t n) {
 // A write killed half-way leaves its temporary file behind; each atomic
 // write removes those in its folder whose writer has gone. Files of a
 // running process (this one included) and every other name are left alone.
+bool is_stale_temporary(std::string_view name) {
+  if (!name.starts_with(TEMPORARY_PREFIX)) return false;
+  const std::optional<pid_t> writer = temporary_writer(name.substr(TEMPORARY_PREFIX.size()));
+  return writer && *writer != ::getpid() && process_gone(*writer);
+}
+
 void remove_stale_temporaries(const Path& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(TEMPORARY_PREFIX)) continue;
-    const std::optional<pid_t> writer = temporary_writer(std::string_view(name).substr(TEMPORARY_PREFIX.size()));
-    if (!writer || *writer == ::getpid() || !process_gone(*writer)) continue;
+    if (!is_stale_temporary(it->path().filename().string())) continue;
     ::unlink(it->path().c_str());  // best effort: another writer may have removed it
   }
 }

@@ -81,6 +81,8 @@ std::error_code write_file_replacing(const Path& target, std::string_view bytes)
 // Removes the temporary files (above) in `folder` whose writing process no
 // longer runs, never those of a running process nor any other name.
 void remove_stale_temporaries(const Path& folder);
+// Whether a file name is such a temporary file of a writer that has gone.
+bool is_stale_temporary(std::string_view name);
 
 // A plain write: create or truncate, then write everything.
 std::error_code write_file(const Path& path, std::string_view bytes);

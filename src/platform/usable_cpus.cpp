@@ -60,7 +60,8 @@ std::optional<unsigned> whole_cpus(std::string_view quota, std::string_view peri
   const std::optional<uint64_t> q = decimal_u64(trim(quota));
   const std::optional<uint64_t> p = decimal_u64(trim(period));
   if (!q || !p || *p == 0 || *q == 0) return std::nullopt;  // "max", -1 or nonsense: no limit
-  const uint64_t cpus = (*q + *p - 1) / *p;
+  // Rounded up without adding first: a quota near 2^64 must not wrap to one CPU.
+  const uint64_t cpus = *q / *p + (*q % *p != 0 ? 1 : 0);
   return static_cast<unsigned>(std::clamp<uint64_t>(cpus, 1, 1u << 20));
 }
 
@@ -78,17 +79,32 @@ std::optional<unsigned> quota_in(const Hierarchy& h, const std::string& folder) 
   return whole_cpus(quota.bytes, period.bytes);
 }
 
+// Whether a group is written as a path from its hierarchy's top that stays
+// inside it: the kernel writes "/.." steps for a group outside the cgroup
+// namespace of the reader, and a path without its leading slash names no
+// place in the mount.
+bool plain_group_path(std::string_view group) {
+  if (!group.starts_with('/')) return false;
+  for (std::string_view step : split(group.substr(1), '/')) {
+    if (step == "." || step == "..") return false;
+  }
+  return true;
+}
+
 // The smallest quota from the process's group up to the top of the mount.
 std::optional<unsigned> hierarchy_limit(const Hierarchy& h) {
+  // Where the group is not a plain path, or the mount shows a part of the
+  // tree the group is not in (a container's view), only the top the mount
+  // shows can be read.
   std::string relative;
-  if (h.mount_root == "/") {
-    relative = h.group;
-  } else if (h.group.starts_with(h.mount_root) &&
-             (h.group.size() == h.mount_root.size() || h.group[h.mount_root.size()] == '/')) {
-    relative = h.group.substr(h.mount_root.size());
+  if (plain_group_path(h.group)) {
+    if (h.mount_root == "/") {
+      relative = h.group;
+    } else if (h.group.starts_with(h.mount_root) &&
+               (h.group.size() == h.mount_root.size() || h.group[h.mount_root.size()] == '/')) {
+      relative = h.group.substr(h.mount_root.size());
+    }
   }
-  // Otherwise the mount shows a part of the tree the group is not in (a
-  // container's view): only the top the mount shows can be read.
   while (relative.ends_with('/')) relative.pop_back();
   std::optional<unsigned> limit;
   for (;;) {

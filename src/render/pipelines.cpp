@@ -1,6 +1,7 @@
 #include "render/pipelines.h"
 
 #include <array>
+#include <exception>
 #include <optional>
 
 #include <fmt/format.h>
@@ -205,13 +206,24 @@ struct Attempt {
   std::optional<std::string> error;
 };
 
+// The library's C functions can still throw: it reads cache entries back
+// with C++ code that trusts the sizes they hold (a damaged length made it
+// ask for terabytes and throw std::bad_alloc), and such a failure is the
+// entry's as much as a validation error is.
 Attempt attempt_pipeline(const Instance& instance, const Device& device, const PipelineLayout& layout,
                          const ShaderModule& module, const PipelineRow& row, WGPUTextureFormat surface_format) {
   push_error_scope(device, WGPUErrorFilter::Validation);
-  Attempt a{create_render_pipeline(device, layout, module, row, surface_format), std::nullopt};
+  Attempt a;
+  try {
+    a.pipeline = create_render_pipeline(device, layout, module, row, surface_format);
+  } catch (const std::exception& e) {
+    a.error = fmt::format("the GPU library threw {}", e.what());
+  } catch (...) {
+    a.error = "the GPU library threw an exception";
+  }
   Result<std::optional<GpuError>> error = pop_error_scope(instance, device);
   ORV_CHECK(error.ok(), error.ok() ? "" : error.error().c_str());
-  if (*error) a.error = (*error)->message;
+  if (*error && !a.error) a.error = (*error)->message;
   return a;
 }
 

@@ -100,8 +100,9 @@ bool synchronous_pipelines(bool program_window, gpu::WGPUAdapterType adapter);
 // The set-up's pipelines, synchronously, one after another on the calling
 // thread, or all started on the GPU library's worker threads before the
 // first is waited for (see synchronous_pipelines). A pipeline that fails
-// while the device has the GPU library cache `cache` is created once more
-// without it (see BlobCache::Bypass). A built-in pipeline the library cannot
+// while the device has the GPU library cache `cache`, the library throwing
+// included (which only the one-after-another way can catch), is created once
+// more without it (see BlobCache::Bypass). A built-in pipeline the library cannot
 // create is a broken build: its message is logged under orvessa::render and
 // the program stops through the crash log.
 class PipelineBatch {

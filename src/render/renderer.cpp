@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/startup_mark.h"
 #include "platform/usable_cpus.h"
+#include "platform/wayland_messages.h"
 #include "render/backends.h"
 #include "render/device_setup.h"
 #include "render/gpu/device.h"
@@ -178,6 +179,9 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   const uint32_t height = offscreen ? offscreen->height : window.height;
   r.window = std::move(window);
 
+  // Before the first adapter query: the driver's device-selection layer
+  // looks for a Wayland display at each (wayland_messages.h).
+  platform::take_wayland_client_messages();
   Result<Instance> instance = create_instance();
   if (!instance.ok()) return std::move(instance).take_error();
   r.instance = std::move(*instance);

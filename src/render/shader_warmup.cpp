@@ -275,7 +275,7 @@ platform::Path warm_marker(const platform::Path& folder, std::string_view driver
   uint64_t h = FNV1A_START;
   for (const ShaderSource& source : shader_sources()) h = fnv1a(source.text, fnv1a(source.name, h));
   h = fnv1a(driver, h);
-  return folder / fmt::format("shaders warm {:016x}", h);
+  return folder / fmt::format("{}{:016x}", gpu::WARM_MARKER_PREFIX, h);
 }
 
 bool warm_marker_holds(const platform::Path& marker, std::string_view driver_cache) {

@@ -32,6 +32,7 @@ namespace {
 
 constexpr double DEGREE = 0.017453292519943295;
 constexpr uint64_t DATA_OFFER_FRAME = 30;  // the offer runs on the first frame after this many
+constexpr double PACK_NOTICE_SECONDS = 10.0;  // a damaged pack's notice on the status line
 
 bool is_procedural(const ObjectId& id) { return id.kind == ObjectKind::Procedural || id.kind == ObjectKind::Luminous; }
 
@@ -168,6 +169,10 @@ void apply_catalogue_change(Sim& sim, const UiLayer& ui) {
   const uint32_t g = CATALOGUE_GENERATION.load();
   if (g == sim.last_generation) return;
   sim.last_generation = g;
+  // A file of the pack that could not be used is said on screen, not only
+  // in the log.
+  if (const std::shared_ptr<const PackReport> report = pack_report(); report && !report->problems.empty())
+    sim.status.show(pack_problems_notice(*report), PACK_NOTICE_SECONDS);
   reset_star_set(sim);
   if (const std::shared_ptr<const DsoCatalogue> dso = dso_catalogue()) {
     sim.deep_sky_instances = galaxy_instances(*dso);

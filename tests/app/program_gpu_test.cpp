@@ -29,9 +29,11 @@ using test::ProcessResult;
 using test::TempDir;
 
 // Per-user folders inside `dir` (the driver's shader cache too), the log at
-// info level, no data pack.
+// info level, no data pack, no Wayland session.
 std::map<std::string, std::optional<std::string>> private_env(const TempDir& dir) {
   return {{"APPDATA", (dir / "appdata").string()},
+          {"XDG_RUNTIME_DIR", std::nullopt},
+          {"WAYLAND_DISPLAY", std::nullopt},
           {"LOCALAPPDATA", (dir / "local").string()},
           {"USERPROFILE", (dir / "home").string()},
           {"HOME", (dir / "home").string()},
@@ -109,6 +111,10 @@ TEST(Program, StartsShowsItsWindowAfterTheFirstFrameAndSavesOnClose) {
                                              "renderer ready", "first frame", "window shown"};
   EXPECT_EQ(marks, expected) << r.err;
   EXPECT_NE(r.err.find("startup +0 ms: start\n"), std::string::npos) << r.err;
+  // The driver's device-selection layer looks for a Wayland display at each
+  // adapter query; the Wayland library's note that none can be reached is no
+  // line of the program's output.
+  EXPECT_EQ(r.err.find("XDG_RUNTIME_DIR"), std::string::npos) << r.err;
 
   // The close saved the settings: the first save keeps the file it replaced.
   const std::filesystem::path saved = dir / "appdata" / "Orvessa" / "settings.cfg";

@@ -17,9 +17,11 @@
 #include "base/splitmix.h"
 #include "data/catalogue_state.h"
 #include "data/exoplanets.h"
+#include "data/star_catalogue.h"
 #include "data/star_physics.h"
 #include "platform/process.h"
 #include "platform/worker_pool.h"
+#include "support/pack_builder.h"
 #include "support/system_faults.h"
 
 namespace orvessa {
@@ -193,6 +195,25 @@ TEST(StarBatch, FollowsTheOrderAndRulesOfItsParts) {
   // The bubble is sized to hold the wanted number of stars.
   EXPECT_NEAR(static_cast<double>(near_layer), 20000, 1500);
   EXPECT_GT(luminous_layer, 0u);
+}
+
+// A record with a magnitude at its field's end drew a glare over the whole
+// screen from a few light-years away: the catalogue leaves such records out
+// and they are never streamed, while their neighbours are.
+TEST(StarBatch, RecordsTheCatalogueLeftOutAreNeverStreamed) {
+  std::vector<test::StarRow> rows(4);
+  rows[0].x = 2.5f, rows[0].y = -1.25f;
+  rows[1].x = -3.0f, rows[1].z = 2.0f, rows[1].magnitude = -32767;
+  rows[2].y = std::numeric_limits<float>::quiet_NaN(), rows[2].z = 4.0f;
+  rows[3].z = -6.5f, rows[3].magnitude = 1250;
+  Result<StarCatalogue> c = decode_star_catalogue(test::encode_stars(rows), {});
+  ASSERT_TRUE(c.ok()) << c.error();
+  const StarBatch batch = build_star_batch(request_at(SUN, 0), stats(), &*c);
+  std::vector<uint32_t> streamed;
+  for (const StarRecord& s : batch.stars) {
+    if (s.id.kind == ObjectKind::Catalogue) streamed.push_back(s.id.catalogue_index());
+  }
+  EXPECT_EQ(streamed, (std::vector<uint32_t>{0, 3}));
 }
 
 TEST(StarBatch, IsTheSameForTheSameRequestWhateverElseHappened) {

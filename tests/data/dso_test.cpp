@@ -77,6 +77,45 @@ TEST(Dso, RecordsFallBackKeyByKey) {
   EXPECT_NEAR(dot(pole.minor_axis_dir, pole.major_axis_dir), 0.0, 1e-12);
 }
 
+// A record with a number no deep-sky object has (a lost value, one near the
+// largest a double holds) is left out and counted; the record after it keeps its
+// place, and values at the edges of what real objects have stay.
+TEST(Dso, RecordsWithImpossibleNumbersAreLeftOutAndCounted) {
+  struct Case {
+    const char* record;
+    bool kept;
+  };
+  const Case cases[] = {
+      {R"({"d": 1.5e308})", false},
+      {R"({"d": 2.5e13, "ra": 150.25})", false},                  // far beyond any galaxy
+      {R"({"d": 3.2e10, "ra": 150.25, "de": -37.5})", true},      // the farthest galaxies
+      {R"({"d": 163000, "a": 645, "b": 550, "v": 0.9})", true},   // the Large Magellanic Cloud
+      {R"({"d": 163000, "a": 1e7})", false},                      // more than the whole sky
+      {R"({"d": 163000, "a": 120, "b": -3e307})", false},
+      {R"({"d": 5200, "v": -32767})", false},                     // drawn, a glare over the screen
+      {R"({"d": 5200, "v": 32767})", false},
+      {R"({"d": 5200, "v": 21.5, "pa": -145})", true},
+      {R"({"d": 5200, "de": 117.5})", false},                     // no such declination
+      {R"({"d": 5200, "de": -90, "ra": 359.75})", true},
+      {R"({"d": 5200, "ra": -1e300})", false},
+      {R"({"d": 5200, "pa": 4.5e300})", false},
+      {R"({"d": 0, "v": -32767})", false},                        // no distance: skipped, not counted
+  };
+  std::string text = R"({"objects": [)";
+  size_t kept = 0;
+  for (const Case& c : cases) {
+    text += std::string(c.record) + ",";
+    kept += c.kept ? 1 : 0;
+  }
+  text += R"({"d": 712, "n": ["Last"]}]})";
+  const DsoCatalogue catalogue = load(text);
+  ASSERT_EQ(catalogue.size(), kept + 1);
+  EXPECT_EQ(catalogue.left_out, std::size(cases) - kept - 1);
+  EXPECT_EQ(catalogue.objects[1].magnitude, 0.9);
+  EXPECT_EQ(catalogue.objects[2].magnitude, 21.5);
+  EXPECT_EQ(catalogue.objects.back().names, (std::vector<std::string>{"Last"}));
+}
+
 TEST(Dso, OrientationFollowsThePositionAngle) {
   // At pa 0 the major axis points to the celestial north, at pa 90 to the east.
   DsoCatalogue c = load(R"({"objects": [{"d": 10, "ra": 30, "de": 20, "pa": 0}, {"d": 10, "ra": 30, "de": 20, "pa": 90}]})");

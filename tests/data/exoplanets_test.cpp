@@ -84,5 +84,24 @@ TEST(Exoplanets, ValuesAreReadLeniently) {
   EXPECT_EQ(exoplanet_count_for_star(12, nullptr), std::nullopt);
 }
 
+// Systems of stars the catalogue does not hold (past its count, or records
+// it left out) are dropped and counted; entries that name no star at all are
+// not systems.
+TEST(Exoplanets, SystemsOfStarsTheCatalogueDoesNotHoldAreCounted) {
+  const std::vector<uint32_t> left_out = {5, 8};
+  Result<ExoplanetCatalogue> r = decode_exoplanets(R"({"systems": [
+    {"star": 3, "planets": [{"name": "c"}]},
+    {"star": 5, "planets": [{"name": "of a record left out"}]},
+    {"star": 6, "planets": [{"name": "d"}]},
+    {"star": 40, "planets": [{"name": "past the catalogue"}]},
+    {"star": "7", "planets": [{"name": "no star"}]}
+  ]})", 10, left_out);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->size(), 2u);
+  EXPECT_TRUE(r->systems.contains(3));
+  EXPECT_TRUE(r->systems.contains(6));
+  EXPECT_EQ(r->without_star, 2u);
+}
+
 }  // namespace
 }  // namespace orvessa

@@ -4,12 +4,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <mutex>
 #include <regex>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "base/log.h"
 #include "data/catalogue_state.h"
+#include "data/data_pack.h"
+#include "data/download_status.h"
 #include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
@@ -212,6 +220,148 @@ TEST(PackLoading, FailedCataloguesKeepTheirSlotsAndTheGenerationStillRises) {
   EXPECT_EQ(CATALOGUE_GENERATION.load(), generation + 2);
   EXPECT_EQ(star_catalogue(), stars);
   EXPECT_EQ(again.take().size(), 3u);
+}
+
+// The catalogue slots, the chosen pack and the loader's report as a test
+// found them, put back when it ends; it starts with all of them empty.
+struct EmptySlots {
+  std::shared_ptr<const StarCatalogue> stars = STAR_CATALOGUE.get();
+  std::shared_ptr<const ExoplanetCatalogue> exoplanets = EXOPLANET_CATALOGUE.get();
+  std::shared_ptr<const DsoCatalogue> dso = DSO_CATALOGUE.get();
+  std::shared_ptr<const DataPack> pack = DATA_PACK.get();
+  std::shared_ptr<const PackReport> report = PACK_REPORT.get();
+  EmptySlots() { clear(); }
+  ~EmptySlots() {
+    STAR_CATALOGUE.store(stars);
+    EXOPLANET_CATALOGUE.store(exoplanets);
+    DSO_CATALOGUE.store(dso);
+    DATA_PACK.store(pack);
+    PACK_REPORT.store(report);
+  }
+  static void clear() {
+    STAR_CATALOGUE.clear();
+    EXOPLANET_CATALOGUE.clear();
+    DSO_CATALOGUE.clear();
+    DATA_PACK.clear();
+    PACK_REPORT.clear();
+  }
+};
+
+// A pack with one file damaged: the status line on screen and the Esc menu's
+// data line name the file and say what is shown instead, and the other kinds
+// of catalogue still load. (The small pack: 3 stars, 1 exoplanet system of
+// star 1, 2 deep-sky objects.)
+TEST(PackLoading, ADamagedFileIsNamedOnScreenAndTheOtherKindsStillLoad) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    size_t stars_before;  // a catalogue of an earlier pack with this many stars; 0: none
+    std::optional<size_t> stars, exoplanets, dso;  // what the slots hold afterwards
+    size_t shown_stars;   // the stars the data line counts
+    std::string notice;   // the status line; empty: the welcome stays
+    std::string details;  // what the data line says after its counts
+  };
+  auto cut = [](const char* file, size_t bytes) {
+    return [=](const fs::path& pack) { fs::resize_file(pack / file, bytes); };
+  };
+  auto replace = [](const char* file, std::string text) {
+    return [=](const fs::path& pack) { test::write_text(pack / file, text); };
+  };
+  auto remove = [](const char* file) { return [=](const fs::path& pack) { fs::remove(pack / file); }; };
+  auto with_rows = [](std::vector<test::StarRow> extra) {
+    return [=](const fs::path& pack) {
+      std::vector<test::StarRow> rows = test::small_pack().stars;
+      rows.insert(rows.end(), extra.begin(), extra.end());
+      test::write_text(pack / "stars.bin", test::encode_stars(rows));
+    };
+  };
+  test::StarRow lost_position, lost_magnitude;
+  lost_position.x = 12.5f, lost_position.z = std::numeric_limits<float>::infinity();
+  lost_magnitude.y = -3.25f, lost_magnitude.magnitude = -32767;
+
+  const std::string built_in = "only the built-in stars are shown, so the 1 exoplanet system of exoplanets.json "
+                               "cannot be shown";
+  const Case cases[] = {
+      {"stars.bin cut short", cut("stars.bin", 16 + 2 * 24 + 7), 0, std::nullopt, 0, 2, 0, "stars.bin: " + built_in,
+       "stars.bin is damaged - " + built_in + " (unsupported or truncated)"},
+      {"stars.bin missing", remove("stars.bin"), 0, std::nullopt, 0, 2, 0, "stars.bin: " + built_in,
+       "stars.bin is damaged - " + built_in + " (No such file or directory)"},
+      {"stars.bin cut after an earlier pack's stars", cut("stars.bin", 15), 4, 4, 1, 2, 4,
+       "stars.bin: the stars of the pack loaded before are shown",
+       "stars.bin is damaged - the stars of the pack loaded before are shown (not a star catalogue)"},
+      {"stars.bin with two impossible records", with_rows({lost_position, lost_magnitude}), 0, 5, 1, 2, 3,
+       "stars.bin: 2 of its 5 records are left out",
+       "stars.bin is damaged - 2 of its 5 records are left out (their numbers are not finite or far outside any "
+       "star's)"},
+      {"exoplanets.json without its list", replace("exoplanets.json", R"({"planets": []})"), 0, 3, std::nullopt, 2, 3,
+       "exoplanets.json: no real exoplanet systems are shown",
+       "exoplanets.json is damaged - no real exoplanet systems are shown (no systems)"},
+      {"exoplanets.json not text", replace("exoplanets.json", "{\"systems\": [\"\xc3\x28\"]}"), 0, 3, std::nullopt, 2, 3,
+       "exoplanets.json: no real exoplanet systems are shown",
+       "exoplanets.json is damaged - no real exoplanet systems are shown (stream did not contain valid UTF-8)"},
+      {"dso.json missing", remove("dso.json"), 0, 3, 1, std::nullopt, 3, "dso.json: no deep-sky objects are shown",
+       "dso.json is damaged - no deep-sky objects are shown (No such file or directory)"},
+      {"dso.json a list", replace("dso.json", "[]"), 0, 3, 1, std::nullopt, 3, "dso.json: no deep-sky objects are shown",
+       "dso.json is damaged - no deep-sky objects are shown (no objects)"},
+      {"dso.json with an impossible object",
+       replace("dso.json", R"({"objects": [{"d": 2500000, "n": ["M31"]}, {"d": 444, "v": -32767}, {"d": 1.5e308},)"
+                           R"( {"d": 13000, "a": 40}]})"),
+       0, 3, 1, 2, 3, "dso.json: 2 of its 4 objects are left out",
+       "dso.json is damaged - 2 of its 4 objects are left out (their numbers are not finite or far outside any "
+       "deep-sky object's)"},
+      {"stars.bin with an impossible record and dso.json missing",
+       [&](const fs::path& pack) {
+         with_rows({lost_magnitude})(pack);
+         fs::remove(pack / "dso.json");
+       },
+       0, 4, 1, std::nullopt, 3,
+       "stars.bin: 1 of its 4 records are left out; dso.json: no deep-sky objects are shown",
+       "stars.bin is damaged - 1 of its 4 records are left out; dso.json is damaged - no deep-sky objects are shown "
+       "(stars.bin: their numbers are not finite or far outside any star's; dso.json: No such file or directory)"},
+      {"a whole pack", [](const fs::path&) {}, 0, 3, 1, 2, 3, "", ""},
+  };
+  const EmptySlots slots;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptySlots::clear();
+    TempDir dir;
+    test::write_pack(dir.path(), test::small_pack());
+    c.damage(dir.path());
+    if (c.stars_before > 0) {
+      std::vector<test::StarRow> rows(c.stars_before);
+      STAR_CATALOGUE.store(std::make_shared<const StarCatalogue>(*decode_star_catalogue(test::encode_stars(rows), {})));
+    }
+    DataPack pack;
+    pack.folder = dir.path();
+    pack.version = "2026.10.1";
+    pack.total_bytes = 7'400'000;
+    DATA_PACK.store(std::make_shared<const DataPack>(pack));
+    LogCapture logs;
+    load_data_pack(dir.path());
+
+    auto count = [](const auto& slot) -> std::optional<size_t> {
+      if (const auto held = slot.get()) return held->size();
+      return std::nullopt;
+    };
+    const auto stars = star_catalogue();
+    EXPECT_EQ(stars ? std::optional<size_t>(stars->star_count()) : std::nullopt, c.stars);
+    EXPECT_EQ(count(EXOPLANET_CATALOGUE), c.exoplanets);
+    EXPECT_EQ(count(DSO_CATALOGUE), c.dso);
+
+    const std::shared_ptr<const PackReport> report = pack_report();
+    ASSERT_TRUE(report);
+    const std::string counts = fmt::format(
+        "Real-universe data 2026.10.1 (7 MB): {} stars, {} exoplanet systems, {} deep-sky objects, 0 planet maps",
+        c.shown_stars, c.exoplanets.value_or(0), c.dso.value_or(0));
+    if (c.notice.empty()) {
+      EXPECT_TRUE(report->problems.empty());
+      EXPECT_EQ(data_status_line(), counts);
+    } else {
+      EXPECT_EQ(pack_problems_notice(*report), "The data pack is damaged - " + c.notice + " (Esc menu: details)");
+      EXPECT_EQ(data_status_line(), counts + ". " + c.details + ".");
+    }
+  }
 }
 
 TEST(PackLoading, OneLoaderAtATimeAndTheLastPackWins) {

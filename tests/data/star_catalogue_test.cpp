@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "support/pack_builder.h"
 #include "support/test_support.h"
 
@@ -102,6 +105,50 @@ TEST(StarCatalogue, NamesAndDesignations) {
   EXPECT_EQ(c.name_offsets.back(), c.name_text.size());
   EXPECT_EQ(star_name_at(c, 1), "Sun");
   EXPECT_EQ(c.name_keys, (std::vector<std::string>{"sol", "sun", "gliese1", "ångströmsstar"}));
+}
+
+// Records whose numbers no star has are left out and counted, each in its
+// place: the names and indices of the records after them stay theirs.
+TEST(StarCatalogue, RecordsWithImpossibleNumbersAreLeftOutInTheirPlaces) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::vector<StarRow> rows(10);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    rows[k].x = 3.5f + static_cast<float>(k);
+    rows[k].y = -2.25f;
+    rows[k].z = 1.5f;
+    rows[k].magnitude = static_cast<int16_t>(1375 + 250 * k);
+    rows[k].tyc1 = static_cast<uint16_t>(100 + k), rows[k].tyc2 = 7, rows[k].tyc3 = 1;
+  }
+  rows[1].y = nan;
+  rows[2].z = -inf;
+  rows[3].magnitude = -32767;  // drawn, a glare over the whole screen
+  rows[4].magnitude = 32767;
+  rows[5].x = 5.0e5f, rows[5].y = -9.0e5f;  // a million light-years and more
+  rows[6].magnitude = -14875;               // beyond the brightest stars known, yet kept
+  rows[7].x = -7.0e5f, rows[7].z = 3.0e5f;  // well beyond the galaxy, yet kept
+  rows[8].magnitude = 24750;
+  const std::vector<NameEntry> entries = {{2, {"Lost"}}, {6, {"Bright"}}, {9, {"Last"}}};
+  Result<StarCatalogue> r = decode_star_catalogue(encode_stars(rows), encode_names(entries));
+  ASSERT_TRUE(r.ok()) << r.error();
+  const StarCatalogue& c = *r;
+  ASSERT_EQ(c.star_count(), 10u);
+  EXPECT_EQ(c.left_out, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+  for (uint32_t k = 0; k < 10; ++k) {
+    EXPECT_EQ(c.is_left_out(k), k >= 1 && k <= 5) << k;
+    EXPECT_EQ(std::isnan(c.positions[k][0]), c.is_left_out(k)) << k;
+    if (c.is_left_out(k)) {
+      EXPECT_EQ(c.luminosities[k], 0.0f) << k;
+      EXPECT_EQ(star_display_name(c, k), "Star " + std::to_string(k)) << "no name nor designation";
+    }
+  }
+  EXPECT_EQ(star_display_name(c, 6), "Bright");
+  EXPECT_EQ(star_display_name(c, 9), "Last");
+  EXPECT_EQ(star_display_name(c, 8), "TYC 108-7-1");
+  EXPECT_EQ(c.name_keys, (std::vector<std::string>{"bright", "last"}));
+  // The last record where it would be without the ones left out.
+  const double g_x = -0.0548755604 * 12.5 - 0.8734370902 * -2.25 - 0.4838350155 * 1.5;
+  EXPECT_NEAR(c.positions[9][2], -g_x, 1e-5);
+  EXPECT_EQ(c.luminosities[6], static_cast<float>(0.796 * std::pow(10.0, -0.4 * (-14.875 - 4.83))));
 }
 
 TEST(StarCatalogue, TruncatedAndForeignNameFilesKeepWhatTheyHold) {

@@ -42,9 +42,10 @@ TEST(CacheFolder, KeepsTheMostRecentlyUsedEntriesThatFitAndNoIdleOne) {
     std::chrono::seconds read_ago, written_ago;
     bool kept;
   };
-  // By last use (the later of read and write): 1 h, 2 h, 5 h (read long
-  // after it was written), 10 h, 20 h, 40 days.
+  // By last use (the later of read and write): 30 min, 1 h, 2 h, 5 h (read
+  // long after it was written), 10 h, 20 h, 40 days.
   const Case cases[] = {
+      {"e-larger-than-the-bound", 1500, 30min, 30min, false},  // goes alone
       {"e-newest", 400, 1h, 50h, true},
       {"e-second", 300, 2h, 2h, true},
       {"e-read-lately", 250, 5h, 24h * 60, true},  // 950 bytes so far
@@ -89,6 +90,21 @@ TEST(CacheFolder, RemovesNothingButItsOwnEntriesAndDeadWritersTemporaries) {
 
   // A folder that is not there is no failure.
   trim_cache_folder(dir / "missing", is_entry, {.max_bytes = 0, .max_idle = 24h}, NOW);
+}
+
+// A cache folder that is a link leads somewhere others keep their files:
+// nothing there is removed, whatever its name or age.
+TEST(CacheFolder, AFolderThatIsALinkIsLeftAlone) {
+  test::TempDir dir;
+  const fs::path shared = dir / "shared";
+  fs::create_directories(shared);
+  make_file(shared / "e-entry", 10, 24h * 400, 24h * 400);
+  make_file(shared / ".orvessa.tmp-4194305-0", 10, 1h, 1h);
+  fs::create_symlink(shared, dir / "cache");
+
+  trim_cache_folder(dir / "cache", is_entry, {.max_bytes = 0, .max_idle = 24h}, NOW);
+  EXPECT_TRUE(fs::exists(shared / "e-entry"));
+  EXPECT_TRUE(fs::exists(shared / ".orvessa.tmp-4194305-0"));
 }
 
 }  // namespace

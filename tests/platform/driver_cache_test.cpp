@@ -56,28 +56,49 @@ TEST(DriverCache, ChangesWhenTheCacheIsEmptiedAndOnlyThen) {
   EXPECT_NE(gpu_driver_cache_identity(), before_multi_file);
 }
 
+// Where Mesa 25.0.7's software driver made its cache folders when a device
+// was opened with these variables (traced with strace), and when it kept no
+// cache at all.
 TEST(DriverCache, IsLookedForWhereMesaLooks) {
   const passwd* user = ::getpwuid(::getuid());
   ASSERT_NE(user, nullptr);
-  const std::string home_cache = (fs::path(user->pw_dir) / ".cache").string();
+  const std::string database_home = user->pw_dir;
   struct Case {
-    std::optional<std::string> dir, old_dir, xdg, disable;
-    std::string starts;
+    const char* name;
+    std::optional<std::string> dir, old_dir, xdg, home, disable, old_disable;
+    std::string folder;  // the database kind's folder; empty: "disabled"
   };
+  const std::nullopt_t unset = std::nullopt;
+  const std::string in_home = "/h/.cache/mesa_shader_cache_db";
   const Case cases[] = {
-      {"/m", "/g", "/x", std::nullopt, "/m\n"},
-      {std::nullopt, "/g", "/x", "0", "/g\n"},
-      {std::nullopt, std::nullopt, "/x", "false", "/x\n"},
-      // Not HOME: Mesa takes the home folder from the password database.
-      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, home_cache + "\n"},
-      {"/m", std::nullopt, std::nullopt, "1", "disabled"},
-      {"/m", std::nullopt, std::nullopt, "true", "disabled"},
+      {"HOME, not the password database's home", unset, unset, unset, "/h", unset, unset, in_home},
+      {"no HOME", unset, unset, unset, unset, unset, unset, database_home + "/.cache/mesa_shader_cache_db"},
+      {"XDG_CACHE_HOME before HOME", unset, unset, "/x", "/h", unset, unset, "/x/mesa_shader_cache_db"},
+      {"MESA_SHADER_CACHE_DIR first", "/m", "/g", "/x", "/h", unset, unset, "/m/mesa_shader_cache_db"},
+      {"MESA_GLSL_CACHE_DIR next", unset, "/g", "/x", "/h", unset, unset, "/g/mesa_shader_cache_db"},
+      {"an empty HOME", unset, unset, unset, "", unset, unset, "/.cache/mesa_shader_cache_db"},
+      {"an empty XDG_CACHE_HOME counts", unset, unset, "", "/h", unset, unset, "/mesa_shader_cache_db"},
+      {"an empty MESA_SHADER_CACHE_DIR counts", "", unset, "/x", "/h", unset, unset, "/mesa_shader_cache_db"},
+      {"a relative XDG_CACHE_HOME stays relative", unset, unset, "rel", "/h", unset, unset, "rel/mesa_shader_cache_db"},
+      {"disabled by yes", unset, unset, unset, "/h", "YES", unset, ""},
+      {"disabled by 1", unset, unset, unset, "/h", "1", unset, ""},
+      {"kept with false", unset, unset, unset, "/h", "False", unset, in_home},
+      {"a word Mesa does not know keeps it", unset, unset, unset, "/h", "on", unset, in_home},
+      {"so does an empty value", unset, unset, unset, "/h", "", unset, in_home},
+      {"the older variable while the newer is unset", unset, unset, unset, "/h", unset, "t", ""},
+      {"the older variable not when the newer is set", unset, unset, unset, "/h", "banana", "1", in_home},
   };
   for (const Case& c : cases) {
-    const ScopedEnv d("MESA_SHADER_CACHE_DIR", c.dir), g("MESA_GLSL_CACHE_DIR", c.old_dir), x("XDG_CACHE_HOME", c.xdg),
-        off("MESA_SHADER_CACHE_DISABLE", c.disable), old_off("MESA_GLSL_CACHE_DISABLE", std::nullopt),
-        h("HOME", "/somewhere/else");
-    EXPECT_EQ(gpu_driver_cache_identity().rfind(c.starts, 0), 0u) << c.starts << " from " << gpu_driver_cache_identity();
+    const ScopedEnv d("MESA_SHADER_CACHE_DIR", c.dir), g("MESA_GLSL_CACHE_DIR", c.old_dir),
+        x("XDG_CACHE_HOME", c.xdg), h("HOME", c.home), off("MESA_SHADER_CACHE_DISABLE", c.disable),
+        old_off("MESA_GLSL_CACHE_DISABLE", c.old_disable);
+    const std::string identity = gpu_driver_cache_identity();
+    if (c.folder.empty()) {
+      EXPECT_EQ(identity, "disabled") << c.name;
+    } else {
+      EXPECT_NE(identity.find("\n" + c.folder + " "), std::string::npos)
+          << c.name << ": " << identity;
+    }
   }
 }
 

@@ -198,12 +198,24 @@ std::vector<CacheEntry> cache_entries(const std::filesystem::path& folder) {
   return found;
 }
 
+// Whether a cache value is a translated shader as the GPU library keeps it: a
+// u64 count of 32-bit words, then the words, SPIR-V's magic number first.
+bool is_translated_shader(const std::string& value) {
+  return value.size() >= 12 && static_cast<uint8_t>(value[8]) == 0x03 && static_cast<uint8_t>(value[9]) == 0x02 &&
+         static_cast<uint8_t>(value[10]) == 0x23 && static_cast<uint8_t>(value[11]) == 0x07;
+}
+
 // A program's start whose GPU library cache entries were all spoiled in
 // every way a start may find them: cut, a bit flipped, a pipe, another
-// key's entry, and entries sound to every check whose translated shaders the
-// library rejects ("Produced invalid SPIRV"). It reaches its first frame,
-// through the GPU library's worker threads and one pipeline after another as
-// the program's own window does, and leaves every entry sound and its own.
+// key's entry, and entries sound to every digest check whose contents the
+// library cannot use: translated shaders it rejects ("Produced invalid
+// SPIRV"), and ones whose word count was changed, which have it ask for
+// terabytes and throw std::bad_alloc (on the library's own threads too, where
+// nothing can catch it; one whose magic number was spoiled as well throws
+// where the set-up calls it, one pipeline after another). It reaches its
+// first frame, through the GPU library's worker threads and one pipeline
+// after another as the program's own window does, leaves every entry sound
+// and its own, and the next start draws from them without a retry.
 TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
   ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
@@ -246,15 +258,25 @@ TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
   std::vector<std::string> sound_bytes;
   for (const CacheEntry& e : sound) sound_bytes.push_back(test::read_text(e.file));
 
-  enum Damage { Cut, Flipped, Pipe, Foreign, Rejected, KINDS };
+  enum Damage { Cut, Flipped, Pipe, Foreign, Rejected, Recounted, Unrecognised };
   for (bool one_by_one : {false, true}) {
     SCOPED_TRACE(one_by_one ? "one pipeline after another" : "on the library's worker threads");
+    const std::vector<Damage> kinds = one_by_one ? std::vector<Damage>{Rejected, Recounted, Unrecognised}
+                                                 : std::vector<Damage>{Cut, Flipped, Pipe, Foreign, Rejected, Recounted};
     std::vector<std::string> rejected;
+    size_t shaders = 0;
     for (size_t i = 0; i < sound.size(); ++i) {
       const CacheEntry& e = sound[i];
       std::string bytes = sound_bytes[i];
       std::filesystem::remove(e.file);
-      switch (one_by_one ? Rejected : static_cast<Damage>(i % KINDS)) {
+      Damage damage = kinds[i % kinds.size()];
+      if (is_translated_shader(e.value)) {
+        if (one_by_one) damage = kinds[shaders % kinds.size()];
+        ++shaders;
+      } else if (damage == Recounted || damage == Unrecognised) {
+        damage = Rejected;
+      }
+      switch (damage) {
         case Cut: test::write_text(e.file, bytes.substr(0, bytes.size() / 2)); break;
         case Flipped:
           bytes[(i * 7919) % bytes.size()] ^= static_cast<char>(1 << (i % 8));
@@ -263,11 +285,16 @@ TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
         case Pipe: ASSERT_EQ(::mkfifo(e.file.c_str(), 0600), 0); break;
         case Foreign: test::write_text(e.file, sound_bytes[(i + 1) % sound.size()]); break;
         case Rejected:
-        case KINDS: {
-          // A bit near the end of a translated shader, as in the damage that
-          // was seen; the driver's own small pipeline data stays as it was.
+        case Recounted:
+        case Unrecognised: {
+          // Rejected: a bit near the end of a translated shader, as in the
+          // damage that was seen; the driver's own small pipeline data stays
+          // as it was. Recounted: 2^40 words more. Unrecognised: that, and
+          // the magic number's first byte.
           std::string value = e.value;
-          if (value.size() > 64) value[value.size() - 10] ^= 0x04;
+          if (damage == Rejected && value.size() > 64) value[value.size() - 10] ^= 0x04;
+          if (damage != Rejected) value[5] ^= 0x01;
+          if (damage == Unrecognised) value[8] ^= 0x40;
           cache.store(e.key, value);
           if (value != e.value) rejected.push_back(value);
           break;
@@ -275,6 +302,7 @@ TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
       }
     }
     ASSERT_FALSE(rejected.empty());
+    ASSERT_GE(shaders, 3u);
     {
       test::LogCapture log;
       Result<Renderer> again = start(one_by_one);
@@ -283,6 +311,13 @@ TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
       EXPECT_EQ(again->frames_presented, 3u);
       // The rejected entries really were loaded: their pipelines failed first.
       EXPECT_FALSE(log.starting_with("orvessa::render The pipeline \"").empty());
+      if (one_by_one) {
+        bool threw = false;
+        for (const std::string& line : log.starting_with("orvessa::render The pipeline \"")) {
+          threw = threw || line.find("(the GPU library threw std::bad_alloc)") != std::string::npos;
+        }
+        EXPECT_TRUE(threw) << "an entry made the library throw, and the pipeline was made again";
+      }
     }
     const std::vector<CacheEntry> now = cache_entries(folder);
     EXPECT_EQ(now.size(), sound.size());
@@ -293,6 +328,12 @@ TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
       EXPECT_EQ(cache.load(e.key, loaded.data(), loaded.size()), loaded.size());
       EXPECT_EQ(std::find(rejected.begin(), rejected.end(), loaded), rejected.end()) << e.file << " was kept";
     }
+    // The next start finds them all sound.
+    test::LogCapture log;
+    Result<Renderer> next = start(one_by_one);
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(next->frames_presented, 3u);
+    EXPECT_TRUE(log.starting_with("orvessa::render The pipeline \"").empty());
   }
 }
 

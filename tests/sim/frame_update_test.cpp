@@ -268,7 +268,11 @@ TEST(FrameUpdate, UpdateReports) {
 // Restores the deep-sky slot and the generation that a test changes.
 struct CatalogueGuard {
   std::shared_ptr<const DsoCatalogue> dso = DSO_CATALOGUE.get();
-  ~CatalogueGuard() { DSO_CATALOGUE.store(dso); }
+  std::shared_ptr<const PackReport> report = PACK_REPORT.get();
+  ~CatalogueGuard() {
+    DSO_CATALOGUE.store(dso);
+    PACK_REPORT.store(report);
+  }
 };
 
 int searches = 0;
@@ -295,8 +299,13 @@ TEST(FrameUpdate, CatalogueChange) {
   f.sim.system->bodies.pop_back();
   f.sim.search_text = "ear";
   searches = 0;
+  // The run found a file of the pack damaged: the status line says so.
+  PACK_REPORT.store(std::make_shared<const PackReport>(
+      PackReport{"pack", {{"dso.json", "no objects", "no deep-sky objects are shown"}}}));
   CATALOGUE_GENERATION.fetch_add(1);
   f.frame({}, 1.0 / 60.0, UiLayer{nullptr, count_search});
+  EXPECT_EQ(f.sim.status.text,
+            "The data pack is damaged - dso.json: no deep-sky objects are shown (Esc menu: details)");
   EXPECT_NE(f.sim.star_generation, generation);
   EXPECT_EQ(f.sim.deep_sky_instances.size(), 1u);
   EXPECT_TRUE(f.sim.deep_sky_changed);
@@ -305,13 +314,17 @@ TEST(FrameUpdate, CatalogueChange) {
   EXPECT_FALSE(f.sim.follow_target);
   EXPECT_EQ(searches, 1);
 
-  // Same body count: a body selection stays.
+  // Same body count: a body selection stays. A run without problems leaves
+  // the status line alone.
   f.sim.selection = BodyTarget{ObjectId::builtin(0), 3};
   f.sim.deep_sky_changed = false;
+  f.sim.status.show("Universe seed 7 - regenerating stars and planets");
+  PACK_REPORT.store(std::make_shared<const PackReport>(PackReport{"pack", {}}));
   CATALOGUE_GENERATION.fetch_add(1);
   f.frame();
   EXPECT_EQ(f.sim.selection, (Target{BodyTarget{ObjectId::builtin(0), 3}}));
   EXPECT_TRUE(f.sim.deep_sky_changed);
+  EXPECT_EQ(f.sim.status.text, "Universe seed 7 - regenerating stars and planets");
 }
 
 TEST(FrameUpdate, DataOfferRunsOnceOnThe31stFrame) {

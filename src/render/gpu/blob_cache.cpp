@@ -60,6 +60,26 @@ std::optional<std::string_view> entry_value(std::string_view bytes, std::string_
   return bytes.substr(HEADER + key_size, value_size);
 }
 
+uint32_t read_u32(std::string_view bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+  return v;
+}
+
+// Whether the library can read a value back without trusting a size it does
+// not hold. It keeps a translated shader as a count of 32-bit words (u64)
+// and the words, which begin with SPIR-V's magic number, and makes room for
+// the count before it reads them: a count that the value does not hold has
+// it ask for up to 2^66 bytes and throw, on whichever thread loads it (one of
+// the library's own, where nothing can catch it). Other values are passed
+// to the driver as they are.
+bool library_can_read(std::string_view value) {
+  constexpr uint32_t SPIRV_MAGIC = 0x07230203;
+  if (value.size() < 12 || read_u32(value, 8) != SPIRV_MAGIC) return true;
+  const uint64_t words = read_u64(value, 0);
+  return words == (value.size() - 8) / 4 && (value.size() - 8) % 4 == 0;
+}
+
 // The entry that a thread's last size query found, kept for the copy that
 // the library asks for next.
 struct HeldEntry {
@@ -94,6 +114,11 @@ bool is_blob_cache_entry_name(std::string_view name) {
   return name.size() > 17 && name[16] == '-' && is_hex(name.substr(0, 16)) && is_hex(name.substr(17));
 }
 
+bool is_warm_marker_name(std::string_view name) {
+  return name.starts_with(WARM_MARKER_PREFIX) && name.size() == WARM_MARKER_PREFIX.size() + 16 &&
+         is_hex(name.substr(WARM_MARKER_PREFIX.size()));
+}
+
 BlobCache::BlobCache(platform::Path folder, platform::CacheLimits limits)
     : folder_(std::move(folder)), limits_(limits), id_(NEXT_CACHE_ID++) {
   descriptor_.isolationKey = to_wgpu("orvessa");
@@ -121,7 +146,7 @@ size_t BlobCache::load(std::string_view key, void* value, size_t capacity) const
   const platform::ReadPrefixResult read = platform::read_regular_file_prefix(entry_path(key), limits_.max_bytes + 1);
   if (read.step != platform::ReadPrefixStep::Done) return 0;
   const std::optional<std::string_view> stored = entry_value(read.bytes, key);
-  if (!stored || stored->empty()) return 0;
+  if (!stored || stored->empty() || !library_can_read(*stored)) return 0;
   if (value != nullptr && capacity >= stored->size()) {
     std::memcpy(value, stored->data(), stored->size());
     return stored->size();
@@ -147,7 +172,11 @@ void BlobCache::store(std::string_view key, std::string_view value) const {
   std::call_once(prepared_, [this] {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    platform::trim_cache_folder(folder_, is_blob_cache_entry_name, limits_, std::chrono::system_clock::now());
+    // A marker of other shaders or another driver goes once unused as long
+    // as an entry would.
+    platform::trim_cache_folder(
+        folder_, [](std::string_view name) { return is_blob_cache_entry_name(name) || is_warm_marker_name(name); },
+        limits_, std::chrono::system_clock::now());
   });
   if (const std::error_code e = platform::write_file_replacing(entry_path(key), entry)) {
     log::debug(LOG_TARGET, "A GPU cache entry could not be kept: {}", e.message());

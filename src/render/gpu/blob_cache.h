@@ -4,9 +4,10 @@
 // work. One file per entry, named by a hash of its key; the file holds the
 // whole key, its value and a digest of both, so a name that two keys share
 // answers only the key it holds, and a file that is cut short, damaged or
-// written by anything else is a miss. The folder is outside data: other
-// instances write into it at the same time, and anything may lie at an
-// entry's name.
+// written by anything else is a miss; so is a sound-looking translated
+// shader whose size the library would trust wrongly. The folder is outside
+// data: other instances write into it at the same time, and anything may lie
+// at an entry's name.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -27,10 +28,16 @@ inline constexpr platform::CacheLimits BLOB_CACHE_LIMITS{32ull << 20, std::chron
 // Whether a file name is one that the cache gives its entries.
 bool is_blob_cache_entry_name(std::string_view name);
 
+// The shader warm-up's markers (shader_warmup.h) live in the same folder and
+// go by the same bounds: this prefix, then 16 hexadecimal digits.
+inline constexpr std::string_view WARM_MARKER_PREFIX = "shaders warm ";
+bool is_warm_marker_name(std::string_view name);
+
 class BlobCache {
  public:
   // A cache in `folder`, created on the first store, which first trims the
-  // folder to `limits`; an empty path keeps nothing.
+  // folder's entries and warm-up markers to `limits`; an empty path keeps
+  // nothing.
   explicit BlobCache(platform::Path folder, platform::CacheLimits limits = BLOB_CACHE_LIMITS);
   BlobCache(const BlobCache&) = delete;
   BlobCache& operator=(const BlobCache&) = delete;

@@ -127,6 +127,39 @@ TEST(BlobCache, ADamagedOrForeignEntryIsAMissAndTheNextStoreReplacesIt) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
 }
 
+// A translated shader as the library keeps it (a u64 count of 32-bit words,
+// then the words, SPIR-V's magic first) whose count the entry does not hold
+// is a miss even with a sound digest: the library would size a list by the
+// count and throw. Values that are not translated shaders go as they are.
+TEST(BlobCache, ATranslatedShaderWhoseWordCountItDoesNotHoldIsAMiss) {
+  auto le = [](uint64_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    return out;
+  };
+  const std::string words = le(0x07230203, 4) + le(0x00010300, 4) + le(0x0017abcd, 4) + le(0x49, 4) + le(7, 4);
+  const std::string driver_data = le(0x20, 4) + le(1, 4) + le(0x10005, 4) + std::string(20, 'u');
+  const struct {
+    const char* name;
+    std::string value;
+    bool loads;
+  } cases[] = {
+      {"five words, counted", le(5, 8) + words, true},
+      {"a count's high byte changed", le(5 + (uint64_t{1} << 40), 8) + words, false},
+      {"one word more than held", le(6, 8) + words, false},
+      {"one word fewer", le(4, 8) + words, false},
+      {"a stray byte after the words", le(5, 8) + words + "x", false},
+      {"the driver's own pipeline data", driver_data, true},
+      {"no magic after the count", le(99, 8) + std::string(20, 's'), true},
+  };
+  test::TempDir dir;
+  const BlobCache cache(dir.path());
+  for (const auto& c : cases) {
+    cache.store("key", c.value);
+    EXPECT_EQ(cache.load("key", nullptr, 0), c.loads ? c.value.size() : 0u) << c.name;
+  }
+}
+
 // The library asks for the size, then for the bytes; another instance may
 // replace the entry in between. The answer stays the one the size was for.
 TEST(BlobCache, TheLibrarysSecondReadAnswersFromTheBytesOfItsFirst) {
@@ -171,9 +204,10 @@ TEST(BlobCache, WithoutAFolderNothingIsKept) {
   EXPECT_EQ(cache.load("a", nullptr, 0), 0u);
 }
 
-// The first store of a run trims the folder: entries unused for long and
-// those beyond the size bound go; other files, links and folders stay.
-TEST(BlobCache, TheFirstStoreTrimsOnlyItsOwnEntries) {
+// The first store of a run trims the folder: entries and warm-up markers
+// unused for long and those beyond the size bound go; other files, links and
+// folders stay.
+TEST(BlobCache, TheFirstStoreTrimsOnlyItsOwnEntriesAndMarkers) {
   test::TempDir dir;
   const fs::path folder = dir / "gpu cache";
   fs::create_directories(folder);
@@ -184,10 +218,16 @@ TEST(BlobCache, TheFirstStoreTrimsOnlyItsOwnEntries) {
     ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
   };
   const fs::path old_entry = folder / "0123456789abcdef-1f";
-  const fs::path kept_files[] = {folder / "settings.cfg", folder / "shaders warm 0123456789abcdef",
-                                 folder / "0123456789abcdef-1f.bak", folder / "0123456789ABCDEF-1f"};
+  const fs::path old_marker = folder / "shaders warm 0123456789abcdef";  // of shaders since changed
+  const fs::path current_marker = folder / "shaders warm 5a5a5a5a0f0f0f0f";
+  const fs::path kept_files[] = {folder / "settings.cfg", folder / "shaders warm notes",
+                                 folder / "shaders warm 0123456789abcdef.bak", folder / "0123456789abcdef-1f.bak",
+                                 folder / "0123456789ABCDEF-1f"};
   write_text(old_entry, "an entry nobody used for months");
   make_old(old_entry);
+  write_text(old_marker, "a driver cache's identity");
+  make_old(old_marker);
+  write_text(current_marker, "a driver cache's identity");
   for (const fs::path& p : kept_files) {
     write_text(p, "not an entry");
     make_old(p);
@@ -195,14 +235,18 @@ TEST(BlobCache, TheFirstStoreTrimsOnlyItsOwnEntries) {
   write_text(dir / "outside", "the user's");
   make_old(dir / "outside");
   fs::create_symlink(dir / "outside", folder / "fedcba9876543210-20");
+  fs::create_symlink(dir / "outside", folder / "shaders warm fedcba9876543210");
   fs::create_directory(folder / "00000000000000aa-1");
 
   const BlobCache cache(folder, {.max_bytes = 1000, .max_idle = std::chrono::hours(24 * 90)});
   EXPECT_TRUE(fs::exists(old_entry)) << "nothing is trimmed before the folder grows";
   cache.store("new", std::string(300, 'v'));
   EXPECT_FALSE(fs::exists(old_entry));
+  EXPECT_FALSE(fs::exists(old_marker));
+  EXPECT_TRUE(fs::exists(current_marker));
   for (const fs::path& p : kept_files) EXPECT_TRUE(fs::exists(p)) << p;
   EXPECT_TRUE(fs::is_symlink(folder / "fedcba9876543210-20"));
+  EXPECT_TRUE(fs::is_symlink(folder / "shaders warm fedcba9876543210"));
   EXPECT_EQ(read_text(dir / "outside"), "the user's");
   EXPECT_TRUE(fs::is_directory(folder / "00000000000000aa-1"));
   EXPECT_EQ(load_all(cache, "new"), std::string(300, 'v'));
