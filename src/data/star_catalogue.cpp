@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/parallel.h"
+#include "data/builtin_stand_ins.h"
 #include "platform/usable_cpus.h"
 #include "base/search_key.h"
 #include "base/text.h"
@@ -182,6 +183,7 @@ Result<StarCatalogue> decode_star_catalogue(std::string_view stars, std::string_
   const char* records = stars.data() + STARS_HEADER;
   parallel_ranges(count, MIN_PIECE, platform::usable_cpus(), [records, &c](size_t begin, size_t end) { decode_stars(records, begin, end, c); });
   decode_names(names, c);
+  c.builtin_stand_ins = find_builtin_stand_ins(c);
   return c;
 }
 
