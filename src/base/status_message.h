@@ -1,7 +1,11 @@
 #pragma once
-// The status line: whoever shows a message replaces both fields at once.
+// The status line. A message replaces the one shown; an announcement (an
+// achievement) waits its turn instead, and is never lost to a message that
+// comes after it: each is shown for its time, one after the other.
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace orvessa {
 
@@ -9,11 +13,51 @@ inline constexpr double STATUS_SECONDS_DEFAULT = 3.0;
 
 struct StatusMessage {
   std::optional<std::string> text;  // absent: nothing shown
-  double seconds_left = 0.0;        // counted down by the frame update
+  double seconds_left = 0.0;        // counted down by tick
 
+  struct Queued {
+    std::string text;
+    double seconds = 0.0;
+  };
+  bool announcing = false;     // the message shown is an announcement
+  std::deque<Queued> waiting;  // announcements still to show, in order
+
+  // Shows the message at once for `seconds`. An announcement it replaces
+  // with more than its last second to go comes back after it, for the time
+  // it had left; the announcements waiting stay in turn behind it.
   void show(std::string message, double seconds = STATUS_SECONDS_DEFAULT) {
+    if (text && announcing && seconds_left > 1.0) waiting.push_front({std::move(*text), seconds_left});
     text = std::move(message);
     seconds_left = seconds;
+    announcing = false;
+  }
+
+  // Shows the announcement when the line is free: at once, or once the
+  // message shown and the announcements before it have had their time.
+  void announce(std::string message, double seconds) {
+    if (text) {
+      waiting.push_back({std::move(message), seconds});
+      return;
+    }
+    text = std::move(message);
+    seconds_left = seconds;
+    announcing = true;
+  }
+
+  // Counts the message shown down by `dt` seconds; at the end of its time
+  // the next announcement waiting takes its place.
+  void tick(double dt) {
+    if (!text) return;
+    seconds_left -= dt;
+    if (seconds_left > 0.0) return;
+    text.reset();
+    announcing = false;
+    if (waiting.empty()) return;
+    Queued next = std::move(waiting.front());
+    waiting.pop_front();
+    text = std::move(next.text);
+    seconds_left = next.seconds;
+    announcing = true;
   }
 };
 
