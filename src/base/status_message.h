@@ -10,6 +10,11 @@
 namespace orvessa {
 
 inline constexpr double STATUS_SECONDS_DEFAULT = 3.0;
+// An announcement on the line this long has been read: a message that
+// replaces it then ends it. Shown for less, it comes back later; without
+// this a tour, whose captions take the line every few seconds, would bring
+// one achievement back after each caption and keep those behind it waiting.
+inline constexpr double STATUS_SECONDS_TO_READ = 2.0;
 
 struct StatusMessage {
   std::optional<std::string> text;  // absent: nothing shown
@@ -20,13 +25,16 @@ struct StatusMessage {
     double seconds = 0.0;
   };
   bool announcing = false;     // the message shown is an announcement
+  double announced_for = 0.0;  // seconds the announcement shown has been on the line
   std::deque<Queued> waiting;  // announcements still to show, in order
 
   // Shows the message at once for `seconds`. An announcement it replaces
-  // with more than its last second to go comes back after it, for the time
-  // it had left; the announcements waiting stay in turn behind it.
+  // that has not been on the line for STATUS_SECONDS_TO_READ comes back
+  // after it, for the time it had left; the announcements waiting stay in
+  // turn behind it.
   void show(std::string message, double seconds = STATUS_SECONDS_DEFAULT) {
-    if (text && announcing && seconds_left > 1.0) waiting.push_front({std::move(*text), seconds_left});
+    if (text && announcing && announced_for < STATUS_SECONDS_TO_READ && seconds_left > 0.0)
+      waiting.push_front({std::move(*text), seconds_left});
     text = std::move(message);
     seconds_left = seconds;
     announcing = false;
@@ -42,6 +50,7 @@ struct StatusMessage {
     text = std::move(message);
     seconds_left = seconds;
     announcing = true;
+    announced_for = 0.0;
   }
 
   // Counts the message shown down by `dt` seconds; at the end of its time
@@ -49,6 +58,7 @@ struct StatusMessage {
   void tick(double dt) {
     if (!text) return;
     seconds_left -= dt;
+    if (announcing) announced_for += dt;
     if (seconds_left > 0.0) return;
     text.reset();
     announcing = false;
@@ -58,6 +68,7 @@ struct StatusMessage {
     text = std::move(next.text);
     seconds_left = next.seconds;
     announcing = true;
+    announced_for = 0.0;
   }
 };
 

@@ -71,5 +71,28 @@ TEST(StatusMessage, AMessageAfterAnAnnouncementLetsItFinishLater) {
   expect_runs(watch(status, 5.0), {{"Autopilot: flying to M31", 0.0, 2.75}});
 }
 
+TEST(StatusMessage, AnAnnouncementReadForTwoSecondsDoesNotComeBack) {
+  // A tour: the first flight's achievement shows between two captions for
+  // 2.5 s, the next caption takes the line, and the achievement earned at
+  // that stop follows the caption; the first one is not shown again.
+  StatusMessage status;
+  status.announce("Achievement unlocked: Liftoff", 5.0);
+  status.tick(2.5);
+  status.show("Alpha Centauri - the nearest star system", 3.0);
+  status.announce("Achievement unlocked: Nearest Neighbour", 5.0);
+  expect_runs(watch(status, 10.0), {{"Alpha Centauri - the nearest star system", 0.0, 2.75},
+                                    {"Achievement unlocked: Nearest Neighbour", 3.0, 7.75}});
+
+  // Back on the line, it counts its time there afresh: 1.5 s of it, cut
+  // short again, still comes back.
+  status.announce("Achievement unlocked: Event Horizon", 5.0);
+  status.tick(1.5);
+  status.show("Cygnus X-1 - the first black hole", 3.0);
+  status.tick(3.0);
+  status.tick(1.5);
+  status.show("Sagittarius A*", 3.0);
+  expect_runs(watch(status, 6.0), {{"Sagittarius A*", 0.0, 2.75}, {"Achievement unlocked: Event Horizon", 3.0, 4.75}});
+}
+
 }  // namespace
 }  // namespace orvessa
