@@ -97,6 +97,9 @@ void panel_key(App& app, Shell& shell, const KeyEvent& e) {
         if (Result<std::string> text = shell.clipboard_text()) handle_text_input(app.sim, *text);
       }
       return;
+    case Key::KeyA:
+      if (app.ctrl) handle_panel_input(app.sim, KEY_SELECT_ALL);
+      return;
     case Key::Backspace: handle_panel_input(app.sim, KEY_BACKSPACE); return;
     case Key::Enter:
     case Key::NumpadEnter: handle_panel_input(app.sim, KEY_ENTER); return;

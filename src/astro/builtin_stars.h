@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "astro/star_record.h"
+
 namespace orvessa {
 
 struct BuiltinStar {
@@ -20,5 +22,14 @@ struct BuiltinStar {
 
 inline constexpr size_t BUILTIN_STAR_COUNT = 60;
 extern const std::array<BuiltinStar, BUILTIN_STAR_COUNT> BUILTIN_STARS;
+
+// Whether a loaded star catalogue holds row `row` among its own stars, in
+// place of the built-in one: every ordinary star but the Sun. The Sun, the
+// black holes and the neutron stars are always the built-in rows.
+inline bool builtin_left_to_catalogue(size_t row) {
+  if (row == 0 || row >= BUILTIN_STAR_COUNT) return false;
+  const StarKind kind = star_kind_from_byte(BUILTIN_STARS[row].kind);
+  return kind != StarKind::BlackHole && kind != StarKind::NeutronStar;
+}
 
 }  // namespace orvessa

@@ -308,7 +308,7 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
   // the Sun, the black holes and the neutron stars are always present.
   std::vector<StarRecord> builtins;
   for (size_t i = 0; i < BUILTIN_STAR_COUNT; ++i) {
-    if (catalogue == nullptr || i == 0 || BUILTIN_STARS[i].kind >= 4) {
+    if (catalogue == nullptr || !builtin_left_to_catalogue(i)) {
       builtins.push_back(place_star(BUILTIN_STARS[i], static_cast<uint16_t>(i)));
     }
   }

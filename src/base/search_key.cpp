@@ -1,12 +1,14 @@
 #include "base/search_key.h"
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <vector>
 
 #include "base/check.h"
+#include "base/search_aliases.h"
 #include "base/text.h"
 
 namespace orvessa {
@@ -35,6 +37,33 @@ void append_utf16(std::u16string& out, char32_t c) {
   } else {
     out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
     out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
+
+// Appends the key characters of one lower-cased character: its canonical
+// decomposition without the combining marks, so that "\u00f6" (o with a
+// diaeresis) and "o" give the same key, each Greek letter spelled out. A
+// mark typed on its own is no letter either: it is dropped the same way.
+void append_key_chars(std::string& key, UChar32 c) {
+  UErrorCode err = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&err);
+  UChar parts[32];
+  int32_t n = U_SUCCESS(err) ? unorm2_getDecomposition(nfd, c, parts, 32, &err) : -1;
+  if (n < 0 || U_FAILURE(err)) {
+    n = 0;
+    U16_APPEND_UNSAFE(parts, n, c);
+  }
+  for (int32_t k = 0; k < n;) {
+    UChar32 part = 0;
+    U16_NEXT(parts, k, n, part);
+    if (u_charType(part) == U_NON_SPACING_MARK) continue;
+    // A Greek letter as the interface shows it, spelled out: "omega cen"
+    // finds what the sky labels "Omega Cen".
+    if (const std::string_view name = greek_letter_name(static_cast<char32_t>(part)); !name.empty()) {
+      key += ascii_lowercase(name);
+    } else if (is_search_key_char(static_cast<char32_t>(part))) {
+      utf8_append(key, static_cast<char32_t>(part));
+    }
   }
 }
 
@@ -94,13 +123,7 @@ std::string normalize_query(std::string_view text) {
     for (int32_t k = 0; k < static_cast<int32_t>(lower.size());) {
       UChar32 out = 0;
       U16_NEXT(lower.data(), k, static_cast<int32_t>(lower.size()), out);
-      // A Greek letter as the interface shows it, spelled out: "omega cen"
-      // finds what the sky labels "Omega Cen".
-      if (const std::string_view name = greek_letter_name(static_cast<char32_t>(out)); !name.empty()) {
-        key += ascii_lowercase(name);
-      } else if (is_search_key_char(static_cast<char32_t>(out))) {
-        utf8_append(key, static_cast<char32_t>(out));
-      }
+      append_key_chars(key, out);
     }
   }
   return key;
@@ -126,6 +149,23 @@ std::string lowercase_full(std::string_view text) {
     utf8_append(out, static_cast<char32_t>(c));
   }
   return out;
+}
+
+std::vector<std::string_view> name_and_aliases(std::string_view name) {
+  std::vector<std::string_view> names = {name};
+  for (const SearchAlias& entry : SEARCH_ALIASES) {
+    if (entry.name != name) continue;
+    for (std::string_view alias : entry.aliases) {
+      if (!alias.empty()) names.push_back(alias);
+    }
+  }
+  return names;
+}
+
+std::vector<std::string> name_and_alias_keys(std::string_view name) {
+  std::vector<std::string> keys;
+  for (std::string_view n : name_and_aliases(name)) keys.push_back(normalize_query(n));
+  return keys;
 }
 
 }  // namespace orvessa

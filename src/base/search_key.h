@@ -12,10 +12,12 @@
 namespace orvessa {
 
 // Each character lower-cased by its full Unicode mapping (one may become
-// several), then only ASCII letters and digits and Unicode alphabetic or
-// numeric characters kept, in order; a Greek letter becomes its name as the
-// interface spells it out ("\u03c9" and "Omega" both give "omega"). Never
-// fails; invalid bytes are dropped.
+// several) and its accents dropped (its canonical decomposition without the
+// combining marks: "Bo\u00f6tis" gives "bootis", as typed on a keyboard
+// without the letter), then only ASCII letters and digits and Unicode
+// alphabetic or numeric characters kept, in order; a Greek letter becomes its
+// name as the interface spells it out ("\u03c9" and "Omega" both give
+// "omega"). Never fails; invalid bytes are dropped.
 std::string normalize_query(std::string_view text);
 
 // How well a name's key matches a query's key: 0 equal, 1 the name starts

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "base/parallel.h"
+#include "data/builtin_stand_ins.h"
 #include "platform/usable_cpus.h"
 #include "base/search_key.h"
 #include "base/text.h"
@@ -206,6 +207,7 @@ Result<StarCatalogue> decode_star_catalogue(std::string_view stars, std::string_
     if (std::isnan(c.positions[k][0])) c.left_out.push_back(k);
   }
   decode_names(names, c);
+  c.builtin_stand_ins = find_builtin_stand_ins(c);
   return c;
 }
 

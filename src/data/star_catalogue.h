@@ -11,12 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "astro/builtin_stars.h"
 #include "astro/galactic_axes.h"
 #include "base/large_list.h"
 #include "base/result.h"
 #include "platform/paths.h"
 
 namespace orvessa {
+
+// Per built-in row, the catalogue star that stands for it (builtin_stand_ins.h).
+inline constexpr uint32_t NO_STAND_IN = UINT32_MAX;
+using BuiltinStandIns = std::array<uint32_t, BUILTIN_STAR_COUNT>;
 
 struct StarCatalogue {
   // One element per star, indexed by star index (record order of stars.bin).
@@ -43,6 +48,13 @@ struct StarCatalogue {
   // star: its position is not a number, so that no distance test takes it,
   // its luminosity is 0, and it has no names, Tycho-2 number or planets.
   std::vector<uint32_t> left_out;
+
+  // The star that stands for each built-in row the catalogue holds, NO_STAND_IN for none.
+  BuiltinStandIns builtin_stand_ins = [] {
+    BuiltinStandIns none;
+    none.fill(NO_STAND_IN);
+    return none;
+  }();
 
   size_t star_count() const { return positions.size(); }
   bool is_left_out(uint32_t index) const;

@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "astro/builtin_stars.h"
 #include "astro/object_identity.h"
+#include "data/builtin_stand_ins.h"
+#include "data/catalogue_state.h"
 #include "sim/star_set.h"
 
 namespace orvessa {
@@ -15,6 +18,16 @@ namespace {
 constexpr double ANNOUNCEMENT_SECONDS = 5.0;
 // Past the outer disc, so only a flight out of the galaxy earns it.
 constexpr double INTERGALACTIC_LY = 67600.0;
+
+// The built-in name of the row a catalogue star stands for ("Alpha Centauri
+// A" for what the catalogue calls "Rigil Kentaurus"); empty for other stars.
+std::string builtin_name_of(const StarRecord& star) {
+  if (star.id.kind != ObjectKind::Catalogue) return {};
+  const std::shared_ptr<const StarCatalogue> catalogue = star_catalogue();
+  if (!catalogue) return {};
+  const std::optional<size_t> row = builtin_row_of(*catalogue, star.id.catalogue_index());
+  return row ? BUILTIN_STARS[*row].name : std::string();
+}
 
 void on_star(Sim& sim, const ObjectId& id) {
   const std::optional<StarRecord> star = lookup_star(sim, id);
@@ -26,7 +39,8 @@ void on_star(Sim& sim, const ObjectId& id) {
   } else if (star->kind == StarKind::NeutronStar) {
     announce_achievement(sim, "LIGHTHOUSE");
   }
-  if (name.find("Centauri") != std::string::npos) announce_achievement(sim, "NEAREST_NEIGHBOUR");
+  if (name.find("Centauri") != std::string::npos || builtin_name_of(*star).find("Centauri") != std::string::npos)
+    announce_achievement(sim, "NEAREST_NEIGHBOUR");
 }
 
 // One of the eight planets: counted towards the grand tour, and the count
@@ -74,7 +88,7 @@ void on_body(Sim& sim, const BodyTarget& target) {
 
 void announce_achievement(Sim& sim, std::string_view id) {
   if (const std::optional<std::string_view> title = unlock_achievement(sim.achievements, id))
-    sim.status.show(fmt::format("Achievement unlocked: {}", *title), ANNOUNCEMENT_SECONDS);
+    sim.status.announce(fmt::format("Achievement unlocked: {}", *title), ANNOUNCEMENT_SECONDS);
 }
 
 void check_leaving_galaxy(Sim& sim) {

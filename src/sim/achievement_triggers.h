@@ -6,8 +6,9 @@
 
 namespace orvessa {
 
-// Unlocks `id` and, when that earned it now, shows "Achievement unlocked: {}"
-// with its title for 5 s; an id already unlocked, or not in the table,
+// Unlocks `id` and, when that earned it now, announces "Achievement
+// unlocked: {}" with its title for 5 s, after the message shown and the
+// announcements before it; an id already unlocked, or not in the table,
 // changes nothing.
 void announce_achievement(Sim& sim, std::string_view id);
 

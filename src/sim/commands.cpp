@@ -284,6 +284,7 @@ void handle_command_key(Sim& sim, Command command, bool double_click, std::array
       sim.workbench_open = false;
       sim.workspace_open = false;
       sim.search_text = std::string();
+      sim.search_selected = false;
       run_search(sim);
       break;
     case Command::Atmosphere:

@@ -216,10 +216,7 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
   const double real_seconds = sim.playback.mode == PlaybackMode::SavingVideo ? dt : wall;
   sim.fps = smoothed_fps(sim.fps_measured ? std::optional<double>(sim.fps) : std::nullopt, wall);
   sim.fps_measured = true;
-  if (sim.status.text) {
-    sim.status.seconds_left -= dt;
-    if (sim.status.seconds_left <= 0.0) sim.status.text.reset();
-  }
+  sim.status.tick(dt);
   if (!sim.paused) sim.time += is_real_time(sim.time_rate) ? real_seconds : sim.time_rate * dt;
 
   receive_star_batches(sim);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -60,13 +62,34 @@ const char* builtin_kind_word(StarKind kind) {
   }
 }
 
-void push_builtin_stars(std::span<QueryRun> runs, bool catalogue_shown) {
+// With the catalogue shown, a row it holds is found as the catalogue star
+// that stands for it, by the row's name and aliases as well as its own names.
+void push_builtin_stars(std::span<QueryRun> runs, const StarCatalogue* catalogue) {
   for (size_t i = 0; i < BUILTIN_STARS.size(); ++i) {
     const BuiltinStar& row = BUILTIN_STARS[i];
     const StarKind kind = star_kind_from_byte(row.kind);
-    // The catalogue holds the other real stars, under their catalogue names.
-    if (catalogue_shown && i != 0 && kind != StarKind::BlackHole && kind != StarKind::NeutronStar) continue;
     const std::vector<std::string> keys = name_and_alias_keys(row.name);
+    if (catalogue && builtin_left_to_catalogue(i)) {
+      const uint32_t star = catalogue->builtin_stand_ins[i];
+      if (star == NO_STAND_IN || star >= catalogue->star_count()) continue;
+      const std::vector<std::string_view> names = name_and_aliases(row.name);
+      for (QueryRun& run : runs) {
+        // The line names the star as typed: by the row's name, or by the
+        // alias that matched best ("Rigil Kentaurus" may be its own name).
+        std::optional<uint8_t> best;
+        size_t which = 0;
+        for (size_t k = 0; k < keys.size(); ++k) {
+          const std::optional<uint8_t> s = match_score(run.key, keys[k], run.substrings);
+          if (s && (!best || *s < *best)) {
+            best = s;
+            which = k;
+          }
+        }
+        run.found.push(best, StarTarget{ObjectId::catalogue(star)},
+                       [&] { return catalogue_star_texts(*catalogue, star, names[which]); });
+      }
+      continue;
+    }
     for (QueryRun& run : runs) {
       run.found.push(best_score(run, keys), StarTarget{ObjectId::builtin(static_cast<uint16_t>(i))}, [&] {
         return CandidateTexts{row.name, fmt::format("{}  ({}, {} ly from Sun)", row.name, builtin_kind_word(kind),
@@ -82,6 +105,36 @@ struct DeepSkyHit {
   uint32_t index;
   size_t name;  // the best name's position in the object's list
 };
+
+// Two objects may read alike: a catalogue that names both clusters of a pair
+// by the pair's name first lists "Double Cluster" twice. Each such line
+// gains the first of its object's names that the others lack ("Double
+// Cluster = h Persei"); lines with no such name stay as they are.
+void tell_apart_deep_sky_lines(const DsoCatalogue& catalogue, std::span<const DeepSkyHit> hits,
+                               std::span<std::string> lines) {
+  std::unordered_map<std::string_view, std::vector<size_t>> alike;
+  for (size_t k = 0; k < lines.size(); ++k) alike[lines[k]].push_back(k);
+  std::vector<std::pair<size_t, std::string>> changed;
+  for (const auto& [line, group] : alike) {
+    if (group.size() < 2) continue;
+    for (const size_t k : group) {
+      const DsoObject& o = catalogue.objects[hits[k].index];
+      const auto others_lack = [&](const std::string& name) {
+        return std::none_of(group.begin(), group.end(), [&](size_t j) {
+          const std::vector<std::string>& names = catalogue.objects[hits[j].index].names;
+          return j != k && std::find(names.begin(), names.end(), name) != names.end();
+        });
+      };
+      const auto own = std::find_if(o.names.begin(), o.names.end(), others_lack);
+      if (own == o.names.end()) continue;
+      const std::string& best_name = o.names[hits[k].name];
+      const std::string& primary = o.names.front();
+      const std::string shown = best_name == primary ? primary : fmt::format("{} = {}", best_name, primary);
+      changed.emplace_back(k, fmt::format("{} = {}  ({})", shown, *own, dso_kind_name(o.kind)));
+    }
+  }
+  for (auto& [k, line] : changed) lines[k] = std::move(line);
+}
 
 void push_deep_sky(std::span<QueryRun> runs, const DsoCatalogue& catalogue, size_t cap) {
   const KeyMatcher matcher(query_keys(runs));
@@ -109,14 +162,19 @@ void push_deep_sky(std::span<QueryRun> runs, const DsoCatalogue& catalogue, size
       return DsoCandidateKey{h.score, h.magnitude, h.index};
     });
     if (hits[r].size() > cap) hits[r].resize(cap);
+    std::vector<std::string> lines;
     for (const DeepSkyHit& h : hits[r]) {
       const DsoObject& o = catalogue.objects[h.index];
       const std::string& best_name = o.names[h.name];
-      const std::string primary = o.names.empty() ? "?" : o.names.front();
-      runs[r].found.push(h.score, DeepSkyTarget{h.index}, [&] {
-        const std::string shown = best_name == primary ? primary : fmt::format("{} = {}", best_name, primary);
-        return CandidateTexts{primary, fmt::format("{}  ({})", shown, dso_kind_name(o.kind))};
-      });
+      const std::string& primary = o.names.front();  // an object with a matching name has one
+      const std::string shown = best_name == primary ? primary : fmt::format("{} = {}", best_name, primary);
+      lines.push_back(fmt::format("{}  ({})", shown, dso_kind_name(o.kind)));
+    }
+    tell_apart_deep_sky_lines(catalogue, hits[r], lines);
+    for (size_t k = 0; k < hits[r].size(); ++k) {
+      const DeepSkyHit& h = hits[r][k];
+      runs[r].found.push(h.score, DeepSkyTarget{h.index},
+                         [&] { return CandidateTexts{catalogue.objects[h.index].names.front(), std::move(lines[k])}; });
     }
   }
 }
@@ -194,17 +252,6 @@ std::vector<std::string_view> query_keys(std::span<const QueryRun> runs) {
   return keys;
 }
 
-std::vector<std::string> name_and_alias_keys(std::string_view name) {
-  std::vector<std::string> keys = {normalize_query(name)};
-  for (const SearchAlias& entry : SEARCH_ALIASES) {
-    if (entry.name != name) continue;
-    for (std::string_view alias : entry.aliases) {
-      if (!alias.empty()) keys.push_back(normalize_query(alias));
-    }
-  }
-  return keys;
-}
-
 std::optional<uint8_t> best_score(const QueryRun& run, std::span<const std::string> keys) {
   std::optional<uint8_t> best;
   for (const std::string& key : keys) {
@@ -261,7 +308,7 @@ std::vector<std::vector<SearchResult>> search_objects_each(std::span<const std::
   body_search_label(active, SUN_ID, solar.name, solar.bodies);
   if (active_system && active_system->host != SUN_ID)
     body_search_label(active, active_system->host, active_system->name, active_system->bodies);
-  push_builtin_stars(active, stars != nullptr);
+  push_builtin_stars(active, stars.get());
   if (const std::shared_ptr<const DsoCatalogue> dso = dso_catalogue()) push_deep_sky(active, *dso, cap);
   if (stars) {
     push_catalogue_stars(active, *stars, cap);

@@ -18,6 +18,7 @@
 
 #include "astro/body.h"
 #include "astro/star_record.h"
+#include "base/search_aliases.h"
 #include "sim/ui_records.h"
 
 namespace orvessa {
@@ -28,22 +29,6 @@ inline constexpr size_t SEARCH_WINDOW_LIMIT = 40;
 // Searched, one hit each and in this order, while the query's key is empty.
 inline constexpr std::array<std::string_view, 6> DEFAULT_SUGGESTIONS = {"Earth", "Jupiter", "Saturn",
                                                                        "Mars",  "Moon",    "Sun"};
-
-// Other names of a few famous objects, selected by the exact canonical name.
-struct SearchAlias {
-  std::string_view name;
-  std::array<std::string_view, 4> aliases;  // empty entries unused
-};
-inline constexpr std::array<SearchAlias, 8> SEARCH_ALIASES = {{
-    {"Sun", {"Sol", "Solar System"}},
-    {"Moon", {"Luna", "Earth Moon"}},
-    {"Earth", {"Terra", "Tellus"}},
-    {"Jupiter", {"Jove"}},
-    {"Cygnus X-1", {"Cyg X-1"}},
-    {"Sagittarius A*", {"Sgr A*", "Sag A", "Galactic Centre", "Galactic Center"}},
-    {"Alpha Centauri A", {"Rigil Kentaurus"}},
-    {"Alpha Centauri B", {"Toliman"}},
-}};
 
 // The best score of the name and its aliases against a query key.
 std::optional<uint8_t> alias_match_score(std::string_view query_key, std::string_view name);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "astro/star_record.h"
+#include "base/search_aliases.h"
 #include "data/star_catalogue.h"
 #include "data/tycho_designation.h"
 #include "sim/search_candidates.h"
@@ -26,9 +27,13 @@ struct QueryRun {
 
 std::vector<std::string_view> query_keys(std::span<const QueryRun> runs);
 
-// The keys of a name and of its aliases, each compared with a query key.
-std::vector<std::string> name_and_alias_keys(std::string_view name);
+// The best score of the keys of a name and of its aliases (name_and_alias_keys).
 std::optional<uint8_t> best_score(const QueryRun& run, std::span<const std::string> keys);
+
+// The line of catalogue star `star` found by the name `matched`: "{matched}
+// = {display name}" unless the two are the same, its distance from the Sun
+// and whether it has planets; labelled by its display name.
+CandidateTexts catalogue_star_texts(const StarCatalogue& catalogue, uint32_t star, std::string_view matched);
 
 // Catalogue stars by name (query keys of two or more characters) or, when a
 // query is a Tycho-2 designation, by the designation's numbers. Ranked by

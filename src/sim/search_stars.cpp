@@ -198,13 +198,8 @@ void push_stars(QueryRun& run, const StarCatalogue& c, std::span<const StarHit> 
       matched = fmt::format("TYC {}-{}-{}", t[0], t[1], t[2]);
       score = match_score(run.key, normalize_query(matched), run.substrings);
     }
-    run.found.push(score, StarTarget{ObjectId::catalogue(h.star)}, [&] {
-      std::string display = star_display_name(c, h.star);
-      const std::string shown = matched == display ? display : fmt::format("{} = {}", matched, display);
-      const char* planets = (c.flags[h.star] & 2) != 0 ? ", has planets" : "";
-      const std::string ly = format_fixed(star_distance_from_sun_ly(c.positions, h.star), 1);
-      return CandidateTexts{std::move(display), fmt::format("{}  (star, {} ly{})", shown, ly, planets)};
-    });
+    run.found.push(score, StarTarget{ObjectId::catalogue(h.star)},
+                   [&] { return catalogue_star_texts(c, h.star, matched); });
   }
 }
 
@@ -288,6 +283,14 @@ struct ProceduralPiece {
 };
 
 }  // namespace
+
+CandidateTexts catalogue_star_texts(const StarCatalogue& c, uint32_t star, std::string_view matched) {
+  std::string display = star_display_name(c, star);
+  const std::string shown = matched == display ? display : fmt::format("{} = {}", matched, display);
+  const char* planets = (c.flags[star] & 2) != 0 ? ", has planets" : "";
+  const std::string ly = format_fixed(star_distance_from_sun_ly(c.positions, star), 1);
+  return CandidateTexts{std::move(display), fmt::format("{}  (star, {} ly{})", shown, ly, planets)};
+}
 
 void push_catalogue_stars(std::span<QueryRun> all, const StarCatalogue& c, size_t cap) {
   // One-letter queries list no catalogue stars: nearly every name would match.

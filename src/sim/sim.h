@@ -208,6 +208,7 @@ struct Sim {
   std::optional<std::string> search_text;  // absent: the search window is closed
   std::vector<SearchResult> search_results;
   size_t search_highlight = 0;
+  bool search_selected = false;  // the whole query is selected (Ctrl+A): the next edit replaces it
   bool help_shown = false;
   bool hud_shown = true;
   bool menu_open = false;

@@ -149,6 +149,12 @@ std::optional<TripStar> trip_star(const Sim& sim) {
 
 }  // namespace
 
+std::string body_count_text(size_t n) {
+  if (n == 0) return "no planets";
+  if (n == 1) return "1 planet";
+  return fmt::format("{} planets and moons", n);
+}
+
 void leave_or_enter_system(Sim& sim) {
   // On the way to a star the camera may pass within entering distance of a
   // neighbour first (Proxima Centauri before Alpha Centauri A): the trip
@@ -182,8 +188,7 @@ void leave_or_enter_system(Sim& sim) {
   }
   if (sim.system) {
     const size_t n = sim.system->bodies.empty() ? 0 : sim.system->bodies.size() - 1;
-    const char* suffix = n == 1 ? "" : "s";
-    sim.status.show(fmt::format("Entered the {} system - {} planet{} and moon{}", sim.system->name, n, suffix, suffix));
+    sim.status.show(fmt::format("Entered the {} system - {}", sim.system->name, body_count_text(n)));
   }
 }
 

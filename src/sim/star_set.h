@@ -5,6 +5,7 @@
 // update, on the main thread.
 #include <optional>
 #include <span>
+#include <string>
 
 #include "sim/sim.h"
 
@@ -36,7 +37,12 @@ void update_nearest_star(Sim& sim);
 // the autopilot flies to a star, only that star's system, once it is within
 // 0.5 ly. A system just left has the nearest star measured afresh first, so
 // one departure never enters the same system again.
+// The status line says "Entered the {} system - " and what it holds.
 void leave_or_enter_system(Sim& sim);
+
+// The bodies besides the star, as that message counts them: "no planets",
+// "1 planet" (the only body orbits the star), "{n} planets and moons".
+std::string body_count_text(size_t n);
 // Places the active system's bodies at the simulation time.
 void update_body_positions(Sim& sim);
 

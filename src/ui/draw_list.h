@@ -6,6 +6,7 @@
 // Lengths are design units times a scale: "10 s" is 10 x scale pixels.
 // Positions are pixels of the window's client area, origin top-left, y down.
 #include <optional>
+#include <vector>
 
 #include "sim/text_line.h"
 #include "sim/ui_records.h"
@@ -22,6 +23,10 @@ inline constexpr Rgba ACTIVE_FILL = {0.14f, 0.3f, 0.55f, 1.0f};
 inline constexpr Rgba TEXT_COLOUR = {0.88f, 0.92f, 1.0f, 1.0f};
 inline constexpr Rgba DIM_TEXT_COLOUR = {0.55f, 0.62f, 0.74f, 1.0f};
 inline constexpr Rgba ACCENT_COLOUR = {0.35f, 0.68f, 1.0f, 1.0f};
+// The ground of every window. Opaque: the interface is blended in linear
+// light, where even a twentieth of a bright star behind a window shows
+// through it as plainly as its text.
+inline constexpr Rgba WINDOW_FILL = {0.035f, 0.043f, 0.065f, 1.0f};
 // Panel borders and scroll-bar tracks; push_rect makes its alpha the list's opacity.
 inline constexpr Rgba BORDER_COLOUR = {0.18f, 0.26f, 0.4f, 1.0f};
 
@@ -38,6 +43,7 @@ struct UiContext {
   bool click_consumed = false;   // a widget used this frame's click, drag or wheel
   bool pointer_over_ui = false;  // the pointer is over a panel
   bool wheel_consumed = false;   // an enclosing scroll area owns the wheel
+  std::vector<UiRect>* panels = nullptr;  // when set, every panel drawn adds its rectangle
 };
 
 // The widgets' scale: the UI scale, smaller in a window below 800 x 500, and

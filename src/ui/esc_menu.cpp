@@ -22,6 +22,7 @@ MenuView menu_view(const Sim& sim) {
   view.gpu_name = sim.gpu_name;
   view.update_status = sim.updater.status;
   view.update_channel = update_channel();
+  view.updates_in_build = !release_feed_url().empty();
   view.update_available = sim.updater.available.has_value();
   const bool downloading = std::holds_alternative<DownloadStatus::Downloading>(download_status().state);
   view.offer_data_download = !builtin_pack_complete() && !downloading;

@@ -106,6 +106,11 @@ std::vector<TextLine> status_lines(const Sim& sim) {
 
 // ---- The overlay -------------------------------------------------------------------
 
+UiRect status_block_rect(const Sim& sim, const UiDrawList& list, float s) {
+  const std::array<float, 2> size = text_block_size(list, status_lines(sim));
+  return {MARGIN * s, MARGIN * s, size[0], size[1]};
+}
+
 std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s) {
   std::vector<UiRect> covered;
   draw_block(list, MARGIN * s, MARGIN * s, status_lines(sim), covered);

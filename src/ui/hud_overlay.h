@@ -34,4 +34,8 @@ std::vector<TextLine> status_lines(const Sim& sim);
 // which the scene's names keep clear of.
 std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s);
 
+// Where the status block lies, for a list of scale s (what draw_hud_overlay
+// covers first).
+UiRect status_block_rect(const Sim& sim, const UiDrawList& list, float s);
+
 }  // namespace orvessa

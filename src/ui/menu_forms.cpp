@@ -49,7 +49,7 @@ void draw_row(MenuForm& f, const MenuRow& row, float y) {
   const float h = row_height(f);
   if (const auto* slider = std::get_if<SliderSetting>(&row.widget)) {
     slider_row(ctx, f.x, y, f.w, h, row.label, f.settings.*slider->field, slider->min, slider->max,
-               slider->logarithmic, slider->format);
+               slider->logarithmic, slider->format, slider->steps_per_unit);
   } else if (const auto* choice = std::get_if<ChoiceSetting>(&row.widget)) {
     uint32_t& value = f.settings.*choice->field;
     if (choice->values.empty()) {
@@ -165,14 +165,21 @@ float draw_updates(MenuForm& f) {
   float y = f.top;
   band_text(f, text_x, y, 14.0f, TEXT_COLOUR, fmt::format("Installed version: {}", view.version));
   y += pitch(f);
-  band_text(f, text_x, y, 14.0f, view.update_available ? ACCENT_COLOUR : DIM_TEXT_COLOUR, view.update_status);
-  y += pitch(f);
-  band_text(f, text_x, y, 13.0f, DIM_TEXT_COLOUR, fmt::format("Update channel: {}", view.update_channel));
-  y += pitch(f);
-  if (button(f.ctx, f.x, y, 200 * s, h, "Check for updates", false)) f.actions.push_back({UiAction::CheckForUpdates});
-  if (view.update_available && button(f.ctx, f.x + 210 * s, y, 220 * s, h, "Install update & restart", true))
-    f.actions.push_back({UiAction::InstallUpdate});
-  y = draw_rows(f, UPDATE_ROWS, y + pitch(f));
+  if (view.updates_in_build) {
+    band_text(f, text_x, y, 14.0f, view.update_available ? ACCENT_COLOUR : DIM_TEXT_COLOUR, view.update_status);
+    y += pitch(f);
+    band_text(f, text_x, y, 13.0f, DIM_TEXT_COLOUR, fmt::format("Update channel: {}", view.update_channel));
+    y += pitch(f);
+    if (button(f.ctx, f.x, y, 200 * s, h, "Check for updates", false))
+      f.actions.push_back({UiAction::CheckForUpdates});
+    if (view.update_available && button(f.ctx, f.x + 210 * s, y, 220 * s, h, "Install update & restart", true))
+      f.actions.push_back({UiAction::InstallUpdate});
+    y = draw_rows(f, UPDATE_ROWS, y + pitch(f));
+  } else {
+    // Nothing to check or install: no failed check, no switches that do nothing.
+    band_text(f, text_x, y, 14.0f, DIM_TEXT_COLOUR, NO_UPDATES_IN_BUILD);
+    y += pitch(f);
+  }
 
   const size_t limit = std::max(whole_steps(f.w, DATA_STATUS_CHAR * s), DATA_STATUS_MIN_BYTES);
   const std::vector<std::string> lines = wrap_at_spaces(view.data_status, limit);

@@ -28,6 +28,7 @@ struct SliderSetting {
   double min, max;
   bool logarithmic;
   SliderFormat format;
+  double steps_per_unit = 0.0;  // above 0: the value keeps to whole steps (slider_row)
 };
 struct ChoiceSetting {
   uint32_t Settings::*field;

@@ -22,6 +22,11 @@ constexpr std::string_view PLANET_MAPS[] = {"2K", "4K", "8K (needs 2 GB VRAM)"};
 constexpr MenuRow slider(std::string_view label, double S::*field, double min, double max, SliderFormat format) {
   return {label, SliderSetting{field, min, max, false, format}};
 }
+// Shown in whole percent, and stored so: a value between two (0.997 shown
+// as 100 %) would be a setting the menu cannot show.
+constexpr MenuRow percent_slider(std::string_view label, double S::*field, double min, double max) {
+  return {label, SliderSetting{field, min, max, false, format_slider_percent, 100.0}};
+}
 constexpr MenuRow log_slider(std::string_view label, double S::*field, double min, double max, SliderFormat format) {
   return {label, SliderSetting{field, min, max, true, format}};
 }
@@ -34,7 +39,7 @@ constexpr MenuRow toggle(std::string_view label, bool S::*field) { return {label
 }  // namespace
 
 const std::array<MenuRow, 16> GRAPHICS_ROWS = {{
-    slider("Render resolution scale", &S::render_scale, 0.25, 2.0, format_slider_percent),
+    percent_slider("Render resolution scale", &S::render_scale, 0.25, 2.0),
     choice("Galaxy volume quality", &S::galaxy_quality, QUALITY),
     choice("Sky resolution", &S::cube_res, SKY_RESOLUTION, SKY_RESOLUTION_VALUES),
     choice("Terrain detail", &S::terrain_quality, QUALITY),
@@ -42,7 +47,7 @@ const std::array<MenuRow, 16> GRAPHICS_ROWS = {{
     choice("Black hole lensing quality", &S::lensing_quality, QUALITY),
     choice("Tone mapping", &S::tonemapper, TONE_MAPPING),
     slider("Bloom", &S::bloom, 0.0, 0.3, format_slider_3dp),
-    slider("Vignette", &S::vignette, 0.0, 1.0, format_slider_percent),
+    percent_slider("Vignette", &S::vignette, 0.0, 1.0),
     choice("V-Sync", &S::vsync, VSYNC),
     choice("Frame rate limit", &S::fps_limit, FRAME_RATE, FRAME_RATE_VALUES),
     toggle("Eclipse shadows", &S::eclipses),
@@ -56,8 +61,8 @@ const std::array<MenuRow, 16> DISPLAY_ROWS = {{
     toggle("Fullscreen now (F11)", &S::fullscreen),
     toggle("Start fullscreen", &S::start_fullscreen),
     slider("Field of view", &S::fov, 20.0, 120.0, format_slider_degrees),
-    slider("HUD scale", &S::hud_scale, 0.5, 2.5, format_slider_percent),
-    slider("HUD opacity", &S::hud_opacity, 0.2, 1.0, format_slider_percent),
+    percent_slider("HUD scale", &S::hud_scale, 0.5, 2.5),
+    percent_slider("HUD opacity", &S::hud_opacity, 0.2, 1.0),
     toggle("Labels", &S::labels),
     toggle("Orbits", &S::orbits),
     slider("Orbit line brightness", &S::orbit_opacity, 0.0, 3.0, format_slider_2dp),
@@ -74,7 +79,7 @@ const std::array<MenuRow, 16> DISPLAY_ROWS = {{
 const std::array<MenuRow, 5> CONTROLS_ROWS = {{
     log_slider("Mouse sensitivity", &S::mouse_sensitivity, 0.1, 5.0, format_slider_2dp),
     toggle("Invert mouse Y", &S::invert_y),
-    slider("Camera inertia", &S::camera_inertia, 0.0, 1.0, format_slider_percent),
+    percent_slider("Camera inertia", &S::camera_inertia, 0.0, 1.0),
     log_slider("Autopilot speed", &S::autopilot_speed, 0.25, 4.0, format_slider_multiplier),
     log_slider("Roll speed", &S::roll_speed, 0.1, 5.0, format_slider_2dp),
 }};

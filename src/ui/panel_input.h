@@ -14,6 +14,7 @@ inline constexpr uint32_t KEY_ENTER = 0x110001;
 inline constexpr uint32_t KEY_ESCAPE = 0x110002;
 inline constexpr uint32_t KEY_UP = 0x110003;
 inline constexpr uint32_t KEY_DOWN = 0x110004;
+inline constexpr uint32_t KEY_SELECT_ALL = 0x110005;  // Ctrl+A
 
 // One typed character or special key for the first open of the workbench,
 // the workspace and the search box: that panel takes every key (workbench_keys.h,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "astro/object_identity.h"
+#include "astro/star_meter.h"
 #include "data/catalogue_state.h"
 #include "data/dso.h"
 #include "data/star_catalogue.h"
@@ -35,6 +36,11 @@ constexpr Rgba SELECTION_NAME_COLOUR = {1.0f, 0.78f, 0.35f, 1.0f};
 // The dimmest star that gets a label: apparent size (10^(0.24 b) - 1) x 0.06
 // of at least 1.5 px, so b >= log10(26) / 0.24 magnitudes above the limit.
 constexpr double MIN_STAR_SIZE = 1.5;
+// A sprite's light (scene brightness, before tone mapping) from which it
+// plainly shows on a dark sky: a quarter of full brightness on screen.
+constexpr double SPRITE_VISIBLE_LEVEL = 0.05;
+// The halo of a sprite, as the stars shader draws it: 0.03 b / (1 + r^2 / sigma^2).
+constexpr double SPRITE_HALO = 0.03;
 // A star body's glare is drawn at full strength out to this many radii.
 constexpr double STAR_GLARE_RADII = 0.6 * 3.0;
 
@@ -186,6 +192,29 @@ void update_candidates(StarLabelCandidates& c, const std::shared_ptr<const StarL
     if (may_get_label((*stars)[i], catalogue.get())) c.indices.push_back(static_cast<uint32_t>(i));
 }
 
+// How far from its centre a star's sprite stands out of a dark sky, in
+// window pixels: where its light, core and halo as the stars shader draws
+// them, falls to SPRITE_VISIBLE_LEVEL, no farther than the sprite's square.
+// The sprites are drawn at the scene's render size and scaled to the window.
+double sprite_radius(const Sim& sim, double flux) {
+  const double b = star_intensity(flux) * sim.sky_gain * std::exp2(sim.exposure_bias) * sim.star_brightness;
+  if (!(b > SPRITE_VISIBLE_LEVEL)) return 0.0;
+  const double pixel_angle = 2.0 * std::tan(sim.fov / 2.0) / sim.render_size[1];
+  const double sigma = std::min(sprite_sigma(b), crowded_sigma(sim.star_meter.density(), pixel_angle));
+  const double s2 = sigma * sigma;
+  const auto light = [b, s2](double r) { return b * (std::exp(-r * r / (2.0 * s2)) + SPRITE_HALO / (1.0 + r * r / s2)); };
+  double radius = 5.0 * sigma + 1.5;  // the sprite's square ends there
+  if (light(radius) < SPRITE_VISIBLE_LEVEL) {
+    // The light falls with the distance from the centre: halve the interval.
+    double inside = 0.0;
+    for (int i = 0; i < 40; ++i) {
+      const double r = 0.5 * (inside + radius);
+      (light(r) >= SPRITE_VISIBLE_LEVEL ? inside : radius) = r;
+    }
+  }
+  return radius * sim.viewport[1] / sim.render_size[1];
+}
+
 void gather_star_names(const View& view, StarLabelCandidates& candidates, const UiDrawList& list,
                        std::vector<Name>& names) {
   const Sim& sim = view.sim;
@@ -206,8 +235,12 @@ void gather_star_names(const View& view, StarLabelCandidates& candidates, const 
     if (!(b > 0.0) || (std::pow(10.0, 0.24 * b) - 1.0) * 0.06 < MIN_STAR_SIZE) continue;
     const std::optional<Screen> p = project(view, v);
     if (!p || !strictly_inside(view, *p)) continue;
-    names.push_back(make_name(list, NameKind::Star, object_display_name(star), *p, p->x + 7 * s, p->y - 16 * s, 12.0f,
-                              STAR_COLOUR, flux, vscale(v, LIGHT_YEAR)));
+    // Beside the sprite, not on it: the name's corner nearest the star lies
+    // on the sprite's edge, and never nearer than for the faintest star.
+    const auto clear = static_cast<float>(std::sqrt(0.5) * sprite_radius(sim, flux));
+    const float x = p->x + std::max(7 * s, clear), y = p->y - std::max(16 * s, clear + 12 * s);
+    names.push_back(
+        make_name(list, NameKind::Star, object_display_name(star), *p, x, y, 12.0f, STAR_COLOUR, flux, vscale(v, LIGHT_YEAR)));
   }
 }
 

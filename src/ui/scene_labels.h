@@ -14,10 +14,12 @@ namespace orvessa {
 // ones also need `deep_sky`); the selection marker whenever something is
 // selected. W, H: the viewport in pixels; s: the UI scale, not capped by the
 // window size. `candidates` is brought up to date with the star list first.
-// No name is written where it would cross one of the `panels` (what the HUD
-// covers: its text blocks and lines) or another name, and none for an object
-// hidden by a body of the active system or whose name would lie on the disc
-// of a body nearer than itself. Where names would cross, bodies keep
+// No name is written where it would cross one of the `panels` (what the
+// interface covers: the HUD's text blocks and lines, the bottom bar and every
+// open window) or another name, and none for an object hidden by a body of
+// the active system or whose name would lie on the disc of a body nearer
+// than itself. A star's name stands beside its sprite, clear of its glow.
+// Where names would cross, bodies keep
 // theirs before stars and stars before deep-sky objects; within a kind the
 // followed body and then the larger body on screen, the brighter star or
 // deep-sky object keeps its name. The selection's name comes first of all,

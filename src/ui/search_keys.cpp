@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/text.h"
 #include "sim/autopilot.h"
@@ -35,7 +36,11 @@ void search_box_key(Sim& sim, uint32_t key) {
   std::string& text = *sim.search_text;
   const size_t n = sim.search_results.size();
   switch (key) {
-    case KEY_BACKSPACE: remove_last_char(text); break;
+    case KEY_SELECT_ALL: sim.search_selected = !text.empty(); return;
+    case KEY_BACKSPACE:
+      if (std::exchange(sim.search_selected, false)) text.clear();
+      else remove_last_char(text);
+      break;
     case KEY_ENTER: fly_to_highlight(sim); return;
     case KEY_ESCAPE: sim.search_text.reset(); return;  // the list stays for the next opening
     case KEY_UP:
@@ -43,7 +48,10 @@ void search_box_key(Sim& sim, uint32_t key) {
       return;
     case KEY_DOWN: sim.search_highlight = std::min(sim.search_highlight + 1, n > 0 ? n - 1 : 0); return;
     default:
-      if (typable(key) && utf8_char_count(text) < SEARCH_TEXT_LIMIT) utf8_append(text, key);
+      if (!typable(key)) break;
+      // A selected query gives way to the typed character.
+      if (std::exchange(sim.search_selected, false)) text.clear();
+      if (utf8_char_count(text) < SEARCH_TEXT_LIMIT) utf8_append(text, key);
       break;
   }
   run_search(sim);
@@ -51,6 +59,7 @@ void search_box_key(Sim& sim, uint32_t key) {
 
 void search_box_paste(Sim& sim, std::string_view pasted) {
   std::string& text = *sim.search_text;
+  if (std::exchange(sim.search_selected, false)) text.clear();
   size_t count = utf8_char_count(text);
   if (count < SEARCH_TEXT_LIMIT) {
     std::string valid;

@@ -16,7 +16,6 @@ namespace orvessa {
 
 namespace {
 
-constexpr Rgba WINDOW_FILL = {0.035f, 0.043f, 0.065f, 0.95f};
 constexpr float BAND = 30.0f;
 constexpr size_t MAX_ROWS = 12;
 constexpr float ROW_SIZE = 14.0f;
@@ -86,8 +85,12 @@ void draw_search_window(Sim& sim, UiContext& ctx, float W, float H) {
 
   const std::string& query = *sim.search_text;
   const float query_top = y + 3 * s;
-  draw_text(ctx.list, x + 12 * s, text_top(query_top, ROW_SIZE, s), ROW_SIZE, TEXT_COLOUR,
-            query.empty() ? std::string(PLACEHOLDER) : text_with_caret(query, c));
+  const std::string shown = query.empty() ? std::string(PLACEHOLDER) : text_with_caret(query, c);
+  // Selected (Ctrl+A), the query lies on the mark of a selected text field.
+  if (sim.search_selected && !query.empty())
+    push_rect(ctx.list, {x + 10 * s, query_top + 4 * s, text_width(ctx.list, ROW_SIZE, shown) + 4 * s, BAND * s - 8 * s},
+              with_alpha(ACTIVE_FILL, 1.0f));
+  draw_text(ctx.list, x + 12 * s, text_top(query_top, ROW_SIZE, s), ROW_SIZE, TEXT_COLOUR, shown);
   draw_text(ctx.list, x + 12 * s, text_top(y + BAND * s, HINT_SIZE, s), HINT_SIZE, DIM_TEXT_COLOUR, HINT);
 
   // The highlighted row is always shown, at the bottom once past the first page.

@@ -14,7 +14,6 @@ namespace orvessa {
 namespace {
 
 constexpr Rgba DIMMING = {0.0f, 0.0f, 0.0f, 0.45f};
-constexpr Rgba WINDOW_FILL = {0.035f, 0.043f, 0.065f, 0.95f};
 constexpr Rgba TITLE_FILL = {0.05f, 0.07f, 0.11f, 1.0f};
 constexpr float WHEEL_ROWS = 2.0f;   // form rows scrolled per wheel notch
 constexpr float PAGE = 0.8f;         // of the form's height, per "Up" or "Down"

@@ -16,6 +16,9 @@
 
 namespace orvessa {
 
+// The Updates tab's line in a build that names no update host.
+inline constexpr std::string_view NO_UPDATES_IN_BUILD = "Updates are not available in this build.";
+
 // What the menu is shown of the program, filled afresh each frame.
 struct MenuView {
   std::vector<std::string> bookmark_names;  // in bookmark order
@@ -27,6 +30,7 @@ struct MenuView {
   std::string update_status;
   std::string update_channel;
   bool update_available = false;      // a release is on offer
+  bool updates_in_build = true;       // the build names an update host to check
   bool offer_data_download = false;
 };
 

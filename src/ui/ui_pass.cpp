@@ -46,19 +46,17 @@ std::vector<UiAction> draw_ui(Sim& sim) {
 
   const float s_raw = list.scale;
   const auto W = static_cast<float>(sim.viewport[0]), H = static_cast<float>(sim.viewport[1]);
-  // The HUD is written first so that the scene's names can keep off its
-  // panels and lines; the names are then moved in front of it, under it in
-  // painting.
-  std::vector<UiRect> hud_areas;
+  // The HUD and the windows are written first so that the scene's names can
+  // keep off their panels and lines; the names are then moved in front of
+  // them, under them in painting.
+  std::vector<UiRect> covered;
+  std::optional<UiRect> status_block;
   if (sim.hud_shown) {
     list.opacity = static_cast<float>(sim.settings.hud_opacity);
-    hud_areas = draw_hud_overlay(sim, list, W, H, s_raw);
+    covered = draw_hud_overlay(sim, list, W, H, s_raw);
     list.opacity = 1.0f;
+    status_block = status_block_rect(sim, list, s_raw);
   }
-  const size_t hud_end = list.instances.size();
-  draw_scene_labels(sim, sim.star_label_candidates, list, W, H, s_raw, hud_areas);
-  std::rotate(list.instances.begin(), list.instances.begin() + static_cast<std::ptrdiff_t>(hud_end),
-              list.instances.end());
 
   const UiInput input = sim.ui_input;
   // Layers that did not take this pass's press see the pointer but no press,
@@ -67,6 +65,7 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   const float s = widget_scale(s_raw, W, H);
   UiContext live{list, input, std::nullopt, s};
   UiContext still{list, quiet, std::nullopt, s};
+  live.panels = still.panels = &covered;
   list.scale = s;
   const Layer owner = pointer_owner(sim, live, W, H);
   auto ctx = [&](Layer layer) -> UiContext& { return layer == owner ? live : still; };
@@ -80,7 +79,7 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   if (sim.search_text) draw_search_window(sim, ctx(Layer::Search), W, H);
   if (sim.workbench_open) {
     poll_science_export(sim.workbench);
-    draw_workbench_window(sim, ctx(Layer::Workbench), W, H);
+    draw_workbench_window(sim, ctx(Layer::Workbench), W, H, status_block);
   }
   bool modal = false;
   if (sim.workspace_open) {
@@ -98,6 +97,11 @@ std::vector<UiAction> draw_ui(Sim& sim) {
   sim.pointer_over_ui = modal || live.pointer_over_ui || live.click_consumed || still.pointer_over_ui ||
                         still.click_consumed;
   list.scale = s_raw;
+
+  const size_t ui_end = list.instances.size();
+  draw_scene_labels(sim, sim.star_label_candidates, list, W, H, s_raw, covered);
+  std::rotate(list.instances.begin(), list.instances.begin() + static_cast<std::ptrdiff_t>(ui_end),
+              list.instances.end());
   run_workbench_requests(sim);
   return actions;
 }

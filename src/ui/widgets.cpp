@@ -63,6 +63,7 @@ float band_top(float y, float h, float z, float s) { return y + (h - z * s) / 2 
 
 void panel(UiContext& ctx, float x, float y, float w, float h, const Rgba& fill) {
   if (pointer_in(ctx, {x, y, w, h})) ctx.pointer_over_ui = true;
+  if (ctx.panels) ctx.panels->push_back({x, y, w, h});
   const float t = ctx.scale;
   push_rect(ctx.list, {x, y, w, h}, fill);
   push_rect(ctx.list, {x, y, w, t}, BORDER_COLOUR);
@@ -102,12 +103,17 @@ bool choice_row(UiContext& ctx, float x, float y, float w, float h, std::string_
 }
 
 void slider_row(UiContext& ctx, float x, float y, float w, float h, std::string_view label, double& value, double min,
-                double max, bool logarithmic, SliderFormat format) {
+                double max, bool logarithmic, SliderFormat format, double steps_per_unit) {
   const float s = ctx.scale;
   const bool hovered = row_start(ctx, x, y, w, h, label);
   const double lo = logarithmic ? std::log(min) : min, hi = logarithmic ? std::log(max) : max;
   auto position = [=](double v) { return ((logarithmic ? std::log(v) : v) - lo) / (hi - lo); };
-  auto value_at = [=](double t) { return logarithmic ? std::exp(lo + t * (hi - lo)) : lo + t * (hi - lo); };
+  auto value_at = [=](double t) {
+    const double v = logarithmic ? std::exp(lo + t * (hi - lo)) : lo + t * (hi - lo);
+    // Divided, not multiplied by the step: 57 / 100 is the double nearest
+    // 0.57, where 57 x 0.01 is not.
+    return steps_per_unit > 0.0 ? std::clamp(std::round(v * steps_per_unit) / steps_per_unit, min, max) : v;
+  };
   const std::string text = format(value);  // the value as it was on entry
   const auto t = static_cast<float>(std::clamp(position(value), 0.0, 1.0));
 

@@ -25,7 +25,8 @@ float band_top(float y, float h, float z, float s);
 // A slider's value text: one of the settings formatters.
 using SliderFormat = std::string (*)(double);
 
-// A filled rectangle with a one-unit border; sets pointer_over_ui when hovered.
+// A filled rectangle with a one-unit border; sets pointer_over_ui when
+// hovered, and adds its rectangle to the context's `panels` when it keeps them.
 void panel(UiContext& ctx, float x, float y, float w, float h, const Rgba& fill);
 
 bool button(UiContext& ctx, float x, float y, float w, float h, std::string_view caption, bool active);
@@ -38,9 +39,11 @@ bool choice_row(UiContext& ctx, float x, float y, float w, float h, std::string_
 
 // A settings row with a track (min < max; min > 0 when logarithmic): dragging
 // sets the value, each wheel notch moves it by 2 % of the travel unless the
-// enclosing area owns the wheel.
+// enclosing area owns the wheel. With `steps_per_unit` above 0 the value it
+// sets is a whole number of 1 / steps_per_unit (100 for a value shown in
+// whole percent), so that it stores what it shows.
 void slider_row(UiContext& ctx, float x, float y, float w, float h, std::string_view label, double& value, double min,
-                double max, bool logarithmic, SliderFormat format);
+                double max, bool logarithmic, SliderFormat format, double steps_per_unit = 0.0);
 
 void toggle_row(UiContext& ctx, float x, float y, float w, float h, std::string_view label, bool& value);
 

@@ -10,7 +10,7 @@
 namespace orvessa {
 
 inline constexpr Rgba WORKBENCH_ERROR_COLOUR = {1.0f, 0.45f, 0.4f, 1.0f};
-inline constexpr Rgba WORKBENCH_FILL = {0.035f, 0.043f, 0.065f, 0.95f};
+inline constexpr Rgba WORKBENCH_FILL = WINDOW_FILL;
 inline constexpr Rgba WORKBENCH_STRIPE = IDLE_FILL;
 inline constexpr Rgba WORKBENCH_HIGHLIGHT = HOVER_FILL;
 

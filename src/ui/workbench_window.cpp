@@ -22,6 +22,9 @@ namespace {
 // The catalogue lookup keeps more hits than the search window shows: the tab scrolls.
 constexpr size_t LOOKUP_LIMIT = 200;
 constexpr Rgba BACKDROP = {0.0f, 0.0f, 0.0f, 0.58f};
+// Below the HUD's status block the window keeps at least this much height
+// (units), enough for every tab; a lower viewport covers the block instead.
+constexpr float MIN_HEIGHT_BELOW_HUD = 560.0f;
 constexpr std::string_view FOOTER_HINT =
     "F6 / Esc closes | Click a field to replace its value; Enter calculates | Wheel scrolls lists | Ctrl+V pastes";
 
@@ -71,7 +74,7 @@ float workbench_scale(float s, float W, float H) {
   return std::fmax(0.1f, std::fmin(std::fmin(s, W / 900.0f), H / 620.0f));
 }
 
-void draw_workbench_window(Sim& sim, UiContext& ctx, float W, float H) {
+void draw_workbench_window(Sim& sim, UiContext& ctx, float W, float H, std::optional<UiRect> status_block) {
   ScienceWorkbench& wb = sim.workbench;
   if (wb.pending_lookup) {
     wb.requests.push_back({WorkbenchRequest::RunLookup, {}, std::move(*wb.pending_lookup)});
@@ -84,8 +87,18 @@ void draw_workbench_window(Sim& sim, UiContext& ctx, float W, float H) {
   ctx.list.scale = t;
 
   push_rect(ctx.list, {0, 0, W, H}, BACKDROP);
-  const float w = std::fmin(W - 24 * t, 1180 * t), h = std::fmin(H - 24 * t, 820 * t);
-  const float x = (W - w) / 2, y = (H - h) / 2;
+  const float w = std::fmin(W - 24 * t, 1180 * t);
+  float h = std::fmin(H - 24 * t, 820 * t);
+  const float x = (W - w) / 2;
+  float y = (H - h) / 2;
+  if (status_block && x < status_block->x + status_block->w && y < status_block->y + status_block->h) {
+    const float below = status_block->y + status_block->h + 6 * t;
+    const float room = H - 12 * t - below;
+    if (room >= std::fmin(h, MIN_HEIGHT_BELOW_HUD * t)) {
+      y = below;
+      h = std::fmin(h, room);
+    }
+  }
   panel(ctx, x, y, w, h, WORKBENCH_FILL);
 
   draw_label_clipped(ctx.list, t, {x + 18 * t, y + 12 * t, w - 125 * t, 25 * t}, 20, ACCENT_COLOUR,

@@ -13,7 +13,7 @@ namespace orvessa {
 
 inline constexpr Rgba AMBER_COLOUR = {1.0f, 0.78f, 0.35f, 1.0f};
 inline constexpr Rgba ERROR_COLOUR = {1.0f, 0.45f, 0.4f, 1.0f};
-inline constexpr Rgba WORKSPACE_FILL = {0.035f, 0.043f, 0.065f, 0.95f};
+inline constexpr Rgba WORKSPACE_FILL = WINDOW_FILL;
 
 // How many characters of size z draw_text_box shows in a width.
 size_t text_box_chars(const UiDrawList& list, float width, float z);

@@ -111,6 +111,14 @@ TEST(WindowEvents, TypedTextAndPastesReachTheSearchBoxAndEnterFlies) {
   EXPECT_EQ(f.app.sim.search_text, "sat") << "the line feed of the paste is dropped";
   f.press(Key::Backspace);
   f.send(TextTyped{"t"});
+  // Ctrl+A selects the query, so that the next text replaces it.
+  f.press(Key::ControlLeft);
+  f.press(Key::KeyA);
+  f.release(Key::ControlLeft);
+  EXPECT_TRUE(f.app.sim.search_selected);
+  EXPECT_EQ(f.app.sim.search_text, "sat");
+  f.send(TextTyped{"saturn"});
+  EXPECT_EQ(f.app.sim.search_text, "saturn");
   f.press(Key::ArrowDown);
   f.press(Key::ArrowUp);
   ASSERT_FALSE(f.app.sim.search_results.empty());

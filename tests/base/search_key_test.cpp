@@ -15,8 +15,12 @@ TEST(SearchKey, KeepsLowerCasedLettersAndDigitsOnly) {
       {"Sgr A*", "sgra"},
       {"TYC 1234-567-1", "tyc12345671"},
       {"  Alpha-Centauri_B! ", "alphacentaurib"},
-      {"Ångström", "ångström"},
-      {"ΣΊΣΥΦΟΣ", "sigmaίsigmaupsilonphiomicronsigma"},  // Greek letters spelled out, accented ones kept
+      // Accents go, as a keyboard without the letter types the name:
+      // precomposed, decomposed or upper-case, Latin or Greek.
+      {"Tau Boötis", "taubootis"},
+      {"Tau Boo\u0308tis", "taubootis"},
+      {"Ångström ÉCLAIR", "angstromeclair"},
+      {"ΣΊΣΥΦΟΣ", "sigmaiotasigmaupsilonphiomicronsigma"},  // Greek letters spelled out
       {"ω Cen, Ω Cen", "omegacenomegacen"},
       {"α¹ Cen ς", "alpha¹censigma"},
       {"İstanbul", "istanbul"},  // one letter becomes i and a combining dot, which is no letter

@@ -104,7 +104,8 @@ TEST(StarCatalogue, NamesAndDesignations) {
   EXPECT_EQ(c.name_owners, (LargeList<uint32_t>{0, 0, 4, 4}));
   EXPECT_EQ(c.name_offsets.back(), c.name_text.size());
   EXPECT_EQ(star_name_at(c, 1), "Sun");
-  EXPECT_EQ(c.name_keys, (std::vector<std::string>{"sol", "sun", "gliese1", "ångströmsstar"}));
+  // Keys without accents, so that a name is found as typed on a keyboard without them.
+  EXPECT_EQ(c.name_keys, (std::vector<std::string>{"sol", "sun", "gliese1", "angstromsstar"}));
 }
 
 // Records whose numbers no star has are left out and counted, each in its

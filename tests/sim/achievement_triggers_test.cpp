@@ -10,7 +10,9 @@
 #include "astro/builtin_stars.h"
 #include "data/catalogue_state.h"
 #include "data/dso.h"
+#include "data/star_catalogue.h"
 #include "sim_fixture.h"
+#include "support/pack_builder.h"
 #include "support/test_support.h"
 
 namespace orvessa {
@@ -44,59 +46,79 @@ struct Home {
   test::ScopedEnv appdata{"APPDATA", dir.path().string()};
 };
 
+// The status line and the announcements waiting behind it, in the order they show.
+std::vector<std::string> messages(const StatusMessage& status) {
+  std::vector<std::string> out;
+  if (status.text) out.push_back(*status.text);
+  for (const StatusMessage::Queued& q : status.waiting) out.push_back(q.text);
+  return out;
+}
+
 TEST(AchievementTriggers, WhatEachArrivalUnlocksAndShows) {
   const Home home;
   const std::shared_ptr<const DsoCatalogue> saved_dso = DSO_CATALOGUE.get();
+  const std::shared_ptr<const StarCatalogue> saved_stars = STAR_CATALOGUE.get();
   auto dso = std::make_shared<DsoCatalogue>();
   dso->objects.resize(1);
   dso->objects[0].names = {"Orion Nebula"};
   DSO_CATALOGUE.store(dso);
+  // Alpha Centauri A as a real catalogue names it: "Rigil Kentaurus".
+  const test::PackContents pack = test::named_sky_pack();
+  Result<StarCatalogue> named = decode_star_catalogue(test::encode_stars(pack.stars), test::encode_names(pack.names));
+  ASSERT_TRUE(named.ok());
+  STAR_CATALOGUE.store(std::make_shared<const StarCatalogue>(std::move(*named)));
 
   struct Row {
     std::string name;
     std::function<Target(Sim&)> target;
     std::set<std::string, std::less<>> unlocked;  // afterwards, starting from none
-    std::string status;
+    std::vector<std::string> shown;               // what the line shows, one after the other
   };
   const auto body = [](std::string_view name) { return [name](Sim& s) { return sun_body(s, name); }; };
   const auto star = [](std::string_view name) {
     return [name](Sim&) -> Target { return StarTarget{ObjectId::builtin(builtin_row(name))}; };
   };
+  // Each arrival's announcements wait behind the message shown before it.
+  const auto after = [](std::initializer_list<std::string_view> titles) {
+    std::vector<std::string> out = {std::string(EARLIER), "Achievement unlocked: Liftoff"};
+    for (std::string_view t : titles) out.push_back("Achievement unlocked: " + std::string(t));
+    return out;
+  };
   const std::vector<Row> rows = {
-      {"Earth", body("Earth"), ids({"FIRST_FLIGHT"}), "1 of 8 planets visited"},
-      {"the Moon", body("Moon"), ids({"FIRST_FLIGHT", "ONE_SMALL_STEP"}), "Achievement unlocked: One Small Step"},
+      // The count replaces the message before it; the announcement still comes.
+      {"Earth", body("Earth"), ids({"FIRST_FLIGHT"}), {"1 of 8 planets visited", "Achievement unlocked: Liftoff"}},
+      {"the Moon", body("Moon"), ids({"FIRST_FLIGHT", "ONE_SMALL_STEP"}), after({"One Small Step"})},
       {"Pluto, a dwarf planet that only counts as Pluto", body("Pluto"), ids({"FIRST_FLIGHT", "BEYOND_NEPTUNE"}),
-       "Achievement unlocked: Beyond Neptune"},
-      {"Ceres", body("Ceres"), ids({"FIRST_FLIGHT", "SMALL_WORLDS"}), "Achievement unlocked: Small Worlds"},
-      {"Vesta", body("Vesta"), ids({"FIRST_FLIGHT", "SMALL_WORLDS"}), "Achievement unlocked: Small Worlds"},
-      {"Bennu", body("Bennu"), ids({"FIRST_FLIGHT", "SMALL_WORLDS"}), "Achievement unlocked: Small Worlds"},
-      {"Halley's comet", body("1P/Halley"), ids({"FIRST_FLIGHT", "DIRTY_SNOWBALL"}),
-       "Achievement unlocked: Dirty Snowball"},
-      {"Voyager 1", body("Voyager 1"), ids({"FIRST_FLIGHT", "PALE_BLUE_DOT"}), "Achievement unlocked: Pale Blue Dot"},
-      {"a moon of no note", body("Titan"), ids({"FIRST_FLIGHT"}), "Achievement unlocked: Liftoff"},
+       after({"Beyond Neptune"})},
+      {"Ceres", body("Ceres"), ids({"FIRST_FLIGHT", "SMALL_WORLDS"}), after({"Small Worlds"})},
+      {"Vesta", body("Vesta"), ids({"FIRST_FLIGHT", "SMALL_WORLDS"}), after({"Small Worlds"})},
+      {"Bennu", body("Bennu"), ids({"FIRST_FLIGHT", "SMALL_WORLDS"}), after({"Small Worlds"})},
+      {"Halley's comet", body("1P/Halley"), ids({"FIRST_FLIGHT", "DIRTY_SNOWBALL"}), after({"Dirty Snowball"})},
+      {"Voyager 1", body("Voyager 1"), ids({"FIRST_FLIGHT", "PALE_BLUE_DOT"}), after({"Pale Blue Dot"})},
+      {"a moon of no note", body("Titan"), ids({"FIRST_FLIGHT"}), after({})},
       {"Proxima Centauri", star("Proxima Centauri"), ids({"FIRST_FLIGHT", "NEAREST_NEIGHBOUR"}),
-       "Achievement unlocked: Nearest Neighbour"},
-      {"Sagittarius A*, the second unlock shown", star("Sagittarius A*"),
-       ids({"FIRST_FLIGHT", "EVENT_HORIZON", "HEART_OF_THE_GALAXY"}), "Achievement unlocked: Heart of the Galaxy"},
-      {"another black hole", star("Cygnus X-1"), ids({"FIRST_FLIGHT", "EVENT_HORIZON"}),
-       "Achievement unlocked: Event Horizon"},
-      {"a pulsar", star("Crab Pulsar"), ids({"FIRST_FLIGHT", "LIGHTHOUSE"}), "Achievement unlocked: Cosmic Lighthouse"},
-      {"the Sun as a star", [](Sim&) -> Target { return StarTarget{SUN}; }, ids({"FIRST_FLIGHT"}),
-       "Achievement unlocked: Liftoff"},
+       after({"Nearest Neighbour"})},
+      {"Alpha Centauri A under the catalogue's name", [](Sim&) -> Target { return StarTarget{ObjectId::catalogue(0)}; },
+       ids({"FIRST_FLIGHT", "NEAREST_NEIGHBOUR"}), after({"Nearest Neighbour"})},
+      {"Sagittarius A*, both unlocks shown in turn", star("Sagittarius A*"),
+       ids({"FIRST_FLIGHT", "EVENT_HORIZON", "HEART_OF_THE_GALAXY"}), after({"Event Horizon", "Heart of the Galaxy"})},
+      {"another black hole", star("Cygnus X-1"), ids({"FIRST_FLIGHT", "EVENT_HORIZON"}), after({"Event Horizon"})},
+      {"a pulsar", star("Crab Pulsar"), ids({"FIRST_FLIGHT", "LIGHTHOUSE"}), after({"Cosmic Lighthouse"})},
+      {"the Sun as a star", [](Sim&) -> Target { return StarTarget{SUN}; }, ids({"FIRST_FLIGHT"}), after({})},
       {"a deep-sky object", [](Sim&) -> Target { return DeepSkyTarget{0}; }, ids({"FIRST_FLIGHT", "DEEP_SKY"}),
-       "Achievement unlocked: Deep-Sky Explorer"},
+       after({"Deep-Sky Explorer"})},
       {"a planet of a catalogue star", [](Sim& s) { return planet_of(s, ObjectId::catalogue(12)); },
-       ids({"FIRST_FLIGHT", "NEW_WORLD"}), "Achievement unlocked: New World"},
+       ids({"FIRST_FLIGHT", "NEW_WORLD"}), after({"New World"})},
       {"a planet of a generated star",
        [](Sim& s) { return planet_of(s, ObjectId::procedural(ObjectKind::Procedural, 3, {1, 2, 3})); },
-       ids({"FIRST_FLIGHT"}), "Achievement unlocked: Liftoff"},
+       ids({"FIRST_FLIGHT"}), after({})},
       {"a planet of a luminous generated star",
        [](Sim& s) { return planet_of(s, ObjectId::procedural(ObjectKind::Luminous, 3, {1, 2, 3})); },
-       ids({"FIRST_FLIGHT"}), "Achievement unlocked: Liftoff"},
+       ids({"FIRST_FLIGHT"}), after({})},
       {"Earth of a system that is not active", [](Sim&) -> Target { return BodyTarget{ObjectId::builtin(9), 3}; },
-       ids({"FIRST_FLIGHT"}), "Achievement unlocked: Liftoff"},
+       ids({"FIRST_FLIGHT"}), after({})},
       {"a body index past the list", [](Sim& s) -> Target { return BodyTarget{SUN, s.system->bodies.size()}; },
-       ids({"FIRST_FLIGHT"}), "Achievement unlocked: Liftoff"},
+       ids({"FIRST_FLIGHT"}), after({})},
   };
   for (const Row& row : rows) {
     SimFixture f;
@@ -105,9 +127,10 @@ TEST(AchievementTriggers, WhatEachArrivalUnlocksAndShows) {
     const Target target = row.target(f.sim);
     achievements_on_arrival(f.sim, target);
     EXPECT_EQ(f.sim.achievements.unlocked, row.unlocked) << row.name;
-    EXPECT_EQ(f.sim.status.text, row.status) << row.name;
+    EXPECT_EQ(messages(f.sim.status), row.shown) << row.name;
   }
   DSO_CATALOGUE.store(saved_dso);
+  STAR_CATALOGUE.store(saved_stars);
 }
 
 TEST(AchievementTriggers, PlanetsCountUpToTheGrandTourAndAreKeptInTheFile) {
@@ -126,7 +149,8 @@ TEST(AchievementTriggers, PlanetsCountUpToTheGrandTourAndAreKeptInTheFile) {
   for (std::string_view p : {"Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus"}) arrive(p);
   EXPECT_EQ(f.sim.status.text, "7 of 8 planets visited");
   arrive("Neptune");
-  EXPECT_EQ(f.sim.status.text, "Achievement unlocked: Grand Tourist") << "no count after the eighth";
+  EXPECT_EQ(f.sim.status.text, "7 of 8 planets visited") << "no count after the eighth";
+  EXPECT_EQ(messages(f.sim.status).back(), "Achievement unlocked: Grand Tourist");
   EXPECT_TRUE(is_achievement_unlocked(f.sim.achievements, "GRAND_TOURIST"));
 
   f.sim.status.show(std::string(EARLIER));

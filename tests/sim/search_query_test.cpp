@@ -199,6 +199,40 @@ TEST(SearchQuery, BuiltInStarsGiveWayToTheCatalogueOnlyInTheReferenceGalaxy) {
   EXPECT_EQ(texts(search_objects("Sirius", nullptr, {}, 40)), (std::vector<std::string>{"Sirius  (star, 5.0 ly)"}));
 }
 
+// A pack named as a real catalogue is: the program's own names for its
+// built-in stars (a tour's stops) and names typed without their accents find
+// the pack's stars, each once; two clusters of one name read apart.
+TEST(SearchQuery, ThePackNamesTheStarsTheProgramsNamesStillFindThem) {
+  EmptyUniverse universe;
+  const test::PackContents pack = test::named_sky_pack();
+  STAR_CATALOGUE.store(catalogue_of(pack.stars, pack.names));
+  Result<DsoCatalogue> dso = decode_dso_catalogue(pack.dso_json);
+  ASSERT_TRUE(dso.ok()) << dso.error();
+  DSO_CATALOGUE.store(std::make_shared<const DsoCatalogue>(std::move(*dso)));
+  struct Case {
+    const char* query;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Alpha Centauri A", {"Alpha Centauri A = Rigil Kentaurus  (star, 4.4 ly)"}},
+      {"alpha centauri b", {"Alpha Centauri B = Toliman  (star, 4.4 ly)"}},
+      {"alpha centauri",
+       {"Alpha Centauri = Rigil Kentaurus  (star, 4.4 ly)", "\u03b1 Centauri C = Proxima Centauri  (star, 4.2 ly)",
+        "Alpha Centauri B = Toliman  (star, 4.4 ly)"}},
+      {"rigil kentaurus", {"Rigil Kentaurus  (star, 4.4 ly)"}},
+      {"Sirius", {"Sirius  (star, 8.6 ly)"}},
+      {"tau bootis", {"Tau Bo\u00f6tis  (star, 51.0 ly, has planets)"}},
+      {"bootis", {"\u03b1 Bo\u00f6tis = Arcturus  (star, 36.7 ly)", "Tau Bo\u00f6tis  (star, 51.0 ly, has planets)"}},
+      {"double cluster",
+       {"Double Cluster = h Persei  (Open star cluster)", "Double Cluster = \u03c7 Persei  (Open star cluster)"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(texts(search_objects(c.query, nullptr, {}, 40)), c.lines) << c.query;
+  // A tour's stop takes the best line only.
+  const std::vector<SearchResult> stop = search_objects("Alpha Centauri A", nullptr, {}, 1);
+  ASSERT_EQ(stop.size(), 1u);
+  EXPECT_TRUE(stop[0].target == Target{StarTarget{ObjectId::catalogue(0)}});
+}
+
 TEST(SearchQuery, ExoplanetsFlyToTheirOwnBodyOrToTheirHost) {
   EmptyUniverse universe;
   STAR_CATALOGUE.store(small_catalogue());

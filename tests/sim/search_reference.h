@@ -7,7 +7,8 @@
 //
 // It shares with the program only what the search builds on: search keys,
 // lower-casing, the Solar System, the built-in stars, star and planet
-// numbering and the star names.
+// numbering, the star names and the catalogue stars that stand for built-in
+// ones.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -168,6 +169,16 @@ inline void bodies(Candidates& list, const std::string& q, const ObjectId& host,
   }
 }
 
+// A catalogue star's line, found by the name `text`.
+inline std::string catalogue_line(const StarCatalogue& c, uint32_t star, const std::string& text) {
+  const std::string display = star_display_name(c, star);
+  const std::string shown = text == display ? display : text + " = " + display;
+  const auto& p = c.positions[star];
+  const double d = std::sqrt(double{p[0]} * p[0] + double{p[1]} * p[1] + double{p[2]} * p[2]);
+  const std::string suffix = (c.flags[star] & 2) ? ", has planets" : "";
+  return fmt::format("{}  (star, {} ly{})", shown, one_decimal(d), suffix);
+}
+
 inline std::vector<SearchResult> search(const std::string& query, const StarSystem* active,
                                         const std::vector<StarRecord>& resolved, size_t limit) {
   const std::string q = normalize_query(query);
@@ -182,9 +193,29 @@ inline std::vector<SearchResult> search(const std::string& query, const StarSyst
   const auto catalogue = universe_seed() == 0 ? star_catalogue() : nullptr;
   for (size_t i = 0; i < BUILTIN_STARS.size(); ++i) {
     const int kind = BUILTIN_STARS[i].kind;
-    if (catalogue && i != 0 && kind != 4 && kind != 5) continue;
-    const std::string word = kind == 4 ? "black hole" : kind == 5 ? "neutron star" : "star";
     const std::string name = BUILTIN_STARS[i].name;
+    if (catalogue && i != 0 && kind != 4 && kind != 5) {
+      // The catalogue's star that stands for the row, by the row's names.
+      // It is named by the row's name or the alias that scores best, the first of equals.
+      const uint32_t s = catalogue->builtin_stand_ins[i];
+      if (s == NO_STAND_IN || s >= catalogue->star_count()) continue;
+      std::string matched = name;
+      std::optional<int> best = match(q, normalize_query(name));
+      for (const Alias& a : ALIASES) {
+        if (name != a.name) continue;
+        for (const char* alias : a.aliases) {
+          const std::optional<int> score = match(q, normalize_query(alias));
+          if (score && (!best || *score < *best)) {
+            best = score;
+            matched = alias;
+          }
+        }
+      }
+      push(list, best, star_display_name(*catalogue, s), catalogue_line(*catalogue, s, matched),
+           StarTarget{ObjectId::catalogue(s)});
+      continue;
+    }
+    const std::string word = kind == 4 ? "black hole" : kind == 5 ? "neutron star" : "star";
     push(list, alias_match(q, name), name,
          fmt::format("{}  ({}, {} ly from Sun)", name, word, one_decimal(BUILTIN_STARS[i].distance_ly)),
          StarTarget{ObjectId::builtin(static_cast<uint16_t>(i))});
@@ -213,12 +244,38 @@ inline std::vector<SearchResult> search(const std::string& query, const StarSyst
       return a.index < b.index;
     });
     if (hits.size() > cap) hits.resize(cap);
+    std::vector<std::string> shown;
     for (const Hit& h : hits) {
       const DsoObject& o = dso->objects[h.index];
       const std::string primary = o.names.empty() ? "?" : o.names[0];
-      const std::string shown = h.best == primary ? primary : h.best + " = " + primary;
-      push(list, match(q, normalize_query(h.best)), primary, shown + "  (" + std::string(dso_kind_name(o.kind)) + ")",
-           DeepSkyTarget{h.index});
+      shown.push_back(h.best == primary ? primary : h.best + " = " + primary);
+    }
+    // Objects that would read alike each add their first name the others lack.
+    std::vector<std::string> lines(hits.size());
+    for (size_t k = 0; k < hits.size(); ++k) {
+      const DsoObject& o = dso->objects[hits[k].index];
+      const std::string kind = "  (" + std::string(dso_kind_name(o.kind)) + ")";
+      lines[k] = shown[k] + kind;
+      std::vector<size_t> alike;
+      for (size_t j = 0; j < hits.size(); ++j)
+        if (j != k && shown[j] == shown[k] && dso_kind_name(dso->objects[hits[j].index].kind) == dso_kind_name(o.kind))
+          alike.push_back(j);
+      if (alike.empty()) continue;
+      for (const std::string& name : o.names) {
+        const bool others_have = std::any_of(alike.begin(), alike.end(), [&](size_t j) {
+          const std::vector<std::string>& n = dso->objects[hits[j].index].names;
+          return std::find(n.begin(), n.end(), name) != n.end();
+        });
+        if (!others_have) {
+          lines[k] = shown[k] + " = " + name + kind;
+          break;
+        }
+      }
+    }
+    for (size_t k = 0; k < hits.size(); ++k) {
+      const DsoObject& o = dso->objects[hits[k].index];
+      const std::string primary = o.names.empty() ? "?" : o.names[0];
+      push(list, match(q, normalize_query(hits[k].best)), primary, lines[k], DeepSkyTarget{hits[k].index});
     }
   }
 
@@ -268,15 +325,9 @@ inline std::vector<SearchResult> search(const std::string& query, const StarSyst
       if (std::none_of(collected.begin(), collected.end(), [&](const Hit* x) { return x->star == h.star; }))
         collected.push_back(&h);
     }
-    for (const Hit* h : collected) {
-      const std::string display = star_display_name(c, h->star);
-      const std::string shown = h->text == display ? display : h->text + " = " + display;
-      const auto& p = c.positions[h->star];
-      const double d = std::sqrt(double{p[0]} * p[0] + double{p[1]} * p[1] + double{p[2]} * p[2]);
-      const std::string suffix = (c.flags[h->star] & 2) ? ", has planets" : "";
-      push(list, match(q, normalize_query(h->text)), display,
-           fmt::format("{}  (star, {} ly{})", shown, one_decimal(d), suffix), StarTarget{ObjectId::catalogue(h->star)});
-    }
+    for (const Hit* h : collected)
+      push(list, match(q, normalize_query(h->text)), star_display_name(c, h->star), catalogue_line(c, h->star, h->text),
+           StarTarget{ObjectId::catalogue(h->star)});
   }
 
   // Planets also for one-letter queries.

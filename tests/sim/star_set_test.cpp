@@ -149,6 +149,16 @@ TEST(StarSet, NearestStarTiesAndRescans) {
   EXPECT_NEAR(f.sim.nearest_star->distance_ly, 1.0, 1e-9);
 }
 
+TEST(StarSet, TheBodiesOfASystemEnteredAreCountedInWords) {
+  struct Case {
+    size_t bodies;
+    const char* text;
+  };
+  for (const Case c : {Case{0, "no planets"}, Case{1, "1 planet"}, Case{2, "2 planets and moons"},
+                       Case{11, "11 planets and moons"}})
+    EXPECT_EQ(body_count_text(c.bodies), c.text) << c.bodies;
+}
+
 TEST(StarSet, EnteringAndLeavingSystems) {
   test::UniverseGuard guard;
   SimFixture f;
@@ -170,8 +180,7 @@ TEST(StarSet, EnteringAndLeavingSystems) {
   ASSERT_TRUE(f.sim.system);
   EXPECT_EQ(f.sim.system->host, star.id);
   const size_t n = f.sim.system->bodies.size() - 1;
-  EXPECT_EQ(f.sim.status.text, fmt::format("Entered the {} system - {} planet{} and moon{}", f.sim.system->name, n,
-                                           n == 1 ? "" : "s", n == 1 ? "" : "s"));
+  EXPECT_EQ(f.sim.status.text, fmt::format("Entered the {} system - {}", f.sim.system->name, body_count_text(n)));
   ASSERT_GE(n, 1u);
   f.sim.selection = BodyTarget{star.id, 1};
 

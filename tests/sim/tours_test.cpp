@@ -127,8 +127,10 @@ TEST(Tours, TheGrandTourFliesToEveryStopAndCaptionsEachOnArrival) {
   expect_stops(tour, run, stops, std::vector<double>(stops.size(), 0.0));
 
   EXPECT_EQ(f.sim.tour.phase, TourPhase::None);
-  // "Tour finished" came first; the new achievement's announcement replaced it.
-  EXPECT_EQ(f.sim.status.text, "Achievement unlocked: Tour Guide");
+  // "Tour finished" shows; the new achievement's announcement comes after it.
+  EXPECT_EQ(f.sim.status.text, "Tour finished: Grand tour of the Solar System");
+  ASSERT_FALSE(f.sim.status.waiting.empty());
+  EXPECT_EQ(f.sim.status.waiting.back().text, "Achievement unlocked: Tour Guide");
   EXPECT_TRUE(is_achievement_unlocked(f.sim.achievements, "TOUR_GUIDE"));
 }
 
@@ -202,7 +204,8 @@ constexpr Tour SHORT_TOURS[] = {{"Short", "Two seconds at Mars.", SHORT_STEPS}};
 TEST(Tours, ATwoSecondDwellMovesOnAfterTwoSecondsWhileItsCaptionStaysThree) {
   const Home home;
   SimFixture f;
-  f.sim.achievements = parse_achievements("A:TOUR_GUIDE\n");  // so the end says so
+  // So that the end says so, and no announcement waits for the caption to end.
+  f.sim.achievements = parse_achievements("A:TOUR_GUIDE\nA:FIRST_FLIGHT\n");
   start_tour(f.sim, 0, SHORT_TOURS);
   EXPECT_EQ(f.sim.status.text, "Guided tour: Short - Esc stops it");
   const auto frame = [&] {

@@ -102,6 +102,53 @@ PackContents small_pack() {
   return p;
 }
 
+StarRow star_at(double ra_hours, double dec_degrees, double distance_ly, double luminosity) {
+  const double ra = ra_hours * 15.0 * 0.017453292519943295, dec = dec_degrees * 0.017453292519943295;
+  StarRow r;
+  r.x = static_cast<float>(distance_ly * std::cos(dec) * std::cos(ra));
+  r.y = static_cast<float>(distance_ly * std::cos(dec) * std::sin(ra));
+  r.z = static_cast<float>(distance_ly * std::sin(dec));
+  // Visual luminosity 0.796 x 10^(-0.4 (M - 4.83)).
+  r.magnitude = static_cast<int16_t>(std::lround(1000.0 * (4.83 - 2.5 * std::log10(luminosity / 0.796))));
+  return r;
+}
+
+PackContents named_sky_pack() {
+  struct Star {
+    double ra, dec, ly, luminosity;
+    uint16_t temperature;
+    std::vector<std::string> names;
+  };
+  // Positions and distances as a catalogue gives them, which are not quite
+  // the program's own: Alpha Centauri's pair 20 arcseconds from where the
+  // program puts it, both at one distance.
+  const Star stars[] = {
+      {14.66, -60.834 + 20.0 / 3600, 4.37, 1.3, 5790, {"Rigil Kentaurus", "α¹ Centauri", "Alpha Centauri"}},
+      {14.6599, -60.8375 + 20.0 / 3600, 4.37, 0.45, 5260, {"Toliman", "α² Centauri"}},
+      {14.4953, -62.6795, 4.24, 0.00005, 3042, {"Proxima Centauri", "α Centauri C"}},
+      {6.7525, -16.7161, 8.6, 22.0, 9940, {"Sirius", "α Canis Majoris"}},
+      {5.9195, 7.4071, 500.0, 15000.0, 3600, {"Betelgeuse", "α Orionis"}},
+      {13.7873, 17.4567, 51.0, 3.0, 6400, {"Tau Boötis", "τ Boötis"}},
+      {14.261, 19.1824, 36.7, 110.0, 4286, {"Arcturus", "α Boötis"}},
+      {18.6156, 38.7837, 25.04, 50.0, 9602, {"Vega", "α Lyrae"}},
+  };
+  PackContents p;
+  for (uint32_t i = 0; i < std::size(stars); ++i) {
+    const Star& s = stars[i];
+    StarRow row = star_at(s.ra, s.dec, s.ly, s.luminosity);
+    row.temperature = s.temperature;
+    row.flags = i == 5 ? 6 : 4;  // all may get a label; Tau Boötis has planets
+    p.stars.push_back(row);
+    p.names.push_back({i, s.names});
+  }
+  p.exoplanets_json = R"({"systems":[{"star":5,"mass":1.3,"planets":[{"name":"Tau Boötis b","a":0.046,"p":3.31}]}]})";
+  p.dso_json =
+      R"({"objects":[{"ra":83.82,"de":-5.39,"d":1344,"a":65,"b":60,"n":["Orion Nebula","M42","NGC 1976"],"k":5,"v":4.0},)"
+      R"({"ra":34.75,"de":57.13,"d":7500,"a":30,"n":["Double Cluster","h Persei","NGC 869"],"k":3,"v":5.3},)"
+      R"({"ra":35.6,"de":57.15,"d":7600,"a":30,"n":["Double Cluster","χ Persei","NGC 884"],"k":3,"v":6.1}]})";
+  return p;
+}
+
 void write_pack(const std::filesystem::path& folder, const PackContents& contents) {
   std::filesystem::create_directories(folder);
   std::vector<std::pair<std::string, size_t>> files;

@@ -55,6 +55,19 @@ struct PackContents {
 // Three stars (two named), one exoplanet system, two deep-sky objects.
 PackContents small_pack();
 
+// A catalogue star at a right ascension (hours), declination (degrees) and
+// distance (light-years), of visual luminosity `luminosity` (solar units).
+StarRow star_at(double ra_hours, double dec_degrees, double distance_ly, double luminosity);
+
+// A sky named as a real catalogue names it: proper names first, Bayer names
+// with superscripts and diacritics after them, and none of the program's own
+// names for its built-in stars ("Rigil Kentaurus" and "α¹ Centauri" where the
+// program says "Alpha Centauri A"). Star 0 is Rigil Kentaurus, 1 Toliman,
+// 2 Proxima Centauri, 3 Sirius, 4 Betelgeuse, 5 Tau Boötis; then Arcturus
+// and Vega. Every name may get a label. The deep-sky list holds the Orion
+// Nebula and the two clusters that share the name "Double Cluster".
+PackContents named_sky_pack();
+
 // Writes the pack's files and then a manifest.json listing each file written with its size.
 void write_pack(const std::filesystem::path& folder, const PackContents& contents);
 

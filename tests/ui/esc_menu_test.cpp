@@ -10,6 +10,7 @@
 #include "data/data_pack.h"
 #include "data/download_status.h"
 #include "sim/sim_fixture.h"
+#include "support/https_server.h"
 #include "support/test_support.h"
 #include "ui/ui_pass.h"
 #include "ui/ui_readback.h"
@@ -54,6 +55,18 @@ TEST(EscMenu, TheViewShowsTheProgramAsItIs) {
   EXPECT_EQ(view.update_status, "Not checked yet.");
   EXPECT_EQ(view.update_channel, update_channel());
   EXPECT_FALSE(view.update_available);
+  {
+    // Whether the build names an update host to check.
+    UpdateConfig none;
+    test::ScopedUpdateConfig scoped(none);
+    EXPECT_FALSE(menu_view(sim).updates_in_build);
+  }
+  {
+    UpdateConfig host;
+    host.feed_url = "https://updates.example.org/orvessa/latest.json";
+    test::ScopedUpdateConfig scoped(host);
+    EXPECT_TRUE(menu_view(sim).updates_in_build);
+  }
 
   sim.tour.index = 2;
   sim.tour.phase = TourPhase::Dwelling;

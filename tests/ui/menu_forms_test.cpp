@@ -46,10 +46,10 @@ struct RowCase {
 };
 
 // A drag to three quarters of the track: min + 0.75 (max - min), or for a
-// logarithmic slider min x (max / min)^0.75. From the defaults; the seed
-// starts at 5.
+// logarithmic slider min x (max / min)^0.75; a value shown in whole percent
+// is stored as shown. From the defaults; the seed starts at 5.
 const RowCase ROWS[] = {
-    {0, 0, "Render resolution scale", "render_scale", Act::Drag, 0.25 + 0.75 * 1.75},
+    {0, 0, "Render resolution scale", "render_scale", Act::Drag, 1.56},  // 156.25 % of the track, shown as 156 %
     {0, 1, "Galaxy volume quality", "galaxy_quality", Act::Forward, 3},
     {0, 2, "Sky resolution", "cube_res", Act::Forward, 2048},
     {0, 3, "Terrain detail", "terrain_quality", Act::Back, 1},
@@ -503,6 +503,27 @@ TEST(MenuForms, TheUpdatesPageShowsTheVersionStatusAndData) {
   EXPECT_NEAR(s.find("GPU: llvmpipe (LLVM 15.0.6, 256 bits)")->y, 468 + 38, 1e-3);
   EXPECT_EQ(test::codes(m.click(800, 300)), std::vector<uint32_t>{UiAction::InstallUpdate});
   EXPECT_EQ(test::codes(m.click(600, 440)), std::vector<uint32_t>{UiAction::DownloadData});
+}
+
+// Without an update host nothing is checked or installed: the page says so
+// in place of a check that could only fail, and offers no switch for it.
+TEST(MenuForms, ABuildWithoutUpdatesSaysSoOnTheUpdatesPage) {
+  MenuRun m;
+  m.tab = UPDATES_TAB;
+  m.view.updates_in_build = false;
+  m.view.update_status = "Update check failed: no update host is configured";
+  m.view.update_channel = "(not configured)";
+  const std::vector<UiAction> actions = m.frame();
+  const test::Shown s = m.shown();
+  const auto line = s.find("Updates are not available in this build.");
+  ASSERT_TRUE(line);
+  EXPECT_NEAR(line->y, 230, 1e-3);  // the second row, where the status would be
+  for (std::string_view gone : {"Update check failed: no update host is configured", "Update channel: (not configured)",
+                                "Check for updates", "Check for updates at startup", "Install updates automatically"})
+    EXPECT_FALSE(s.find(gone)) << gone;
+  EXPECT_TRUE(s.find("Installed version: 0.8.0"));
+  EXPECT_TRUE(actions.empty());
+  EXPECT_TRUE(m.click(600, 300).empty()) << "where the check button would be";
 }
 
 TEST(MenuForms, TheDataStatusWrapsToTheFormWidthAndShowsThreeLines) {

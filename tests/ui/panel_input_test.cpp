@@ -129,8 +129,8 @@ TEST(SearchBoxKeys, TypingStopsAt96CharactersAndSearchesEveryTime) {
 
 TEST(SearchBoxKeys, ValuesThatAreNoTypableCharacterChangeNothingButSearch) {
   // Control characters, and the mended case: surrogates and values past the
-  // last code point that are not one of the five special keys.
-  for (const uint32_t key : {0x00u, 0x01u, 0x1Fu, 0x7Fu, 0x85u, 0x9Fu, 0xD800u, 0xDBFFu, 0xDFFFu, 0x110005u,
+  // last code point that are not one of the six special keys.
+  for (const uint32_t key : {0x00u, 0x01u, 0x1Fu, 0x7Fu, 0x85u, 0x9Fu, 0xD800u, 0xDBFFu, 0xDFFFu, 0x110006u,
                              0x7FFFFFFFu, 0xFFFFFFFFu}) {
     SearchBox box("sat");
     box.mark_stale();
@@ -196,6 +196,38 @@ TEST(SearchBoxKeys, BackspaceRemovesOneWholeCharacter) {
   ASSERT_EQ(box.lines().size(), 6u);
   EXPECT_EQ(box.lines().front(), "Earth  (Terra (life-bearing), Sun system)");
   EXPECT_EQ(box.lines().back(), "Sun  (star, Sun system)");
+}
+
+// Ctrl+A selects the whole query; the next character typed, a paste or
+// Backspace replaces it, while Up and Down leave it selected.
+TEST(SearchBoxKeys, SelectAllLetsTheNextEditReplaceTheQuery) {
+  SearchBox typed("jupiter");
+  handle_panel_input(typed.sim, KEY_SELECT_ALL);
+  EXPECT_TRUE(typed.sim.search_selected);
+  handle_panel_input(typed.sim, KEY_DOWN);
+  EXPECT_TRUE(typed.sim.search_selected);
+  for (const char c : std::string("sat")) handle_panel_input(typed.sim, static_cast<uint32_t>(c));
+  EXPECT_EQ(typed.sim.search_text, "sat");
+  EXPECT_FALSE(typed.sim.search_selected);
+  ASSERT_FALSE(typed.lines().empty());
+  EXPECT_EQ(typed.lines().front(), "Saturn  (Gas giant, Sun system)");
+
+  SearchBox pasted("jupiter");
+  handle_panel_input(pasted.sim, KEY_SELECT_ALL);
+  handle_text_input(pasted.sim, "mars");
+  EXPECT_EQ(pasted.sim.search_text, "mars");
+
+  SearchBox erased("jupiter");
+  handle_panel_input(erased.sim, KEY_SELECT_ALL);
+  handle_panel_input(erased.sim, KEY_BACKSPACE);
+  EXPECT_EQ(erased.sim.search_text, "");
+  EXPECT_EQ(erased.lines().size(), 6u) << "the suggestions";
+  handle_panel_input(erased.sim, static_cast<uint32_t>('m'));
+  EXPECT_EQ(erased.sim.search_text, "m") << "selected no longer";
+
+  SearchBox empty;
+  handle_panel_input(empty.sim, KEY_SELECT_ALL);
+  EXPECT_FALSE(empty.sim.search_selected) << "nothing to select";
 }
 
 TEST(SearchBoxKeys, EnterFliesToTheHighlightedRowOrDoesNothing) {

@@ -276,6 +276,36 @@ TEST(SceneLabels, StarsNeedAnIdentityThatMayBeNamedAndEnoughLight) {
   EXPECT_EQ(labels(sim).lines().size(), 1u);
 }
 
+// A star's light on screen at r render pixels from its centre, as the stars
+// shader draws it for a flux in solar luminosities per square light-year:
+// b (e^(-r^2 / 2 sigma^2) + 0.03 / (1 + r^2 / sigma^2)), out to 5 sigma + 1.5.
+double sprite_light(double flux, double r) {
+  const double magnitude = -2.5 * std::log10(flux / 0.064);
+  const double b = 0.06 * (std::pow(10.0, 0.24 * (8.0 - magnitude)) - 1.0);
+  const double sigma = std::min(0.6 + 0.5 * std::log2(1.0 + 2.0 * b), 8.0);
+  if (r > 5.0 * sigma + 1.5) return 0.0;
+  return b * (std::exp(-r * r / (2 * sigma * sigma)) + 0.03 / (1.0 + r * r / (sigma * sigma)));
+}
+
+// A bright star's name stands beside its sprite, not on its glow: the name's
+// corner nearest the star lies where the sprite's light falls to 0.05 (a
+// quarter of full brightness on screen), in the scene's render pixels, which
+// the window shows at twice their size here.
+TEST(SceneLabels, ABrightStarsNameStandsBesideItsSprite) {
+  Sim sim = camera_state();
+  sim.render_size = {W / 2, H / 2};
+  const double L = 100 * threshold_luminosity();
+  sim.resolved_stars = std::make_shared<const StarList>(StarList{star_toward(ObjectId::builtin(1), 400, 400, L)});
+  const test::Shown s = labels(sim);
+  ASSERT_EQ(s.texts.size(), 1u);
+  const test::ShownText& name = s.texts[0];
+  const double flux = L / 100.0;  // 10 ly away
+  const double corner = std::hypot(name.x - 400.0, name.y + name.height - 400.0) / 2;  // render pixels
+  EXPECT_LE(sprite_light(flux, corner), 0.05 * 1.001) << "on the glow at " << corner;
+  EXPECT_GT(sprite_light(flux, corner - 1.0), 0.05) << "needlessly far at " << corner;
+  EXPECT_NEAR(name.x - 400.0, 400.0 - (name.y + name.height), 1e-3) << "up and to the right, at 45 degrees";
+}
+
 TEST(SceneLabels, ANewCatalogueOrStarListIsSeenInTheNextFrame) {
   test::UniverseGuard guard;
   STAR_CATALOGUE.store(catalogue_of(3, {2, 2, 2}));
@@ -468,7 +498,7 @@ TEST(SceneLabels, NamesThatWouldCrossGiveWay) {
       named({"Double Cluster", "NGC 884"}, 406, 253, 6.1),
       named({"The Tadpoles", "IC 410"}, 500, 100, 7.5),
       named({"Flaming Star Nebula", "IC 405"}, 505, 104, 6.0),
-      named({"Crab Nebula", "M1"}, 690, 400, 8.4),  // its name on the star's
+      named({"Crab Nebula", "M1"}, 693, 394, 8.4),  // its name on the star's, beside its sprite
   };
   DSO_CATALOGUE.store(catalogue);
   const test::Shown s = labels(sim);

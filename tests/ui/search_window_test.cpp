@@ -21,7 +21,8 @@
 namespace orvessa {
 namespace {
 
-constexpr Rgba WINDOW_FILL = {0.035f, 0.043f, 0.065f, 0.95f};
+// Opaque, so that nothing of the scene reads through the window.
+constexpr Rgba WINDOW_FILL = {0.035f, 0.043f, 0.065f, 1.0f};
 constexpr Rgba HIGHLIGHT = {0.14f, 0.3f, 0.55f, 1.0f};
 constexpr Rgba HOVER = {0.09f, 0.12f, 0.19f, 0.95f};
 constexpr Rgba DIM = {0.55f, 0.62f, 0.74f, 1.0f};
@@ -217,6 +218,29 @@ TEST(SearchWindow, TheQueryLineKeepsItsEndInView) {
 
   f.draw_alone(74, 900);
   EXPECT_TRUE(f.shown().find("|"));
+}
+
+// A query selected with Ctrl+A lies on the selection mark of a text field,
+// under its text: from 2 before it to 2 after the caret, 4 inside its band.
+TEST(SearchWindow, ASelectedQueryLiesOnTheSelectionMark) {
+  Window f;
+  f.sim.search_text = "jupiter";
+  f.sim.search_results = {{"Jupiter  (Gas giant, Sun system)", body(5)}};
+  // A mark in the query's band, above the rows (which start at 64 + 60).
+  const auto mark = [&f]() -> std::optional<test::ShownRect> {
+    for (const test::ShownRect& r : f.shown().rects)
+      if (r.colour == HIGHLIGHT && r.r.y < 124) return r;
+    return std::nullopt;
+  };
+  f.draw_alone(1600, 900);
+  EXPECT_FALSE(mark()) << "nothing selected";
+  f.sim.search_selected = true;
+  f.draw_alone(1600, 900);
+  const auto query = f.shown().find("jupiter|");
+  ASSERT_TRUE(query && mark());
+  // 8 characters of size 14 (advance 6.8188) in the band from 64 + 3.
+  EXPECT_TRUE(same_rect(mark()->r, {430, 71, 8 * 6.8188f + 4, 22})) << mark()->r.x << " " << mark()->r.w;
+  EXPECT_LT(mark()->index, query->first) << "under the text";
 }
 
 TEST(SearchWindow, TheWheelMovesTheHighlightOneRowAFrameAndStaysOffTheScene) {

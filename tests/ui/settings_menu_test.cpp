@@ -45,7 +45,7 @@ TEST(SettingsMenu, TheWindowAndItsButtonsStandWhereTheLayoutPutsThem) {
   ASSERT_TRUE(window);
   EXPECT_EQ(window->r.w, 860.0f);
   EXPECT_EQ(window->r.h, 640.0f);
-  EXPECT_EQ(window->colour, (Rgba{0.035f, 0.043f, 0.065f, 0.95f}));
+  EXPECT_EQ(window->colour, (Rgba{0.035f, 0.043f, 0.065f, 1.0f})) << "opaque: nothing of the scene reads through";
 
   const auto title = s.find("ORVESSA");
   ASSERT_TRUE(title);

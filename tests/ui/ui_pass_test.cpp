@@ -16,6 +16,7 @@
 
 #include "base/cell_pos.h"
 #include "sim/autopilot.h"
+#include "ui/search.h"
 #include "sim/sim_fixture.h"
 #include "ui/test_projection.h"
 #include "ui/ui_readback.h"
@@ -111,7 +112,8 @@ TEST(UiPass, SceneNamesKeepOffTheHudPanels) {
 // tour's caption on the status line (size 16, centred, top at 900 - 92 =
 // 808), the autopilot banner (top at 900 - 118 = 782) and the hint bar
 // (size 12 at (12, 836)). Each body's name would cross one of them by a few
-// pixels; with the lines gone every name is written.
+// pixels, and none crosses the bottom bar below; with the lines gone every
+// name is written.
 TEST(UiPass, SceneNamesKeepOffTheCaptionTheBannerAndTheHintBar) {
   Projected p;
   ASSERT_TRUE(p.sim.system);
@@ -119,7 +121,7 @@ TEST(UiPass, SceneNamesKeepOffTheCaptionTheBannerAndTheHintBar) {
   p.sim.follow_target.reset();
   p.put_body("Behind the caption", 760, 830);     // name 817 .. 831 against 808 .. 825
   p.put_body("Behind the banner", 760, 790);      // name 777 .. 791 against 782 .. 799
-  p.put_body("Behind the hint bar", 300, 860);    // name 847 .. 861 against 836 .. 849
+  p.put_body("Behind the hint bar", 300, 852);    // name 839 .. 853 against 836 .. 849
   p.put_body("In the clear", 760, 500);
   go_to_target(p.sim, BodyTarget{p.sim.system->host, p.sim.system->bodies.size() - 1});
   ASSERT_TRUE(p.sim.autopilot.target);
@@ -136,6 +138,81 @@ TEST(UiPass, SceneNamesKeepOffTheCaptionTheBannerAndTheHintBar) {
   p.run();
   s = p.shown();
   EXPECT_TRUE(s.find("Behind the caption") && s.find("Behind the banner") && s.find("Behind the hint bar"));
+}
+
+// The bottom bar and every open window keep names off as the HUD does: a
+// name under a button or a window is not written, and one whose place a
+// window leaves open is. The HUD is hidden, so its own lines hold none back.
+TEST(UiPass, SceneNamesKeepOffTheBottomBarAndEveryOpenWindow) {
+  Projected p;  // 1600 x 900, scale 1: the left group's row is y 858..886, from x 12; Menu from x 1492
+  ASSERT_TRUE(p.sim.system);
+  p.sim.selection.reset();
+  p.sim.follow_target.reset();
+  p.sim.hud_shown = false;
+  p.put_body("Under Search bodies", 60, 880);  // its name at (67, 867)
+  p.put_body("Under Menu", 1500, 880);
+  p.put_body("Mid-window", 800, 200);
+  p.run();
+  test::Shown s = p.shown();
+  EXPECT_FALSE(s.find("Under Search bodies"));
+  EXPECT_FALSE(s.find("Under Menu"));
+  EXPECT_TRUE(s.find("Mid-window"));
+
+  // The search window (x 420..1180 from y 64) covers the middle; the left group goes.
+  p.sim.search_text = std::string();
+  run_search(p.sim);
+  p.run();
+  s = p.shown();
+  EXPECT_FALSE(s.find("Mid-window"));
+  EXPECT_TRUE(s.find("Under Search bodies"));
+  EXPECT_FALSE(s.find("Under Menu"));
+  const auto written = s.find("Under Search bodies");
+  ASSERT_TRUE(written);
+  EXPECT_LT(written->first, s.find("Menu  (Esc)")->first) << "names still under the interface";
+  p.sim.search_text.reset();
+
+  // The modal windows cover the middle, and no bar is left.
+  p.sim.ui_layer = ui_layer();
+  for (bool Sim::*open : {&Sim::menu_open, &Sim::workbench_open, &Sim::workspace_open}) {
+    p.sim.*open = true;
+    p.run();
+    s = p.shown();
+    EXPECT_FALSE(s.find("Mid-window"));
+    EXPECT_TRUE(s.find("Under Search bodies"));
+    EXPECT_TRUE(s.find("Under Menu"));
+    p.sim.*open = false;
+  }
+}
+
+// Opened over the HUD, the workbench stands below the status block where
+// the viewport leaves it room enough (560 of its 820 units), and covers the
+// block only in a low viewport.
+TEST(UiPass, TheWorkbenchLeavesTheHudsStatusBlockInView) {
+  constexpr Rgba BLOCK = {0.02f, 0.03f, 0.06f, 0.55f};
+  constexpr Rgba WINDOW = {0.035f, 0.043f, 0.065f, 1.0f};
+  struct Case {
+    double W, H;
+    float y, h;  // the window's
+  };
+  // Seven lines of 18.75 and margins of 8 from y 12: the block ends at 159.25.
+  for (const Case c : {Case{1920, 1080, 165.25f, 820}, Case{1600, 900, 165.25f, 722.75f}, Case{1280, 720, 12, 696}}) {
+    Pass p(c.W, c.H);
+    p.sim.settings.show_fps = true;  // the widest line: the frame rate and the adapter
+    p.sim.gpu_name = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    p.sim.workbench_open = true;
+    p.run();
+    const test::Shown s = p.shown();
+    std::optional<test::ShownRect> block, window;
+    for (const test::ShownRect& r : s.rects) {
+      if (r.colour == BLOCK && !block) block = r;
+      if (r.colour == WINDOW && !window) window = r;
+    }
+    ASSERT_TRUE(block && window) << c.W;
+    EXPECT_NEAR(block->r.y + block->r.h, 159.25f, 1e-3);
+    EXPECT_LT(window->r.x, block->r.x + block->r.w) << "centred, it would cover the block's end";
+    EXPECT_NEAR(window->r.y, c.y, 1e-3) << c.W;
+    EXPECT_NEAR(window->r.h, c.h, 1e-3) << c.W;
+  }
 }
 
 TEST(UiPass, SavingVideoFramesDrawsAndDoesNothing) {

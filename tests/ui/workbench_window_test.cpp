@@ -52,6 +52,7 @@ TEST(WorkbenchWindow, GeometryFollowsItsOwnScale) {
   for (const Case& c : {Case{1280, 720, 1.0f}, Case{800, 500, 500.0f / 620.0f}, Case{1920, 1080, 1.0f}}) {
     SCOPED_TRACE(c.W);
     Bench b(c.W, c.H);
+    b.sim.hud_shown = false;  // the HUD's status block would move the window down (the UI pass's tests)
     b.pass();
     const test::Shown s = b.shown();
     const auto W = static_cast<float>(c.W), H = static_cast<float>(c.H);
