@@ -14,7 +14,14 @@
 
 namespace orvessa::bench {
 
-inline Sim start_up_sim(uint32_t width, uint32_t height, bool with_stars = false) {
+// The state before its first frame, with the streamer's ends of both channels.
+struct StreamedSim {
+  Sim sim;
+  Receiver<StreamRequest> requests;
+  Sender<StarBatch> batches;
+};
+
+inline StreamedSim streamed_sim() {
   auto [request_tx, request_rx] = make_channel<StreamRequest>();
   auto [batch_tx, batch_rx] = make_channel<StarBatch>();
   SimStart start;
@@ -23,7 +30,11 @@ inline Sim start_up_sim(uint32_t width, uint32_t height, bool with_stars = false
   start.star_batches = std::move(batch_rx);
   start.time = 1772668800.0 - J2000_UNIX_S;  // 2026-03-05
   start.now = std::chrono::steady_clock::now();
-  Sim sim = build_initial_sim(std::move(start));
+  return {build_initial_sim(std::move(start)), std::move(request_rx), std::move(batch_tx)};
+}
+
+inline Sim start_up_sim(uint32_t width, uint32_t height, bool with_stars = false) {
+  auto [sim, request_rx, batch_tx] = streamed_sim();
   const UiLayer ui = ui_layer();
   sim.render_size = {static_cast<double>(width), static_cast<double>(height)};
   update_frame(sim, 1.0 / 60.0, {}, width, height, 1.0f, ui);
@@ -32,7 +43,7 @@ inline Sim start_up_sim(uint32_t width, uint32_t height, bool with_stars = false
     batch_tx.send(build_star_batch(request, build_luminous_class_stats(), nullptr));
     for (int i = 0; i < 3; ++i) update_frame(sim, 1.0 / 60.0, {}, width, height, 1.0f, ui);
   }
-  return sim;
+  return std::move(sim);
 }
 
 }  // namespace orvessa::bench

@@ -1,6 +1,7 @@
 // One frame: apply changed settings, take the frame's lists and sky camera,
 // acquire the image, upload uniforms and lists, encode every pass into one
 // command buffer, submit, present, and read the screenshot back when asked.
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -95,11 +96,15 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
   write_buffer(r.queue, buffer, 0, list);
 }
 
-// Uploads the stars of the list that can be lit under `g`, when the list, the
-// camera or the gains changed and with them the stars chosen.
+// Uploads the stars of the list that can be lit under `g` and reach into its
+// view, when the list, the camera, the view or the gains changed and with
+// them the stars chosen.
 void upload_lit_stars(Renderer& r, const Globals& g, bool list_changed) {
-  const std::array<float, 6> key = {g.cam_stars[0], g.cam_stars[1], g.cam_stars[2],
-                                    g.params[2],    g.params[3],    g.params2[0]};
+  StarCullKey key;
+  std::copy(g.view_proj.begin(), g.view_proj.end(), key.begin());
+  const std::array<float, 8> rest = {g.cam_stars[0], g.cam_stars[1], g.cam_stars[2], g.params[2],
+                                     g.params[3],    g.params2[0],   g.screen[2],    g.screen[3]};
+  std::copy(rest.begin(), rest.end(), key.begin() + 16);
   if (!list_changed && key == r.star_cull_key) return;
   r.star_cull_key = key;
   std::vector<uint32_t> lit;

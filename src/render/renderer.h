@@ -133,7 +133,7 @@ struct Renderer {
   uint32_t star_count = 0;       // of them in "stars"
   std::vector<StarIn> all_stars;              // the frame's star list, as last given
   std::vector<uint32_t> lit_star_indices;     // which of them are in "stars"
-  std::array<float, 6> star_cull_key{};       // camera, gains and limit the indices were chosen for
+  std::array<float, 24> star_cull_key{};      // what the indices were chosen for (StarCullKey)
   bool cull_stars = true;        // false: every star is uploaded (a test pipeline in the stars' place)
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
   uint32_t deep_sky_count = 0;

@@ -6,13 +6,18 @@
 // those into quads outside the clip volume, but only after the driver has
 // run six vertices through it for each. A device that renders on the CPU
 // runs them on one thread: 90 000 stars near Earth, of which about 2 000
-// are lit, held each frame for over 10 ms. The renderer uploads only the
-// stars that reach the floor less a margin, in their order; the shader
-// still decides each of them, so what is drawn does not change.
+// are lit, held each frame for over 10 ms, and near the galactic centre,
+// where hundreds of thousands are lit but most of them lie outside the
+// view, over a second. The renderer uploads only the stars that reach the
+// floor less a margin and whose widest sprite could reach into the view,
+// in their order; the shader still decides each of them, so what is drawn
+// does not change.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "astro/star_meter.h"
 #include "render/gpu_records.h"
 
 namespace orvessa::render {
@@ -28,8 +33,20 @@ double lit_flux_floor(const Globals& g);
 // cannot move a star across this.
 inline constexpr double LIT_FLUX_MARGIN = 0.9;
 
+// How far from its star the widest sprite reaches, in pixels, with one pixel
+// to spare for the rasterizer's rounding: the shader's sprite_extent of the
+// largest spread.
+inline constexpr double SPRITE_REACH_PX = 5.0 * MAX_SPRITE_SIGMA + 1.5 + 1.0;
+
+// What the choice depends on besides the list: view_proj, cam_stars.xyz,
+// params.zw, params2.x and screen.zw.
+using StarCullKey = std::array<float, 24>;
+
 // Indices into `stars`, ascending, of the stars whose flux at the camera
-// (cam_stars.xyz) reaches LIT_FLUX_MARGIN x the floor.
+// (cam_stars.xyz) reaches LIT_FLUX_MARGIN x the floor and that lie in front
+// of the camera within SPRITE_REACH_PX of the view (view_proj, a scene of
+// screen.xy pixels). A star near the camera's plane, where the shader's
+// rounding could decide either way, is kept.
 void lit_stars(std::span<const StarIn> stars, const Globals& g, std::vector<uint32_t>& out);
 
 // The hidden star's index (cam_stars.w, -1 none) in the list of `lit`

@@ -159,37 +159,49 @@ TEST_F(Stars, TheHiddenStarIsLeftOutWhenStarsBeyondTheLimitComeFirst) {
   EXPECT_GT(right2, 60) << "hiding a star beyond the limit hides no other";
 }
 
-// Uploading only the stars that can be lit draws the picture that uploading
-// them all draws: 20 000 stars from 4 magnitudes above the limit to 4 beyond
-// it, 2 to 60 light-years away, one of them hidden, at two star brightnesses.
+// Uploading only the stars that can be lit and reach into the view draws the
+// picture that uploading them all draws, at two star brightnesses: 20 000
+// stars ahead from 4 magnitudes above the limit to 4 beyond it, 2 to 60
+// light-years away, one of them hidden; and 20 000 in every direction, from
+// 10 magnitudes above the limit, many of them just beyond an edge with
+// sprites that reach in.
 TEST_F(Stars, LeavingOutStarsThatCannotBeLitChangesNoPixel) {
   Renderer& r = renderer();
   std::mt19937 rng(20261214);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  std::vector<StarIn> stars;
+  std::vector<StarIn> ahead, around;
   for (int i = 0; i < 20000; ++i) {
     const float d = 2.0f + 58.0f * u(rng);
-    stars.push_back(star_at((2.0f * u(rng) - 1.0f) * 0.8f * d, (2.0f * u(rng) - 1.0f) * 0.6f * d, -d,
+    ahead.push_back(star_at((2.0f * u(rng) - 1.0f) * 0.8f * d, (2.0f * u(rng) - 1.0f) * 0.6f * d, -d,
                             luminosity_for(4.0f + 8.0f * u(rng), d), {u(rng), u(rng), u(rng)}));
   }
-  for (const float brightness : {1.0f, 40.0f}) {
-    RenderFrame f = looking_ahead(brightness);
-    f.globals.cam_stars[3] = 777.0f;
-    f.stars = stars;
-    const Screenshot culled = test::still_frame(r, f);
-    const uint32_t uploaded = r.star_count;
-    r.cull_stars = false;
-    const Screenshot all = test::still_frame(r, f);
-    r.cull_stars = true;
-    EXPECT_EQ(r.star_count, stars.size());
-    EXPECT_LT(uploaded, stars.size() / 2) << brightness;
-    size_t lit = 0, differing = 0;
-    for (size_t i = 0; i < all.rgb.size(); ++i) {
-      lit += all.rgb[i] > 8 ? 1 : 0;
-      differing += all.rgb[i] != culled.rgb[i] ? 1 : 0;
+  for (int i = 0; i < 20000; ++i) {
+    const float d = 2.0f + 58.0f * u(rng);
+    const float z = 2.0f * u(rng) - 1.0f, a = 6.2831853f * u(rng), s = std::sqrt(1.0f - z * z);
+    around.push_back(star_at(d * s * std::cos(a), d * s * std::sin(a), d * z, luminosity_for(-2.0f + 14.0f * u(rng), d),
+                             {u(rng), u(rng), u(rng)}));
+  }
+  for (const std::vector<StarIn>* stars : {&ahead, &around}) {
+    for (const float brightness : {1.0f, 40.0f}) {
+      const std::string what = (stars == &ahead ? "ahead, " : "around, ") + std::to_string(brightness);
+      RenderFrame f = looking_ahead(brightness);
+      f.globals.cam_stars[3] = 777.0f;
+      f.stars = *stars;
+      const Screenshot culled = test::still_frame(r, f);
+      const uint32_t uploaded = r.star_count;
+      r.cull_stars = false;
+      const Screenshot all = test::still_frame(r, f);
+      r.cull_stars = true;
+      EXPECT_EQ(r.star_count, stars->size());
+      EXPECT_LT(uploaded, stars->size() / 2) << what;
+      size_t lit = 0, differing = 0;
+      for (size_t i = 0; i < all.rgb.size(); ++i) {
+        lit += all.rgb[i] > 8 ? 1 : 0;
+        differing += all.rgb[i] != culled.rgb[i] ? 1 : 0;
+      }
+      EXPECT_GT(lit, 500u) << what;
+      EXPECT_EQ(differing, 0u) << what;
     }
-    EXPECT_GT(lit, 500u) << brightness;
-    EXPECT_EQ(differing, 0u) << brightness;
   }
 }
 

@@ -1,0 +1,117 @@
+// The resolved stars near the galactic centre, where the streamer's set holds
+// close to a million stars: choosing the stars that are uploaded (on the
+// CPU, as the renderer does when the camera, the view or the gains change),
+// and whole frames of a 1920 x 1080 window (the scene at half size) drawn
+// offscreen on the software Vulkan driver (run with VK_ICD_FILENAMES set)
+// and waited for. The place is 2.7 AU from Sagittarius A* (argument 0) or
+// 76 ly out from the centre (argument 1), looking at the centre, after eight
+// seconds of frames for the eye to adapt.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "astro/star_meter.h"
+#include "astro/star_streamer.h"
+#include "base/cell_pos.h"
+#include "offscreen_frames.h"
+#include "platform/worker_pool.h"
+#include "render/star_cull.h"
+#include "sim/frame_update.h"
+#include "start_up_sim.h"
+
+namespace orvessa {
+namespace {
+
+using namespace render;
+
+constexpr uint32_t WINDOW_WIDTH = 1920, WINDOW_HEIGHT = 1080;
+constexpr uint32_t SCENE_WIDTH = WINDOW_WIDTH / 2, SCENE_HEIGHT = WINDOW_HEIGHT / 2;
+constexpr double AU_LY = 1.495978707e11 / 9.4607304725808e15;
+constexpr Vec3d PLACES[] = {{0.0, 0.0, 2.7 * AU_LY}, {0.0, 0.0, 76.0}};
+
+Sim centre_sim(const Vec3d& place) {
+  bench::StreamedSim made = bench::streamed_sim();
+  Sim& sim = made.sim;
+  sim.camera = cell_pos_from_light_years(place);
+  sim.orientation = QUAT_IDENTITY;  // along -z: at the centre
+  sim.system.reset();
+  sim.follow_target.reset();
+  sim.selection.reset();
+  sim.render_size = {SCENE_WIDTH, SCENE_HEIGHT};
+  auto step = [&] { update_frame(sim, 0.1, {}, WINDOW_WIDTH, WINDOW_HEIGHT, 1.0f, {}); };
+  step();
+  Polled<StreamRequest> asked = made.requests.try_recv();
+  if (asked.status != Poll::Value) return std::move(sim);
+  static platform::WorkerPool pool("bench-cells", star_worker_count());
+  made.batches.send(build_star_batch(*asked.value, build_luminous_class_stats(), nullptr, &pool));
+  for (int i = 0; i < 80; ++i) step();
+  return std::move(sim);
+}
+
+const Sim& scene(int which) {
+  static std::optional<Sim> made[2];
+  if (!made[which]) made[which].emplace(centre_sim(PLACES[which]));
+  return *made[which];
+}
+
+void BM_CentreStarChoice(benchmark::State& st) {
+  const Sim& sim = scene(static_cast<int>(st.range(0)));
+  std::vector<uint32_t> lit;
+  for (auto _ : st) {
+    lit_stars(sim.star_instances, sim.globals, lit);
+    benchmark::DoNotOptimize(lit.data());
+  }
+  st.counters["stars"] = static_cast<double>(sim.star_instances.size());
+  st.counters["uploaded"] = static_cast<double>(lit.size());
+  // The quads' pixels, as the shader sizes them: what the rasterizer fills.
+  const Globals& g = sim.globals;
+  const double gain = static_cast<double>(g.params[2]) * g.params[3];
+  double pixels = 0.0, widest = 0.0;
+  for (const uint32_t i : lit) {
+    const StarIn& s = sim.star_instances[i];
+    double d2 = 0.0;
+    for (int k = 0; k < 3; ++k) d2 += std::pow(static_cast<double>(s.pos_lum[k]) - g.cam_stars[k], 2.0);
+    const double b = star_intensity(s.pos_lum[3] / d2) * gain;
+    const double sigma = std::min(sprite_sigma(b), crowded_sigma(s.color[3], g.params2[1]));
+    const double extent = 5.0 * sigma + 1.5;
+    pixels += 4.0 * extent * extent;
+    widest = std::max(widest, extent);
+  }
+  st.counters["quad_pixels"] = pixels;
+  st.counters["widest_px"] = widest;
+}
+BENCHMARK(BM_CentreStarChoice)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// A settled frame: the stars uploaded once, as the simulation hands them on;
+// with the second argument 0, the same frame without its stars.
+void BM_CentreFrame(benchmark::State& st) {
+  const Sim& sim = scene(static_cast<int>(st.range(0)));
+  const bool with_stars = st.range(1) != 0;
+  std::optional<Renderer> made = bench::offscreen_renderer(st, WINDOW_WIDTH, WINDOW_HEIGHT);
+  if (!made) return;
+  Renderer& r = *made;
+  r.faces_done = CUBE_FACES;  // sky_bench measures the cube's bands
+  RenderFrame first;
+  first.globals = sim.globals;
+  first.stars = with_stars ? std::span<const StarIn>(sim.star_instances) : std::span<const StarIn>();
+  first.bodies = sim.body_draws;
+  first.render_scale = 0.5f;
+  first.bloom = static_cast<float>(sim.settings.bloom);
+  RenderFrame again = first;
+  again.stars.reset();
+  r.render_frame(first);
+  for (int i = 0; i < 2; ++i) r.render_frame(again);
+  if (Status idle = r.wait_until_idle(); !idle.ok()) return st.SkipWithError(idle.error().c_str());
+  for (auto _ : st) {
+    r.render_frame(again);
+    if (Status idle = r.wait_until_idle(); !idle.ok()) return st.SkipWithError(idle.error().c_str());
+  }
+  st.counters["stars"] = static_cast<double>(sim.star_instances.size());
+  st.counters["uploaded"] = static_cast<double>(r.star_count);
+}
+BENCHMARK(BM_CentreFrame)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace orvessa
