@@ -115,7 +115,11 @@ void BM_KeptFrame(benchmark::State& st) {
   first.still = true;
   RenderFrame again = first;
   again.stars.reset();
-  time_frames(st, *s, first, [&](Renderer& rr) { rr.render_frame(again); });
+  // The star list once, as the program hands it over when it changes; a
+  // list in every frame would be a scene that changes.
+  r.render_frame(first);
+  time_frames(st, *s, again, [&](Renderer& rr) { rr.render_frame(again); });
+  st.counters["kept"] = r.still_scene.next(true, true, scene_key(r, again)) == SceneDraw::Kept ? 1.0 : 0.0;
 }
 BENCHMARK(BM_KeptFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
