@@ -2,8 +2,8 @@
 // driver (run with VK_ICD_FILENAMES set), drawn offscreen and waited for:
 // the whole frame (at render scale 1 and 0.5), then each of its passes alone (the scene with everything,
 // with its sky alone, its stars alone and its bodies alone; the bloom chain;
-// the output pass without and with the HUD), and the choice of the stars
-// that are uploaded. The scene is the start-up
+// the output pass without and with the HUD), a still view's kept picture
+// shown again under the HUD, and the choice of the stars that are uploaded. The scene is the start-up
 // view near Earth with the stars the streamer resolves around the Sun (no
 // data pack) and the HUD of a fresh start; the sky cube is whole (black: a
 // texel costs the same to sample whatever it holds).
@@ -98,6 +98,30 @@ void BM_SettledFrame(benchmark::State& st) {
   time_frames(st, *s, first, [&](Renderer& r) { r.render_frame(again); });
 }
 BENCHMARK(BM_SettledFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A still view in the program's window on a device that renders on the CPU:
+// the kept picture shown again under the frame's HUD (every frame of a still
+// view but those after the scene changed, which cost a whole frame,
+// BM_SettledFrame/100).
+void BM_KeptFrame(benchmark::State& st) {
+  std::optional<Scene> s = make_scene(st);
+  if (!s) return;
+  Renderer& r = *s->renderer;
+  r.scene_scale = 0.5f;
+  r.keeps_still_pictures = true;
+  r.surface_config.usage |= WGPUTextureUsage_CopyDst;
+  r.configure_surface();
+  RenderFrame first = s->frame(true, true, true);
+  first.still = true;
+  RenderFrame again = first;
+  again.stars.reset();
+  // The star list once, as the program hands it over when it changes; a
+  // list in every frame would be a scene that changes.
+  r.render_frame(first);
+  time_frames(st, *s, again, [&](Renderer& rr) { rr.render_frame(again); });
+  st.counters["kept"] = r.still_scene.next(true, true, scene_key(r, again)) == SceneDraw::Kept ? 1.0 : 0.0;
+}
+BENCHMARK(BM_KeptFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The scene pass: 0 everything, 1 the sky alone, 2 the sky and the stars,
 // 3 the sky and the bodies.

@@ -14,10 +14,15 @@ the two programs alternates from round to round. Measured, per run:
                   Earth (a bright centre) -- the camera starts looking at it
   fps 10-40 s     frames a second from 10 s to 40 s after launch
   fps idle        frames a second over IDLE_S once settled (Orvessa: its log
-                  says "sky complete", or SETTLE_LIMIT_S have passed, which
-                  the run then notes as sky_incomplete; the peer: SETTLE_S
+                  says "sky complete", or SETTLE_LIMIT_S (--settle-limit)
+                  have passed, which the run then notes as sky_incomplete;
+                  the peer: SETTLE_S
                   after launch)
   fps turning     the same while a left drag turns the view (xdotool)
+  cpu ms/frame    CPU time (all threads, user and system) per frame put on
+                  screen, over the idle and the turning windows
+  longest gap     the longest time between two frames put on screen after
+                  the first picture, to the end of the turning window
   rss 30 s        resident memory (MB) 30 s after launch, with the largest
                   mappings of the split (heap, GPU library, drivers)
 
@@ -25,9 +30,14 @@ The load average of the machine is printed with every run, and the medians of
 all rounds at the end. Orvessa runs on the driver VK_ICD_FILENAMES names, by
 default the project's software Vulkan driver; the peer on Mesa's software
 OpenGL. A cold run starts from an empty home folder; --warm first runs each
-program once untimed into a home that the timed runs then reuse.
+program once untimed into a home that the timed runs then reuse. --cpus
+starts both programs pinned to those CPUs (taskset); --burner keeps a CPU
+burner (stress-ng) running on every CPU of the machine during each timed
+run. The summary gives Orvessa's medians over the peer's (Earth over the
+peer's first picture).
 
   scripts/peer_compare.py [--rounds 3] [--size 1600x900] [--warm]
+                          [--cpus 0-5] [--burner] [--settle-limit 1200]
                           [--peer stellarium] [--program build/src/orvessa]
                           [--out runs.json] [--only orvessa|peer]
 
@@ -38,7 +48,9 @@ series takes a few minutes, Orvessa's until its sky is complete):
   cat /proc/loadavg; scripts/peer_compare.py --rounds 3 --out /tmp/peer-cold.json
   cat /proc/loadavg; scripts/peer_compare.py --rounds 3 --warm --out /tmp/peer-warm.json
 
-Needs Xvfb, xdotool, the X11 and Xdamage client libraries and the peer.
+Needs Xvfb, xdotool, the X11 and Xdamage client libraries and the peer;
+stress-ng for --burner. Each Xvfb takes the first free display number
+(-displayfd), so runs on a shared machine do not collide.
 """
 import argparse
 import ctypes
@@ -280,6 +292,30 @@ def rss_split(pid):
     return total, [(k, round(v / 1024.0, 1)) for k, v in top]
 
 
+def cpu_seconds(pid):
+    """User and system CPU time of a process, all its threads, in seconds."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_per_frame(cpu_start, cpu_end, frames):
+    if cpu_start is None or cpu_end is None or not frames:
+        return None
+    return round(1000.0 * (cpu_end - cpu_start) / frames, 1)
+
+
+def longest_gap(times, start):
+    """The longest time (ms) between two frames from `start` on."""
+    later = [t for t in times if t >= start]
+    if len(later) < 2:
+        return None
+    return round(1000.0 * max(b - a for a, b in zip(later, later[1:])), 0)
+
+
 def loadavg():
     with open("/proc/loadavg") as f:
         return " ".join(f.read().split()[:3])
@@ -290,7 +326,7 @@ def fps(times, start, end):
     return len(frames) / (end - start) if end > start else 0.0
 
 
-def measure(program, size, log_dir):
+def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S):
     xvfb, display = start_xvfb(size)
     env = {k: v for k, v in os.environ.items()
            if k not in ("APPDATA", "LOCALAPPDATA", "USERPROFILE") and not k.startswith("XDG_")}
@@ -304,7 +340,8 @@ def measure(program, size, log_dir):
     try:
         screen = Screen(display)
         t0 = time.monotonic()
-        proc = subprocess.Popen(program.argv, env=env, stdout=log, stderr=log, start_new_session=True)
+        argv = (["taskset", "-c", cpus] if cpus else []) + program.argv
+        proc = subprocess.Popen(argv, env=env, stdout=log, stderr=log, start_new_session=True)
         window, damage, width, height = None, None, 0, 0
         frames = []          # burst start times, seconds since launch
         last_event = -1.0
@@ -314,6 +351,7 @@ def measure(program, size, log_dir):
         rss_done = False
         phase_end = None
         turning = None
+        idle_cpu = turn_cpu = None
         while True:
             now = time.monotonic() - t0
             if proc.poll() is not None:
@@ -357,15 +395,20 @@ def measure(program, size, log_dir):
                             settled_at = max(now, SETTLE_S)
                 elif now >= SETTLE_S:
                     settled_at = now
-                if settled_at is None and now > SETTLE_LIMIT_S:
+                if settled_at is None and now > settle_limit:
                     # Measured all the same, and marked: the figures are not those of a settled frame.
                     result["sky_incomplete"] = True
                     settled_at = now
                 if settled_at is not None:
                     result["settled_s"] = round(settled_at, 1)
                     phase_end = settled_at + IDLE_S
+            if settled_at is not None and idle_cpu is None and now >= settled_at:
+                idle_cpu = cpu_seconds(proc.pid)
             if phase_end is not None and turning is None and now >= phase_end:
                 result["fps_idle"] = round(fps(frames, settled_at, phase_end), 2)
+                turn_cpu = cpu_seconds(proc.pid)
+                result["cpu_ms_idle"] = cpu_per_frame(idle_cpu, turn_cpu,
+                                                      len([t for t in frames if settled_at <= t < phase_end]))
                 turning = subprocess.Popen(
                     ["xdotool", "mousemove", str(width // 2), str(height // 2), "mousedown", "1"] +
                     sum([["mousemove_relative", "--", "4", "0", "sleep", "0.02"] for _ in range(int(TURN_S / 0.02))],
@@ -373,6 +416,10 @@ def measure(program, size, log_dir):
                 turn_start = now
             if turning is not None and now >= turn_start + TURN_S:
                 result["fps_turning"] = round(fps(frames, turn_start + 0.5, turn_start + TURN_S), 2)
+                result["cpu_ms_turning"] = cpu_per_frame(turn_cpu, cpu_seconds(proc.pid),
+                                                         len([t for t in frames if turn_start <= t < now]))
+                if first_picture is not None:
+                    result["longest_gap_ms"] = longest_gap(frames, first_picture)
                 break
             time.sleep(0.002)
         if turning is not None:
@@ -403,8 +450,12 @@ def main():
     ap.add_argument("--program", default=os.path.join(ROOT, "build", "src", "orvessa"))
     ap.add_argument("--out", help="write every run as JSON here")
     ap.add_argument("--only", choices=("orvessa", "peer"), help="measure this program alone")
+    ap.add_argument("--cpus", help="run both programs on these CPUs (a taskset list, e.g. 0-5)")
+    ap.add_argument("--burner", action="store_true", help="a CPU burner on every CPU during each timed run")
+    ap.add_argument("--settle-limit", type=float, default=SETTLE_LIMIT_S,
+                    help="seconds after which Orvessa's settled figures are taken with its sky incomplete")
     args = ap.parse_args()
-    for tool in ("Xvfb", "xdotool"):
+    for tool in ["Xvfb", "xdotool"] + (["taskset"] if args.cpus else []) + (["stress-ng"] if args.burner else []):
         if not shutil.which(tool):
             sys.exit(tool + " is needed")
     runs = []
@@ -419,7 +470,7 @@ def main():
                 homes[label] = os.path.join(work, "warm-" + label)
                 os.makedirs(homes[label])
                 print("filling the caches of", label, flush=True)
-                measure(make(homes[label]), args.size, homes[label])
+                measure(make(homes[label]), args.size, homes[label], args.cpus, args.settle_limit)
         for round_no in range(args.rounds):
             order = [label for label in ("orvessa", "peer") if label in makers]
             if round_no % 2:
@@ -429,21 +480,51 @@ def main():
                 if home is None:
                     home = os.path.join(work, "r%d-%s" % (round_no, label))
                     os.makedirs(home)
-                r = measure(makers[label](home), args.size, home)
+                burner = None
+                if args.burner:
+                    burner = subprocess.Popen(["stress-ng", "--cpu", str(os.cpu_count()), "--quiet"],
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                              start_new_session=True)
+                    time.sleep(2.0)  # every burner running before the launch
+                try:
+                    r = measure(makers[label](home), args.size, home, args.cpus, args.settle_limit)
+                finally:
+                    if burner is not None:
+                        os.killpg(burner.pid, signal.SIGTERM)
+                        burner.wait()
                 r["round"] = round_no + 1
+                if args.cpus:
+                    r["cpus"] = args.cpus
+                if args.burner:
+                    r["burner"] = os.cpu_count()
                 runs.append(r)
                 print(json.dumps(r), flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    keys = ["first_picture_s", "earth_s", "fps_10_40", "fps_idle", "fps_turning", "rss_30s_mb"]
-    print("\nmedians over %d rounds (%s, %s):" % (args.rounds, args.size, "warm" if args.warm else "cold"))
+    keys = ["first_picture_s", "earth_s", "fps_10_40", "fps_idle", "fps_turning", "cpu_ms_idle", "cpu_ms_turning",
+            "longest_gap_ms", "rss_30s_mb"]
+    conditions = [args.size, "warm" if args.warm else "cold"]
+    if args.cpus:
+        conditions.append("cpus " + args.cpus)
+    if args.burner:
+        conditions.append("burner on %d CPUs" % os.cpu_count())
+    print("\nmedians over %d rounds (%s):" % (args.rounds, ", ".join(conditions)))
+    medians = {}
     for label in makers:
         mine = [r for r in runs if r["program"] == label]
         cells = []
         for k in keys:
             values = [r[k] for r in mine if r.get(k) is not None]
-            cells.append("%s %s" % (k, round(statistics.median(values), 2) if values else "-"))
+            medians[(label, k)] = statistics.median(values) if values else None
+            cells.append("%s %s" % (k, round(medians[(label, k)], 2) if values else "-"))
         print("  %-8s %s" % (label, ", ".join(cells)))
+    if len(makers) == 2:
+        ratios = []
+        for k, peer_k in [(k, k) for k in keys if k != "earth_s"] + [("earth_s", "first_picture_s")]:
+            mine, theirs = medians.get(("orvessa", k)), medians.get(("peer", peer_k))
+            if mine is not None and theirs:
+                ratios.append("%s %.2f" % (k, mine / theirs))
+        print("  ratios   %s" % ", ".join(ratios))
     print("  loads:", "; ".join("%s %s..%s" % (r["program"], r["load_start"], r.get("load_end", "?")) for r in runs))
     if args.out:
         with open(args.out, "w") as f:

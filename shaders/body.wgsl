@@ -140,8 +140,10 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32) -> 
   }
   let sin_a = 1.0 / dist;
   let tan_a = sin_a / sqrt(max(1.0 - sin_a * sin_a, 1e-6));
-  // A distant body keeps a quad large enough for its point image.
-  let min_px = max(4.0, 5.0 * b.extra.z + 2.0);
+  // A distant body keeps a quad large enough for its point image (widened
+  // for a target smaller than planned).
+  let spread = select(b.extra.z, point_sigma(b), target_scale(g.screen) < 1.0);
+  let min_px = max(4.0, 5.0 * spread + 2.0);
   let s = max(1.08 * tan_a, min_px * g.params2.y);
   let d = b.center.xyz;
   let basis = body_basis(d);
@@ -838,7 +840,14 @@ fn point_weight(ang_px: f32) -> f32 {
   return 1.0 - smoothstep(0.7, 2.0, ang_px);
 }
 
-// A body smaller than two pixels as a point on the star sprites' scale.
+// The spread of a body's point image in planned pixels: its own, at least
+// half a pixel of the target it is drawn into (target_scale).
+fn point_sigma(b: Body) -> f32 {
+  return max(b.extra.z, 0.5 / target_scale(g.screen));
+}
+
+// A body smaller than two pixels as a point on the star sprites' scale; pix
+// is the angle of one planned pixel.
 fn point_image(b: Body, wdir: vec3<f32>, pix: f32, kind: i32) -> vec3<f32> {
   if (b.info.w >= 2.0) {
     return vec3<f32>(0.0);
@@ -846,7 +855,9 @@ fn point_image(b: Body, wdir: vec3<f32>, pix: f32, kind: i32) -> vec3<f32> {
   // The angle to the centre from the chord: an arc cosine loses a third of a
   // pixel's precision this close to 1.
   let theta = 2.0 * asin(clamp(0.5 * length(wdir - b.center.xyz), 0.0, 1.0)) / pix;
-  let sigma = max(b.extra.z, 0.5);
+  let sigma = point_sigma(b);
+  // Widened for a coarse target, the point keeps its light.
+  let kept = max(b.extra.z, 0.5) / sigma;
   // The halo ends inside the quad (half-size 5 sigma + 2 pixels at the least)
   // as a star sprite's does; cut off by the quad's edge a bright point would
   // show a square.
@@ -855,7 +866,7 @@ fn point_image(b: Body, wdir: vec3<f32>, pix: f32, kind: i32) -> vec3<f32> {
             (1.0 - smoothstep(0.55 * extent, extent, theta));
   let tint = select(b.col1.rgb / max(max(b.col1.r, max(b.col1.g, b.col1.b)), 1e-3), b.light_col.rgb,
                     kind == 0 || kind >= 10);
-  return tint * b.cloud_col.w * psf * point_weight(b.info.w);
+  return tint * b.cloud_col.w * psf * point_weight(b.info.w) * kept * kept;
 }
 
 // A planet, moon or small body: surface, light, glints, night lights, clouds,
@@ -1030,10 +1041,11 @@ fn shade(v: VOut) -> vec4<f32> {
   let wdir = world_dir(fragment_ndc(v.pos));
   let rd = normalize(to_local(b, wdir));
   let ro = b.cam.xyz;
-  let pix = g.params2.y;
+  // Surfaces resolve detail down to the pixels of the target drawn into.
+  let pix = g.params2.y / target_scale(g.screen);
   // Per pixel, changing 60 times a second of animation time, repeating after 1024 steps.
   let jitter = hash31i(vec3<i32>(i32(v.pos.x), i32(v.pos.y), i32(60.0 * g.params.x) & 1023)).x;
-  let point = point_image(b, wdir, pix, kind);
+  let point = point_image(b, wdir, g.params2.y, kind);
 
   if (kind >= 10) {
     if (b.info.w * b.info.x < 1.0) {

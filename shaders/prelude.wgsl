@@ -212,3 +212,14 @@ fn quad_corner(vi: u32) -> vec2<f32> {
   let y = select(-1.0, 1.0, k >= 2u);
   return vec2<f32>(x, y);
 }
+
+// The target's pixels per pixel of the scene the simulation planned, from the
+// scene uniform's `screen`: the planned size in xy, one over the size of the
+// target drawn into in zw. Below 1 while a device that renders on the CPU
+// draws a moving view smaller than planned; exactly 1 otherwise. Spreads
+// given in planned pixels (star sprites, the point images of bodies) are
+// drawn at this scale, no finer than the target can hold.
+fn target_scale(screen: vec4<f32>) -> f32 {
+  let k = 1.0 / (screen.y * screen.w);
+  return select(1.0, k, k > 0.0 && k < 0.999);
+}

@@ -93,7 +93,16 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32, sta
   if (!(b >= MIN_BRIGHTNESS)) {
     return culled();
   }
-  let sigma = min(sprite_sigma(b), crowded_sigma(star.color.w));
+  var sigma = min(sprite_sigma(b), crowded_sigma(star.color.w));
+  var col = star.color.rgb * b;
+  // Into a target smaller than planned: the planned spread at the target's
+  // scale, never below its narrowest, and the star's light kept whole.
+  let k = target_scale(g.screen);
+  if (k < 1.0) {
+    let planned = sigma * k;
+    sigma = max(planned, MIN_SIGMA);
+    col *= (planned / sigma) * (planned / sigma);
+  }
   let extent = sprite_extent(sigma);
   let clip = g.view_proj * vec4<f32>(rel, 1.0);
   if (clip.w <= 0.0) {
@@ -105,7 +114,7 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32, sta
   var out: StarOut;
   out.pos = vec4<f32>(clip.xy + offset, 0.0, clip.w);
   out.q = c * extent;
-  out.col = star.color.rgb * b;
+  out.col = col;
   out.sigma = sigma;
   return out;
 }

@@ -15,6 +15,7 @@
 
 #include "app/app_event.h"
 #include "app/keys.h"
+#include "app/view_pose.h"
 #include "base/channel.h"
 #include "base/clipboard_bridge.h"
 #include "base/result.h"
@@ -138,6 +139,10 @@ struct App {
   bool right_captured = false;
   bool middle_captured = false;
   bool new_left_press = false;  // the interface's click edge, handed on once
+
+  // The view after the last frame's update, and since when it has not moved.
+  std::optional<ViewPose> view;
+  Instant still_since;
 
   bool fullscreen_applied = false;
   bool window_shown = false;

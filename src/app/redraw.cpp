@@ -17,7 +17,9 @@
 #include "platform/startup_mark.h"
 #include "render/galaxy_cube.h"
 #include "render/png.h"
+#include "render/post.h"
 #include "settings/settings_store.h"
+#include "sim/camera_queries.h"
 #include "sim/commands.h"
 #include "sim/flight_path.h"
 
@@ -147,6 +149,15 @@ render::RenderFrame fill_render_frame(Sim& sim, bool screenshot) {
   return f;
 }
 
+bool follow_stillness(App& app, Instant now) {
+  const Sim& sim = app.sim;
+  const ViewPose pose = view_pose(sim);
+  const double pixel_angle = 2.0 * std::tan(sim.fov / 2.0) / std::max(sim.render_size[1], 1.0);
+  if (!app.view || view_moved(*app.view, pose, pixel_angle, nearest_surface_distance(sim))) app.still_since = now;
+  app.view = pose;
+  return frame_elapsed(app.still_since, now) >= STILL_AFTER_S;
+}
+
 Clock::duration frame_sleep(uint32_t fps_limit, Instant frame_start, Instant now) {
   if (fps_limit == 0) return Clock::duration::zero();
   const auto budget = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps_limit));
@@ -175,8 +186,10 @@ void handle_redraw(App& app, Shell& shell) {
 
   sim.ui_input = take_ui_input(app);
 
-  sim.render_size = {static_cast<double>(std::max(renderer.post.hdr_width, 1u)),
-                     static_cast<double>(std::max(renderer.post.hdr_height, 1u))};
+  // Planned pixels: the renderer may draw a moving view smaller.
+  const auto [planned_w, planned_h] = render::planned_scene_size(
+      renderer.surface_config.width, renderer.surface_config.height, static_cast<float>(sim.settings.render_scale));
+  sim.render_size = {static_cast<double>(planned_w), static_cast<double>(planned_h)};
   // Measured from the last frame that advanced the simulation, the first one
   // from when the state was built: the seconds spent opening the window and
   // setting up the renderer count too, so a date at the real-time rate stays
@@ -209,7 +222,9 @@ void handle_redraw(App& app, Shell& shell) {
   const uint64_t video_session = sim.playback.session;
   const bool f12 = std::exchange(sim.screenshot_requested, false);
   const bool screenshot = video_path.has_value() || f12 || render_test_ready(app);
-  std::optional<render::Screenshot> shot = renderer.render_frame(fill_render_frame(sim, screenshot));
+  render::RenderFrame frame = fill_render_frame(sim, screenshot);
+  frame.still = follow_stillness(app, frame_start);
+  std::optional<render::Screenshot> shot = renderer.render_frame(frame);
   // The eye adapts to the sky on screen, which lags the camera by a refresh.
   sim.shown_sky = renderer.shown_sky;
 

@@ -42,6 +42,14 @@ platform::Path screenshot_file(double unix_seconds);
 // only counts towards its playback's end message.
 void take_screenshot_replies(App& app);
 
+// A view that has not moved for this long counts as still: its scene is
+// drawn whole on a device that draws a moving one smaller.
+inline constexpr double STILL_AFTER_S = 0.3;
+
+// Follows the view after this frame's update: whether it has been still for
+// STILL_AFTER_S at `now`. A frame whose view moved is never still.
+bool follow_stillness(App& app, Instant now);
+
 // The frame. Does nothing beyond gathering the input and answering the
 // workers' clipboard requests until the renderer exists.
 void handle_redraw(App& app, Shell& shell);

@@ -23,6 +23,7 @@
 #include "data/star_physics.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/thread_priority.h"
 #include "platform/usable_cpus.h"
 #include "platform/worker_pool.h"
 
@@ -410,6 +411,8 @@ StarStreamerEnds start_star_streamer(std::shared_ptr<const LuminousClassStats> s
   platform::spawn_named_thread(
       "star-streamer",
       [stats = std::move(stats), channels] {
+        // Below the frames; its pool's threads, started from here, inherit that.
+        platform::enter_background_priority();
         galaxy_worker(stats, std::move(channels->requests), std::move(channels->batches));
       },
       "spawn star streaming thread");

@@ -1,34 +1,38 @@
 #include "platform/thread_priority.h"
 
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 namespace orvessa::platform {
 
-namespace {
-
-// On Linux the nice value belongs to each thread: PRIO_PROCESS with a thread's
-// own id changes that thread alone.
-id_t this_thread_id() { return static_cast<id_t>(syscall(SYS_gettid)); }
-
-}  // namespace
-
+// On Linux a nice value belongs to one thread, addressed by its thread id.
 int this_thread_nice() {
   errno = 0;
-  return getpriority(PRIO_PROCESS, this_thread_id());
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  return errno == 0 ? nice : 0;
 }
 
-std::error_code lower_this_thread_priority(int steps) {
-  errno = 0;
-  const int now = getpriority(PRIO_PROCESS, this_thread_id());
-  if (now == -1 && errno != 0) return {errno, std::generic_category()};
-  const int wanted = std::min(now + std::clamp(steps, 0, 19), 19);
-  if (setpriority(PRIO_PROCESS, this_thread_id(), wanted) != 0) return {errno, std::generic_category()};
-  return {};
+void enter_background_priority() {
+  if (this_thread_nice() >= BACKGROUND_NICE) return;
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BACKGROUND_NICE);
+}
+
+void run_in_background(const std::function<void()>& work) {
+  std::thread thread;
+  try {
+    thread = std::thread([&work] {
+      enter_background_priority();
+      work();
+    });
+  } catch (const std::system_error&) {
+    work();
+    return;
+  }
+  thread.join();
 }
 
 }  // namespace orvessa::platform

@@ -1,18 +1,34 @@
 #pragma once
-// Work the user does not watch as it happens, kept behind the frames: a
-// thread that lowers its own scheduling priority runs on what the threads at
-// the normal priority leave of the CPUs, and every thread it starts from then
-// on (a GPU driver's, say) inherits the lower priority.
-#include <system_error>
+// The scheduling priority of the program's threads. The thread that draws and
+// presents the frames, and the GPU driver's threads that it made, keep the
+// normal priority; workers whose results the user sees later than the next
+// frame (the shader warm-up, star streaming, planet-map decoding) run below
+// it, so that on a machine whose every core is busy the frames get the CPU
+// first. A thread's priority passes to the threads it starts afterwards, the
+// threads the GPU driver starts for a device made on it included.
+#include <functional>
 
 namespace orvessa::platform {
 
-// Raises the calling thread's nice value by `steps` (1 to 19; the lowest
-// priority at most). A thread may always lower its own priority; an error
-// says why it could not.
-std::error_code lower_this_thread_priority(int steps);
+// The nice value of background work. Not the lowest: on a machine where
+// other programs keep every core busy the background work still gets a
+// share, so the frames that wait for it (Earth waits for the warm-up) come.
+inline constexpr int BACKGROUND_NICE = 10;
 
-// The calling thread's nice value.
+// Lowers the calling thread to BACKGROUND_NICE; a thread already at that
+// priority or lower keeps its own. Lowering needs no privilege and cannot be
+// undone by the thread without one. A refusal (a system without per-thread
+// priorities) leaves the thread at the priority it has: the work is done all
+// the same.
+void enter_background_priority();
+
+// Runs `work` on a thread of its own at the background priority, with the
+// threads it starts, and waits for it: the calling thread keeps its own
+// priority for what it does next. Where no thread can be started, `work`
+// runs on the calling thread at its priority.
+void run_in_background(const std::function<void()>& work);
+
+// The calling thread's nice value (-20 highest .. 19 lowest).
 int this_thread_nice();
 
 }  // namespace orvessa::platform

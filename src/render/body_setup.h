@@ -9,4 +9,12 @@ struct Renderer;
 // pipeline layouts.
 void create_body_objects(Renderer& renderer);
 
+// The same, with "bodies" created on the GPU library's worker threads: the
+// frames go on without bodies until take_body_pipeline finds it created.
+// For a device that renders on the CPU, where creating it takes most of a
+// second on one thread.
+void start_body_objects(Renderer& renderer);
+// Takes "bodies" once the library has created it, without waiting; whether it is there.
+bool take_body_pipeline(Renderer& renderer);
+
 }  // namespace orvessa::render

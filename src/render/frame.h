@@ -51,6 +51,9 @@ struct RenderFrame {
   uint32_t vsync = 1;
   bool distant_galaxies = true;
   bool screenshot = false;       // read this frame back
+  // The view and the selection have been still for a moment: a renderer
+  // that draws a moving scene below the planned size draws this one whole.
+  bool still = false;
   bool sky_restart = false;      // adopt the sky camera now and restart the cube refresh
   bool sky_moved = false;        // adopt the sky camera once the running refresh ends
   bool deep_sky_shown = false;   // real deep-sky objects are drawn

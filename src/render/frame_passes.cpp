@@ -124,16 +124,29 @@ void encode_bloom(const Renderer& r, const CommandEncoder& encoder) {
   }
 }
 
+namespace {
+
+void draw_hud(const Renderer& r, const RenderPassEncoder& pass, uint32_t glyph_count) {
+  if (glyph_count == 0 || !r.pipelines.hud || !r.text_bind_group) return;
+  const Procs& p = procs();
+  p.render_pass_encoder_set_pipeline(pass.get(), r.pipelines.hud.get());
+  p.render_pass_encoder_set_bind_group(pass.get(), 0, r.text_bind_group.get(), 0, nullptr);
+  p.render_pass_encoder_set_vertex_buffer(pass.get(), 0, r.glyphs_buffer.get(), 0, WGPU_WHOLE_SIZE);
+  p.render_pass_encoder_draw(pass.get(), 6, glyph_count, 0, 0);
+}
+
+}  // namespace
+
 void encode_output(const Renderer& r, const CommandEncoder& encoder, WGPUTextureView view, uint32_t glyph_count) {
   RenderPassEncoder pass = begin_pass(encoder, "output", view, &OPAQUE_BLACK);
   draw_post_step(pass, r.pipelines.tonemap, r.post.tonemap_step);
-  if (glyph_count > 0 && r.pipelines.hud && r.text_bind_group) {
-    const Procs& p = procs();
-    p.render_pass_encoder_set_pipeline(pass.get(), r.pipelines.hud.get());
-    p.render_pass_encoder_set_bind_group(pass.get(), 0, r.text_bind_group.get(), 0, nullptr);
-    p.render_pass_encoder_set_vertex_buffer(pass.get(), 0, r.glyphs_buffer.get(), 0, WGPU_WHOLE_SIZE);
-    p.render_pass_encoder_draw(pass.get(), 6, glyph_count, 0, 0);
-  }
+  draw_hud(r, pass, glyph_count);
+  end_pass(pass);
+}
+
+void encode_hud(const Renderer& r, const CommandEncoder& encoder, WGPUTextureView view, uint32_t glyph_count) {
+  RenderPassEncoder pass = begin_pass(encoder, "hud", view, nullptr);
+  draw_hud(r, pass, glyph_count);
   end_pass(pass);
 }
 

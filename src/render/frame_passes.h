@@ -50,6 +50,10 @@ void encode_bloom(const Renderer& r, const gpu::CommandEncoder& encoder);
 void encode_output(const Renderer& r, const gpu::CommandEncoder& encoder, gpu::WGPUTextureView view,
                    uint32_t glyph_count);
 
+// A pass "hud" that draws the HUD over what the frame's image holds.
+void encode_hud(const Renderer& r, const gpu::CommandEncoder& encoder, gpu::WGPUTextureView view,
+                uint32_t glyph_count);
+
 // The "screenshot" pass and the copy of its image into a read-back buffer.
 struct ScreenshotCopy {
   gpu::Texture texture;

@@ -24,7 +24,8 @@ struct Globals {
   Mat4f view_proj;      // projection x camera rotation, camera at the origin; infinite reversed-depth perspective
   Mat4f inv_view_proj;  // inverse of view_proj; zero when it has none
   Vec4f cam_stars;      // camera relative to the star list's origin (light-years); index of the hidden star, -1 none
-  Vec4f screen;         // "hdr" width, height (pixels), 1 / width, 1 / height
+  Vec4f screen;         // "hdr" width, height (pixels), 1 / width, 1 / height; zw are the target's own
+                        // where the renderer draws it smaller than planned (target_scale in the prelude)
   Vec4f params;         // time mod 3600 s; exposure; sky gain; star brightness
   Vec4f params2;        // magnitude limit 8; angle of one pixel (rad); tan(fov_y / 2); terrain + 4 x atmosphere quality
 };

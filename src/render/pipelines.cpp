@@ -286,6 +286,13 @@ void PipelineBatch::start(const Instance& instance, const Device& device, const 
   pending_.push_back({future, std::move(answer), &out, &device, &layout, &module, row, surface_format});
 }
 
+void PipelineBatch::hand_over(const Instance& instance, Pending& p) const {
+  *p.out = p.answer->status == WGPUCreatePipelineAsyncStatus::Success
+               ? std::move(p.answer->pipeline)
+               : create_again_without_cache(instance, *p.device, *p.layout, *p.module, p.row, p.surface_format, cache_,
+                                            p.answer->message);
+}
+
 void PipelineBatch::finish(const Instance& instance) {
   std::vector<Pending> pending = std::move(pending_);
   pending_.clear();
@@ -293,11 +300,18 @@ void PipelineBatch::finish(const Instance& instance) {
     const Status waited =
         wait_for(instance, p.future, SETUP_TIMEOUT, fmt::format("the pipeline \"{}\"", p.row.label));
     ORV_CHECK(waited.ok(), waited.ok() ? "" : waited.error().c_str());
-    *p.out = p.answer->status == WGPUCreatePipelineAsyncStatus::Success
-                 ? std::move(p.answer->pipeline)
-                 : create_again_without_cache(instance, *p.device, *p.layout, *p.module, p.row, p.surface_format,
-                                              cache_, p.answer->message);
+    hand_over(instance, p);
   }
+}
+
+bool PipelineBatch::finish_ready(const Instance& instance) {
+  std::erase_if(pending_, [&](Pending& p) {
+    // A wait of no time answers whether the library has called back.
+    if (!wait_for(instance, p.future, std::chrono::nanoseconds(0), "a pipeline").ok()) return false;
+    hand_over(instance, p);
+    return true;
+  });
+  return pending_.empty();
 }
 
 }  // namespace orvessa::render

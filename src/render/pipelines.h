@@ -120,6 +120,9 @@ class PipelineBatch {
 
   // Waits for every started pipeline and hands each to its `out`.
   void finish(const gpu::Instance& instance);
+  // Hands each started pipeline that the library has created to its `out`,
+  // without waiting; whether none is left to come.
+  bool finish_ready(const gpu::Instance& instance);
 
   struct Answer;
 
@@ -135,6 +138,8 @@ class PipelineBatch {
     PipelineRow row;
     gpu::WGPUTextureFormat surface_format{};
   };
+  void hand_over(const gpu::Instance& instance, Pending& p) const;
+
   bool synchronous_ = false;
   const gpu::BlobCache* cache_ = nullptr;
   std::vector<Pending> pending_;

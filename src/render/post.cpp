@@ -109,10 +109,14 @@ void resize_post_targets(Renderer& r) {
   // The new targets are made before the old ones go, so a failure in between
   // never leaves the renderer without targets.
   r.post = create_post_targets(r.device, r.post_layout, r.linear_clamp, r.surface_config.width,
-                               r.surface_config.height, r.applied_settings.render_scale * r.scene_scale,
+                               r.surface_config.height, r.applied_settings.render_scale * r.drawn_scale,
                                r.manual_srgb);
 }
 
 float scene_scale_for(WGPUAdapterType type) { return type == WGPUAdapterType::CPU ? 0.5f : 1.0f; }
+
+std::pair<uint32_t, uint32_t> planned_scene_size(uint32_t width, uint32_t height, float render_scale) {
+  return {scaled_size(width, render_scale), scaled_size(height, render_scale)};
+}
 
 }  // namespace orvessa::render

@@ -63,14 +63,22 @@ PostTargets create_post_targets(const gpu::Device& device, const gpu::BindGroupL
                                 bool manual_srgb);
 
 // Rebuilds the targets from the surface size, the applied render scale (times
-// the renderer's scene scale) and the sRGB handling; the old ones are released.
+// the factor of the view's state, Renderer::drawn_scale) and the sRGB
+// handling; the old ones are released.
 void resize_post_targets(Renderer& renderer);
 
-// The factor on the render-scale setting for the program's window on an
-// adapter of `type`: on a device that renders on the CPU the scene's
-// fragments are nearly the whole of a frame's cost, and the scene and the
-// bloom are drawn at half the setting there (the output pass and the HUD
-// keep the window's size); 1 elsewhere.
+// The factor on the render-scale setting while the view moves, for the
+// program's window on an adapter of `type`: on a device that renders on the
+// CPU the scene's fragments are nearly the whole of a frame's cost, and a
+// moving scene and its bloom are drawn at half the setting there (the
+// output pass and the HUD keep the window's size; a still view is drawn
+// whole); 1 elsewhere.
 float scene_scale_for(gpu::WGPUAdapterType type);
+
+// The size the scene is planned at, in pixels: the "hdr" size of the window's
+// `width` x `height` at the render-scale setting. Sizes the simulation gives
+// in pixels (sprites, points, the exposure meter's) are planned pixels, so a
+// picture drawn smaller keeps its look.
+std::pair<uint32_t, uint32_t> planned_scene_size(uint32_t width, uint32_t height, float render_scale);
 
 }  // namespace orvessa::render

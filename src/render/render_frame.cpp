@@ -17,6 +17,7 @@
 #include "render/sky_refresh.h"
 #include "render/sky_setup.h"
 #include "render/star_cull.h"
+#include "render/still_picture.h"
 
 namespace orvessa::render {
 
@@ -26,15 +27,22 @@ namespace {
 
 constexpr const char* LOG_TARGET = "orvessa::render";
 
-void apply_settings(Renderer& r, const GraphicsSettings& wanted) {
-  if (wanted == r.applied_settings) return;
+// `drawn_scale` is the factor of the view's state on the render-scale
+// setting (Renderer::drawn_scale).
+void apply_settings(Renderer& r, const GraphicsSettings& wanted, float drawn_scale) {
+  const bool targets_stale = drawn_scale != r.drawn_scale;
+  r.drawn_scale = drawn_scale;
+  if (wanted == r.applied_settings) {
+    if (targets_stale) resize_post_targets(r);
+    return;
+  }
   const GraphicsSettings old = std::exchange(r.applied_settings, wanted);
   if (wanted.vsync != old.vsync) {
     r.surface_config.presentMode = choose_present_mode(wanted.vsync, r.present_modes);
     r.configure_surface();
   }
   // A change this small keeps the targets: their sizes could not change.
-  if (std::fabs(wanted.render_scale - old.render_scale) > 1e-4f) resize_post_targets(r);
+  if (targets_stale || std::fabs(wanted.render_scale - old.render_scale) > 1e-4f) resize_post_targets(r);
   if (wanted.cube_res != old.cube_res) {
     // The refresh draws a cube of the new size; the old sky stays on screen
     // until that one is whole.
@@ -125,24 +133,36 @@ void upload_lit_stars(Renderer& r, const Globals& g, bool list_changed) {
   }
   upload_list(r, std::span<const StarIn>(list), "stars", r.stars_buffer, r.stars_capacity);
   r.star_count = static_cast<uint32_t>(list.size());
+  ++r.star_uploads;
+}
+
+// How the frame draws its scene (still_picture.h). Where a still view is
+// drawn as a moving one and no picture is kept, there is nothing to choose.
+SceneDraw choose_scene_draw(Renderer& r, const RenderFrame& frame) {
+  if (r.scene_scale == 1.0f && !r.keeps_still_pictures) return SceneDraw::Moving;
+  return r.still_scene.next(frame.still, r.keeps_still_pictures, scene_key(r, frame));
 }
 
 }  // namespace
 
 std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const Procs& p = procs();
-  // On the second frame, once the window is shown. During a warm-up, not
-  // before the third (a window shows a picture only from the frame after the
-  // one that showed it) nor before the warm-up has compiled them, since they
-  // are not drawn until then.
-  if (bodies_after_first_frame && !pipelines.bodies && frames_presented >= (warmup ? 2u : 1u) &&
-      pipeline_warm(PipelineId::Bodies)) {
-    create_body_objects(*this);
+  // Started on the second frame, once the window is shown; during a warm-up
+  // not before the third (a window shows a picture only from the frame after
+  // the one that showed it) nor before the warm-up has compiled them. The
+  // GPU library's workers create the pipeline while the frames go on
+  // without bodies: on a device that renders on the CPU that takes most of
+  // a second.
+  if (bodies_after_first_frame && !pipelines.bodies) {
+    if (!bodies_started && frames_presented >= (warmup ? 2u : 1u) && pipeline_warm(PipelineId::Bodies))
+      start_body_objects(*this);
+    if (bodies_started) take_body_pipeline(*this);
   }
-  apply_settings(*this, frame.settings());
-  time = frame.time;
   if (frame.stars) all_stars.assign(frame.stars->begin(), frame.stars->end());
   upload_lit_stars(*this, frame.globals, frame.stars.has_value());
+  const SceneDraw draw = choose_scene_draw(*this, frame);
+  apply_settings(*this, frame.settings(), draw == SceneDraw::Moving ? scene_scale : 1.0f);
+  time = frame.time;
   take_sky_camera(*this, frame);
 
   SurfaceFrame image = output.acquire();
@@ -162,6 +182,12 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // The hidden star by its place among the uploaded ones.
   Globals globals = frame.globals;
   globals.cam_stars[3] = lit_index_of(lit_star_indices, frame.globals.cam_stars[3]);
+  // Drawn smaller than planned, the shaders learn the target's own size
+  // (see target_scale in the prelude); the planned size stays in xy.
+  if (drawn_scale != 1.0f) {
+    globals.screen[2] = 1.0f / static_cast<float>(post.hdr_width);
+    globals.screen[3] = 1.0f / static_cast<float>(post.hdr_height);
+  }
   write_record(queue, globals_buffer, globals);
   write_record(queue, dso_uniform, frame.dso);
   replace_instances(*this, frame.deep_sky, "deep sky", deep_sky_buffer, deep_sky_count);
@@ -180,16 +206,23 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   WGPUCommandEncoderDescriptor encoder_descriptor;
   encoder_descriptor.label = to_wgpu("frame");
   const CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
-  // A GPU draws the band with the frame, before the scene.
-  const bool band_in_frame = !band_pacing.measured && !sky_worker;
-  const std::optional<CubeBand> band = band_in_frame ? encode_cube_refresh(*this, encoder) : std::nullopt;
-  encode_scene(*this, encoder, frame, map_index);
-  encode_bloom(*this, encoder);
+  const uint32_t glyphs = static_cast<uint32_t>(frame.glyphs.size());
   const GraphicsSettings& s = applied_settings;
-  write_record(queue, post.tonemap_step.uniform,
-               output_post_uniform(post.hdr_width, post.hdr_height, frame.bloom, manual_srgb, s.vignette, time,
-                                   s.tonemapper));
-  encode_output(*this, encoder, view.get(), static_cast<uint32_t>(frame.glyphs.size()));
+  const bool kept = draw == SceneDraw::Kept;
+  const bool into_picture = draw == SceneDraw::Whole && keeps_still_pictures;
+  if (into_picture) prepare_still_picture(*this);
+  std::optional<CubeBand> band;
+  if (!kept) {
+    // A GPU draws the band with the frame, before the scene.
+    if (!band_pacing.measured && !sky_worker) band = encode_cube_refresh(*this, encoder);
+    encode_scene(*this, encoder, frame, map_index);
+    encode_bloom(*this, encoder);
+    write_record(queue, post.tonemap_step.uniform,
+                 output_post_uniform(post.hdr_width, post.hdr_height, frame.bloom, manual_srgb, s.vignette, time,
+                                     s.tonemapper));
+    encode_output(*this, encoder, into_picture ? still_picture_view.get() : view.get(), into_picture ? 0 : glyphs);
+  }
+  if (kept || into_picture) encode_kept_picture(*this, encoder, image.texture.get(), view.get(), glyphs);
   std::optional<ScreenshotCopy> copy;
   if (frame.screenshot) {
     // Its target is RGBA8 unorm, so this pass always encodes sRGB itself.

@@ -152,7 +152,7 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
 
   r.pipeline_batch.finish(r.instance);
 
-  r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, r.scene_scale, r.manual_srgb);
+  r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, r.drawn_scale, r.manual_srgb);
 }
 
 // Finds an adapter on the first back end that has one.
@@ -168,6 +168,7 @@ Result<Adapter> find_adapter(const Instance& instance, WGPUSurface surface) {
 
 // Format, alpha mode and present modes the output offers.
 struct OutputChoices {
+  WGPUTextureUsage usages = WGPUTextureUsage_None;
   std::vector<WGPUTextureFormat> formats;
   std::vector<WGPUCompositeAlphaMode> alpha_modes;
   std::vector<WGPUPresentMode> present_modes;
@@ -232,11 +233,12 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   }
   OutputChoices choices;
   if (offscreen) {
-    choices = {{offscreen->format}, {WGPUCompositeAlphaMode::Opaque}, {WGPUPresentMode::Fifo}};
+    choices = {WGPUTextureUsage_RenderAttachment, {offscreen->format}, {WGPUCompositeAlphaMode::Opaque},
+               {WGPUPresentMode::Fifo}};
   } else {
     Result<SurfaceCapabilities> caps = surface_capabilities(r.output.surface(), *adapter);
     if (!caps.ok()) return fail(fmt::format("surface: {}", caps.error()));
-    choices = {caps->formats, caps->alpha_modes, caps->present_modes};
+    choices = {caps->usages, caps->formats, caps->alpha_modes, caps->present_modes};
   }
   const std::optional<WGPUTextureFormat> format = choose_surface_format(choices.formats);
   if (!format || choices.alpha_modes.empty()) {
@@ -270,6 +272,11 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   r.surface_config.device = r.device.get();
   r.surface_config.format = *format;
   r.surface_config.usage = WGPUTextureUsage_RenderAttachment;
+  // On a device that renders on the CPU the program's window keeps a still
+  // view's picture, where the frame's image takes a copy (still_picture.h).
+  r.keeps_still_pictures = warm_shaders && info->type == WGPUAdapterType::CPU &&
+                           (choices.usages & WGPUTextureUsage_CopyDst) != 0;
+  if (r.keeps_still_pictures) r.surface_config.usage |= WGPUTextureUsage_CopyDst;
   r.surface_config.width = std::max(1u, width);
   r.surface_config.height = std::max(1u, height);
   r.surface_config.presentMode = WGPUPresentMode::Fifo;
@@ -282,7 +289,8 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   // synchronously.
   r.bodies_after_first_frame = synchronous;
   // The program's own window; the render test and offscreen renderers draw at the setting.
-  if (warm_shaders) r.scene_scale = scene_scale_for(info->type);
+  if (warm_shaders) r.scene_scale = r.drawn_scale = scene_scale_for(info->type);
+
   r.pipeline_batch = PipelineBatch(synchronous, r.blob_cache.get());
   create_objects(r, width, height);
   // The first frame waits only for the short compiles.

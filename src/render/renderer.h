@@ -28,6 +28,7 @@
 #include "render/post.h"
 #include "render/shader_warmup.h"
 #include "render/sky_worker.h"
+#include "render/still_picture.h"
 #include "render/texture_worker.h"
 #include "render/window.h"
 
@@ -92,7 +93,8 @@ struct Renderer {
   gpu::WGPUSurfaceConfiguration surface_config;  // size in physical pixels, format, present mode
   std::vector<gpu::WGPUPresentMode> present_modes;
   bool manual_srgb = false;      // the surface format is not sRGB: the output pass encodes itself
-  float scene_scale = 1.0f;      // factor on the render-scale setting (scene_scale_for, post.h)
+  float scene_scale = 1.0f;      // factor on the render-scale setting while the view moves (scene_scale_for, post.h)
+  float drawn_scale = 1.0f;      // the factor of the present targets: 1 while the view is still, else scene_scale
   bool bc_textures = false;      // the device samples BC1, BC4 and BC5 textures
   uint32_t max_texture_size = 0; // min(adapter's largest 2-D texture, 16384)
 
@@ -108,7 +110,11 @@ struct Renderer {
   PipelineLayouts pipeline_layouts;
   ShaderModules modules;
   Pipelines pipelines;
-  PipelineBatch pipeline_batch;  // set-up only (and the bodies' pipeline created later)
+  PipelineBatch pipeline_batch;  // set-up only
+  // The bodies' pipeline, created after the set-up (bodies_after_first_frame);
+  // it holds places inside this renderer, which must not move meanwhile.
+  PipelineBatch body_batch;
+  bool bodies_started = false;   // body_batch has it in hand
 
   gpu::Buffer globals_buffer;    // "globals", one Globals
   gpu::BindGroup globals_bind_group;
@@ -129,6 +135,7 @@ struct Renderer {
   gpu::BindGroup text_bind_group;       // "text bg": "hud uniform" and "font atlas"
   Vec4f hud_atlas = {FONT_ATLAS_WIDTH, FONT_ATLAS_HEIGHT, FONT_CELL_WIDTH, FONT_CELL_HEIGHT};  // texels
   gpu::Buffer stars_buffer;      // "stars": the stars of the list that can be lit (star_cull.h)
+  uint64_t star_uploads = 0;     // star lists written into "stars" so far
   uint32_t stars_capacity = 0;
   uint32_t star_count = 0;       // of them in "stars"
   std::vector<StarIn> all_stars;              // the frame's star list, as last given
@@ -152,6 +159,15 @@ struct Renderer {
   gpu::BindGroup sky_bind_group;          // "sky bg": needs the cube
   gpu::BindGroup default_body_bind_group; // "body bg" with no maps: needs the cube
   PostTargets post;
+  // A still view's kept picture (still_picture.h): on a device that renders
+  // on the CPU, in the program's window, where the frame's image can be
+  // copied into.
+  bool keeps_still_pictures = false;
+  StillScene still_scene;
+  gpu::Texture still_picture;    // "still picture": surface size and format
+  gpu::TextureView still_picture_view;
+  uint32_t still_picture_width = 0;
+  uint32_t still_picture_height = 0;
 
   // Frame state (render_frame).
   uint32_t faces_done = 0;       // cube faces finished in the running refresh; 6: complete

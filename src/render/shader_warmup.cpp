@@ -14,6 +14,7 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "platform/read_prefix.h"
+#include "platform/thread_priority.h"
 #include "render/backends.h"
 #include "render/gpu/adapter.h"
 #include "render/gpu/device.h"
@@ -193,7 +194,14 @@ void work(ShaderWarmup::State& state) {
     const size_t i = state.next++;
     if (i >= state.order.size()) return;
     const PipelineId id = state.order[i];
-    mark_done(state, id, warm_caught(state.setup, id));
+    bool drawn = false;
+    if (warmed_in_background(id)) {
+      // Below the frames, with the driver threads its device starts.
+      platform::run_in_background([&] { drawn = warm_caught(state.setup, id); });
+    } else {
+      drawn = warm_caught(state.setup, id);
+    }
+    mark_done(state, id, drawn);
   }
 }
 
@@ -244,6 +252,8 @@ bool start_worker(const std::shared_ptr<ShaderWarmup::State>& state) {
 
 }  // namespace
 
+bool warmed_in_background(PipelineId id) { return id == PipelineId::Galaxy || id == PipelineId::DeepSky; }
+
 std::vector<PipelineId> warmup_order(unsigned workers) {
   const std::vector<PipelineId> long_ones = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky};
   const std::vector<PipelineId> short_ones = {PipelineId::Tonemap,   PipelineId::Hud,     PipelineId::Stars,
@@ -255,7 +265,7 @@ std::vector<PipelineId> warmup_order(unsigned workers) {
     order.insert(order.end(), short_ones.begin(), short_ones.end());
   } else {
     order = short_ones;
-    order.insert(order.end(), long_ones.rbegin(), long_ones.rend());
+    order.insert(order.end(), long_ones.begin(), long_ones.end());
   }
   return order;
 }

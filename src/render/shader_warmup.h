@@ -55,8 +55,15 @@ struct WarmupSetup {
 // more the three long compiles (the bodies, seconds on the software driver,
 // the galaxy and the deep sky) start first, each on a worker of its own,
 // beside the short ones; fewer workers take the short ones first, which the
-// first frame waits for, and the long ones last, the bodies at the very end.
+// first frame waits for, and the long ones last, the bodies (which the
+// start-up view's Earth waits for) first among them.
 std::vector<PipelineId> warmup_order(unsigned workers);
+
+// Whether a pipeline is warmed below the frames' priority
+// (platform/thread_priority.h): those of the galaxy and the deep sky, which
+// join the picture later. The first frame's and the bodies' are warmed at
+// the frames' own priority, since the picture waits for them.
+bool warmed_in_background(PipelineId id);
 
 // The format a pipeline of the table draws into on a device set up as `setup`.
 gpu::WGPUTextureFormat target_format(PipelineId id, const WarmupSetup& setup);

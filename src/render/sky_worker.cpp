@@ -283,9 +283,9 @@ SkyRows failure(std::string reason) {
 }
 
 void work(const SkyWorkerSetup& setup, Receiver<SkyJob>& jobs, const Sender<SkyRows>& out) {
-  if (const std::error_code lowered = platform::lower_this_thread_priority(SKY_WORKER_NICE)) {
-    log::info(LOG_TARGET, "The sky worker keeps the frames' priority: {}", lowered.message());
-  }
+  // Below the frames: they take a CPU when they want it, and the sky still
+  // gets a share when they want them all.
+  platform::enter_background_priority();
   std::optional<SkyJob> job = jobs.recv_newest();
   if (!job) return;
   // Opened only now, so that the driver's threads start from this one, at

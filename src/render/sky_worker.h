@@ -68,11 +68,6 @@ struct SkyRows {
 // the end, waits little for it.
 inline constexpr uint64_t WORKER_BAND_BUDGET = uint64_t{1} << 22;
 
-// How far below the frames' priority the worker runs (nice steps): the
-// frames take a CPU when they want it; the sky still gets a share when they
-// want them all.
-inline constexpr int SKY_WORKER_NICE = 10;
-
 // The edge of the small cube drawn first for a cube of edge `size`: an
 // eighth, a sixty-fourth of the work.
 uint32_t coarse_cube_size(uint32_t size);

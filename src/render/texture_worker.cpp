@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/process.h"
+#include "platform/thread_priority.h"
 
 namespace orvessa::render {
 
@@ -23,7 +24,10 @@ void texture_worker(PlanetMapJob job) {
 
 Status start_texture_loader(PlanetMapJob job) {
   return platform::try_spawn_named_thread("texture-loader",
-                                          [job = std::move(job)]() mutable { texture_worker(std::move(job)); });
+                                          [job = std::move(job)]() mutable {
+    platform::enter_background_priority();  // decoding waits for the frames
+    texture_worker(std::move(job));
+  });
 }
 
 }  // namespace orvessa::render

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -20,9 +21,11 @@
 #include "data/star_catalogue.h"
 #include "data/star_physics.h"
 #include "platform/process.h"
+#include "platform/thread_priority.h"
 #include "platform/worker_pool.h"
 #include "support/pack_builder.h"
 #include "support/system_faults.h"
+#include "support/test_support.h"
 
 namespace orvessa {
 namespace {
@@ -359,6 +362,12 @@ TEST(StarStreamer, ServesRequestsOnRealChannelsUntilTheBatchesAreNoLongerWanted)
   EXPECT_EQ(answers[0].stars[*host].mass, 0.43);
   EXPECT_EQ(answers[0].stars[*host].radius, 0.39);
   EXPECT_EQ(answers[2].generation, 1u);
+  // It and its pool work below the frames (streamers of other tests may still be ending).
+  auto background = [](const std::vector<int>& nices) {
+    return static_cast<unsigned>(std::count(nices.begin(), nices.end(), platform::BACKGROUND_NICE));
+  };
+  EXPECT_GE(background(test::nice_of_threads("star-streamer")), 1u);
+  EXPECT_GE(background(test::nice_of_threads("star-cells", star_worker_count())), star_worker_count());
   EXPECT_TRUE(same_batch(answers[0], answers[2]));
   expect_well_formed(answers[1], catalogue.get());
 

@@ -21,6 +21,7 @@
 #include "render/gpu/adapter.h"
 #include "render/gpu/instance.h"
 #include "render/gpu_test_support.h"
+#include "render/pipelines.h"
 #include "render/shader_warmup.h"
 #include "support/system_faults.h"
 #include "support/test_support.h"
@@ -43,9 +44,13 @@ TEST(ShaderWarmup, TakesEveryPipelineOnceAndTheLongOnesFirstOnlyWithWorkersToSpa
               long_ones)
         << workers;
     if (!spare) {
-      EXPECT_EQ(order.back(), PipelineId::Bodies) << workers;
+      EXPECT_EQ(order[order.size() - 3], PipelineId::Bodies) << workers << ": Earth waits for it";
     }
   }
+  // What the picture waits for is warmed at the frames' priority.
+  for (PipelineId id : warmup_order(1))
+    EXPECT_EQ(warmed_in_background(id), id == PipelineId::Galaxy || id == PipelineId::DeepSky)
+        << pipeline_row(id).label;
 }
 
 TEST(ShaderWarmup, DrawsIntoTheFormatsOfTheRenderersOwnTargets) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/native_window.h"
@@ -127,10 +128,21 @@ TEST(RendererWindow, PresentsIntoAHiddenWindowAndFollowsItsSize) {
 }
 
 
+// Draws frames until the bodies' pipeline, which the GPU library's workers
+// create while frames go on, is there; whether it came.
+bool frames_until_bodies(Renderer& r, const RenderFrame& f) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!r.pipelines.bodies && std::chrono::steady_clock::now() < deadline) {
+    r.render_frame(f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return static_cast<bool>(r.pipelines.bodies);
+}
+
 // A window of the program on a first start: on the software driver the
 // shaders are warmed, the bodies wait for it (and the first frame never waits
 // for them), the marker is written once it is over, and a second start skips
-// the warm-up but still leaves the bodies' pipeline for its second frame.
+// the warm-up but still leaves the bodies' pipeline until after its first frame.
 TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
   ORV_NEED(test::x_display(), "An X server");
   ORV_NEED(test::load_gpu_library(), "The GPU library");
@@ -155,16 +167,14 @@ TEST(RendererWindow, AFirstStartWarmsTheShadersAndTheBodiesJoinOnceCompiled) {
     }
     ASSERT_FALSE(r.warmup) << "the warm-up never ended";
     EXPECT_TRUE(warm_marker_holds(r.warm_marker, platform::gpu_driver_cache_identity()));
-    r.render_frame(f);
-    EXPECT_TRUE(r.pipelines.bodies);
+    EXPECT_TRUE(frames_until_bodies(r, f));
   }
   Result<Renderer> again = open();
   ASSERT_TRUE(again.ok()) << again.error();
   EXPECT_FALSE(again->warmup) << "the marker spares a second start the warm-up";
   again->render_frame(f);
   EXPECT_FALSE(again->pipelines.bodies);
-  again->render_frame(f);
-  EXPECT_TRUE(again->pipelines.bodies);
+  EXPECT_TRUE(frames_until_bodies(*again, f));
 }
 
 // One entry of the GPU library cache as its file holds it: magic, key and

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/process.h"
 
@@ -244,6 +246,23 @@ int ended_process() {
   int status = 0;
   ::waitpid(child, &status, 0);
   return child;
+}
+
+std::vector<int> nice_of_threads(const std::string& prefix, size_t at_least, double wait_s) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_s);
+  for (;;) {
+    std::vector<int> found;
+    std::error_code ec;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", ec)) {
+      std::string name = read_text(task.path() / "comm");
+      if (name.rfind(prefix, 0) != 0) continue;
+      errno = 0;
+      const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(std::stoi(task.path().filename().string())));
+      if (errno == 0) found.push_back(nice);
+    }
+    if (found.size() >= at_least || std::chrono::steady_clock::now() > give_up) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace orvessa::test

@@ -104,4 +104,8 @@ fs::path program_path();
 // True when running in CI, where a missing GPU adapter is a failure, not a skip.
 bool in_ci();
 
+// The nice value of each thread of this process whose name starts with
+// `prefix`, waiting up to `wait_s` for at least `at_least` of them to exist.
+std::vector<int> nice_of_threads(const std::string& prefix, size_t at_least = 1, double wait_s = 10);
+
 }  // namespace orvessa::test

@@ -125,6 +125,10 @@ using WGPUProcCommandEncoderCopyTextureToBuffer = void (*)(WGPUCommandEncoder en
                                                            const WGPUTexelCopyTextureInfo* source,
                                                            const WGPUTexelCopyBufferInfo* destination,
                                                            const WGPUExtent3D* copy_size);
+using WGPUProcCommandEncoderCopyTextureToTexture = void (*)(WGPUCommandEncoder encoder,
+                                                            const WGPUTexelCopyTextureInfo* source,
+                                                            const WGPUTexelCopyTextureInfo* destination,
+                                                            const WGPUExtent3D* copy_size);
 using WGPUProcCommandEncoderFinish = WGPUCommandBuffer (*)(WGPUCommandEncoder encoder,
                                                            const WGPUCommandBufferDescriptor* descriptor);
 using WGPUProcCommandEncoderAddRef = void (*)(WGPUCommandEncoder encoder);
@@ -234,6 +238,7 @@ using WGPUProcSurfaceRelease = void (*)(WGPUSurface surface);
   X(CommandEncoderBeginRenderPass, command_encoder_begin_render_pass)             \
   X(CommandEncoderCopyBufferToBuffer, command_encoder_copy_buffer_to_buffer)      \
   X(CommandEncoderCopyTextureToBuffer, command_encoder_copy_texture_to_buffer)    \
+  X(CommandEncoderCopyTextureToTexture, command_encoder_copy_texture_to_texture)  \
   X(CommandEncoderFinish, command_encoder_finish)                                 \
   X(CommandEncoderAddRef, command_encoder_add_ref)                                \
   X(CommandEncoderRelease, command_encoder_release)                               \

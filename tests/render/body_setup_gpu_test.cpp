@@ -1,0 +1,92 @@
+// The bodies' pipeline created after the set-up on the GPU library's
+// workers: the frames go on without bodies until it is made, then the bodies
+// are drawn, on the software Vulkan driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+#include "render/renderer.h"
+#include "render/sky_setup.h"
+#include "render/sky_test_support.h"
+#include "sim/scene_assembly.h"
+#include "sim/sim_fixture.h"
+#include "sim/test_system.h"
+
+namespace orvessa::render {
+namespace {
+
+constexpr double AU = 1.495978707e11;
+constexpr double PI = 3.14159265358979;
+
+double centre_light(const Screenshot& s) {
+  double sum = 0.0;
+  for (uint32_t y = s.height / 2 - 3; y <= s.height / 2 + 3; ++y)
+    for (uint32_t x = s.width / 2 - 3; x <= s.width / 2 + 3; ++x) {
+      const auto c = test::rgb_at(s, x, y);
+      sum += c[0] + c[1] + c[2];
+    }
+  return sum / 49.0;
+}
+
+TEST(BodySetup, FramesGoOnWithoutBodiesUntilTheLibraryHasMadeTheirPipeline) {
+  constexpr uint32_t W = 160, H = 96;
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  Result<Renderer> made = Renderer::create_offscreen({W, H, gpu::WGPUTextureFormat::RGBA8UnormSrgb});
+  ORV_NEED((made.ok() ? Status{} : fail(made.error())), "An offscreen renderer");
+  Renderer& r = *made;
+  r.faces_done = CUBE_FACES;
+  replace_galaxy_cube(r, 64);
+  create_sky_bind_group(r);
+  create_body_bind_group(r);
+  // As in the program's window on a device that renders on the CPU.
+  r.pipelines.bodies = {};
+  r.bodies_after_first_frame = true;
+
+  // A grey planet 23 pixels in radius straight ahead, lit from behind the camera.
+  test::SimFixture f;
+  f.sim.fov = PI / 3.0;
+  f.sim.orientation = QUAT_IDENTITY;
+  BodyRecord planet = test::test_body("P", SurfaceKind::BarrenRock, 4.0e7);
+  planet.appearance.colours = {Rgb{0.5f, 0.5f, 0.5f}, Rgb{0.5f, 0.5f, 0.5f}, Rgb{0.5f, 0.5f, 0.5f}};
+  const double d = 4.0e7 / std::tan(23.0 / (H / 2.0) * std::tan(PI / 6.0));
+  test::put_system(f.sim, {test::test_root(), planet}, {{}, {0.0, 0.0, -AU}}, {0.0, 0.0, -AU + d});
+  f.sim.exposure = 0.25 / (1361.0 / PI);
+  f.sim.exposure_bias = 0.0;
+  f.sim.render_size = {W, H};
+  f.sim.viewport = {W, H};
+  f.sim.settings.auto_exposure = false;
+  f.sim.show_orbits = false;
+  assemble_scene(f.sim, 0.0);
+  RenderFrame frame;
+  frame.globals = f.sim.globals;
+  frame.globals.cam_stars = {0, 0, 0, -1};
+  frame.bodies = f.sim.body_draws;
+  frame.tonemapper = 2;
+  frame.bloom = 0.0f;
+
+  const double first = centre_light(test::still_frame(r, frame));
+  EXPECT_LT(first, 3.0) << "the first frame, before the pipeline is started, without the planet";
+  EXPECT_FALSE(r.pipelines.bodies);
+
+  // The pipeline comes while frames are drawn; each frame without it shows no planet.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  uint32_t frames_without = 0;
+  double light = 0.0;
+  while (std::chrono::steady_clock::now() < give_up) {
+    light = centre_light(test::still_frame(r, frame));
+    if (r.pipelines.bodies) break;
+    EXPECT_LT(light, 3.0) << "a frame without the bodies' pipeline";
+    ++frames_without;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(r.pipelines.bodies) << "the bodies' pipeline never came";
+  std::printf("[ bodies ] %u frames without them; the planet's centre at %.1f\n", frames_without, light);
+  EXPECT_GT(light, 40.0) << "the planet drawn from the frame that took the pipeline";
+  EXPECT_GT(centre_light(test::still_frame(r, frame)), 40.0);
+}
+
+}  // namespace
+}  // namespace orvessa::render
