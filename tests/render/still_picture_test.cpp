@@ -82,7 +82,6 @@ SceneKey scene() {
   k.surface_width = 1100;
   k.surface_height = HEIGHT;
   k.star_uploads = 3;
-  k.sky_rows = 0;
   return k;
 }
 
@@ -141,7 +140,7 @@ TEST(StillPicture, AChangeShowsOnceItMovesThePictureByAQuarterOfAPixel) {
       {"a line vertex in other units", [](SceneKey& k) { for (int i = 0; i < 3; ++i) k.lines[0].pos[i] *= 1000.0f; }, false},
       {"a value that becomes not a number", [](SceneKey& k) { k.bodies[0].atmo2[1] = std::numeric_limits<float>::quiet_NaN(); }, true},
       {"another star list", [](SceneKey& k) { ++k.star_uploads; }, true},
-      {"a band drawn into the shown sky", [](SceneKey& k) { k.sky_rows += 1; }, true},
+      {"a new sky shown", [](SceneKey& k) { k.sky = &k; }, true},
       {"a planet map loaded", [](SceneKey& k) { ++k.maps_loaded; }, true},
       {"another vignette", [](SceneKey& k) { k.settings.vignette = 0.3f; }, true},
       {"another bloom", [](SceneKey& k) { k.bloom = 0.06f; }, true},
