@@ -115,7 +115,8 @@ void tell_apart_deep_sky_lines(const DsoCatalogue& catalogue, std::span<const De
   std::unordered_map<std::string_view, std::vector<size_t>> alike;
   for (size_t k = 0; k < lines.size(); ++k) alike[lines[k]].push_back(k);
   std::vector<std::pair<size_t, std::string>> changed;
-  for (const auto& [line, group] : alike) {
+  for (const auto& entry : alike) {
+    const std::vector<size_t>& group = entry.second;
     if (group.size() < 2) continue;
     for (const size_t k : group) {
       const DsoObject& o = catalogue.objects[hits[k].index];

@@ -219,10 +219,10 @@ bool is_translated_shader(const std::string& value) {
 // every way a start may find them: cut, a bit flipped, a pipe, another
 // key's entry, and entries sound to every digest check whose contents the
 // library cannot use: translated shaders it rejects ("Produced invalid
-// SPIRV"), and ones whose word count was changed, which have it ask for
-// terabytes and throw std::bad_alloc (on the library's own threads too, where
-// nothing can catch it; one whose magic number was spoiled as well throws
-// where the set-up calls it, one pipeline after another). It reaches its
+// SPIRV"), and ones whose word count was changed, with or without their
+// magic number, which would have it ask for terabytes and throw
+// std::bad_alloc on the library's own threads, where nothing can catch it
+// (the bodies' pipeline is always made there). It reaches its
 // first frame, through the GPU library's worker threads and one pipeline
 // after another as the program's own window does, leaves every entry sound
 // and its own, and the next start draws from them without a retry.
@@ -300,7 +300,9 @@ TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
           // Rejected: a bit near the end of a translated shader, as in the
           // damage that was seen; the driver's own small pipeline data stays
           // as it was. Recounted: 2^40 words more. Unrecognised: that, and
-          // the magic number's first byte.
+          // the magic number's first byte. A count the value does not hold
+          // is a miss with or without the magic: the library would throw
+          // reading it, on its own threads where nothing can catch it.
           std::string value = e.value;
           if (damage == Rejected && value.size() > 64) value[value.size() - 10] ^= 0x04;
           if (damage != Rejected) value[5] ^= 0x01;
@@ -321,13 +323,6 @@ TEST(RendererWindow, AStartOnDamagedGpuCacheEntriesDrawsAndReplacesThem) {
       EXPECT_EQ(again->frames_presented, 3u);
       // The rejected entries really were loaded: their pipelines failed first.
       EXPECT_FALSE(log.starting_with("orvessa::render The pipeline \"").empty());
-      if (one_by_one) {
-        bool threw = false;
-        for (const std::string& line : log.starting_with("orvessa::render The pipeline \"")) {
-          threw = threw || line.find("(the GPU library threw std::bad_alloc)") != std::string::npos;
-        }
-        EXPECT_TRUE(threw) << "an entry made the library throw, and the pipeline was made again";
-      }
     }
     const std::vector<CacheEntry> now = cache_entries(folder);
     EXPECT_EQ(now.size(), sound.size());

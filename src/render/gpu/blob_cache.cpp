@@ -71,13 +71,20 @@ uint32_t read_u32(std::string_view bytes, size_t at) {
 // and the words, which begin with SPIR-V's magic number, and makes room for
 // the count before it reads them: a count that the value does not hold has
 // it ask for up to 2^66 bytes and throw, on whichever thread loads it (one of
-// the library's own, where nothing can catch it). Other values are passed
-// to the driver as they are.
+// the library's own, where nothing can catch it). The entry's digest only
+// says that the bytes are the ones written, so a count is trusted only where
+// the value holds it, whether or not the magic number follows. The driver's
+// own pipeline data begins with its header (its length, at least 32 bytes,
+// and version 1) and goes to the driver, which checks it.
 bool library_can_read(std::string_view value) {
   constexpr uint32_t SPIRV_MAGIC = 0x07230203;
-  if (value.size() < 12 || read_u32(value, 8) != SPIRV_MAGIC) return true;
+  if (value.size() < 8) return true;
   const uint64_t words = read_u64(value, 0);
-  return words == (value.size() - 8) / 4 && (value.size() - 8) % 4 == 0;
+  const uint64_t held = (value.size() - 8) / 4;
+  if (value.size() >= 12 && read_u32(value, 8) == SPIRV_MAGIC) return words == held && (value.size() - 8) % 4 == 0;
+  if (words <= held) return true;
+  const uint32_t header = read_u32(value, 0);
+  return header >= 32 && header <= value.size() && read_u32(value, 4) == 1;
 }
 
 // The entry that a thread's last size query found, kept for the copy that

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::read_text;
 using test::write_text;
+
+// A value as the library keeps one: a u64 count of 32-bit words, then the
+// words (`text`, filled out to a whole word).
+std::string kept_value(std::string_view text) {
+  std::string words(text);
+  words.resize((words.size() + 3) / 4 * 4, '\0');
+  std::string out;
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(((words.size() / 4) >> (8 * i)) & 0xff));
+  return out + words;
+}
 
 std::string load_all(const BlobCache& cache, const std::string& key) {
   const size_t size = cache.load(key, nullptr, 0);
@@ -51,7 +62,7 @@ TEST(BlobCache, KeepsEntriesBetweenRunsAndAnswersOnlyTheirOwnKey) {
   test::TempDir dir;
   const fs::path folder = dir / "cache";
   const std::string key(300, 'k');  // longer than any file name
-  const std::string value = std::string("spirv\0bytes", 11);
+  const std::string value = kept_value(std::string("spirv\0bytes", 11));
   {
     const BlobCache first(folder);
     EXPECT_EQ(first.load(key, nullptr, 0), 0u);
@@ -77,7 +88,7 @@ TEST(BlobCache, KeepsEntriesBetweenRunsAndAnswersOnlyTheirOwnKey) {
 TEST(BlobCache, ADamagedOrForeignEntryIsAMissAndTheNextStoreReplacesIt) {
   test::TempDir dir;
   const BlobCache cache(dir.path());
-  const std::string key = "pipeline key", value = "translated shader code of some length";
+  const std::string key = "pipeline key", value = kept_value("translated shader code of some length");
   const fs::path file = stored_alone(cache, dir.path(), key, value);
   ASSERT_FALSE(file.empty());
   const std::string whole = read_text(file);
@@ -150,7 +161,9 @@ TEST(BlobCache, ATranslatedShaderWhoseWordCountItDoesNotHoldIsAMiss) {
       {"one word fewer", le(4, 8) + words, false},
       {"a stray byte after the words", le(5, 8) + words + "x", false},
       {"the driver's own pipeline data", driver_data, true},
-      {"no magic after the count", le(99, 8) + std::string(20, 's'), true},
+      {"no magic after a count it holds", le(5, 8) + std::string(20, 's'), true},
+      {"no magic after a count it does not hold", le(99, 8) + std::string(20, 's'), false},
+      {"a count's high byte changed and no magic", le(5 + (uint64_t{1} << 40), 8) + std::string(20, 's'), false},
   };
   test::TempDir dir;
   const BlobCache cache(dir.path());
@@ -166,24 +179,25 @@ TEST(BlobCache, TheLibrarysSecondReadAnswersFromTheBytesOfItsFirst) {
   test::TempDir dir;
   const BlobCache ours(dir.path()), theirs(dir.path());
   const std::string key = "key";
-  for (const std::string& newer : {std::string(100, 'L'), std::string("s")}) {
-    ours.store(key, "first value");
+  const std::string first = kept_value("first value");
+  for (const std::string& newer : {kept_value(std::string(92, 'L')), std::string("s")}) {
+    ours.store(key, first);
     const size_t size = ours.load(key, nullptr, 0);
-    ASSERT_EQ(size, 11u);
+    ASSERT_EQ(size, first.size());
     theirs.store(key, newer);
     std::string buffer(size, '\0');
     EXPECT_EQ(ours.load(key, buffer.data(), buffer.size()), size) << newer;
-    EXPECT_EQ(buffer, "first value") << newer;
+    EXPECT_EQ(buffer, first) << newer;
     // The pair is over: the next pair reads the file again.
     EXPECT_EQ(load_all(ours, key), newer);
   }
   // What one thread found is its own: another thread reads the file.
   ours.store(key, "value A");
   ASSERT_EQ(ours.load(key, nullptr, 0), 7u);
-  theirs.store(key, "value B, longer");
+  theirs.store(key, kept_value("value B, longer"));
   std::string seen;
   std::thread([&] { seen = load_all(ours, key); }).join();
-  EXPECT_EQ(seen, "value B, longer");
+  EXPECT_EQ(seen, kept_value("value B, longer"));
 }
 
 TEST(BlobCache, ABypassMakesEveryLoadAMissWhileStoresGoOn) {
@@ -193,9 +207,9 @@ TEST(BlobCache, ABypassMakesEveryLoadAMissWhileStoresGoOn) {
   {
     const BlobCache::Bypass bypass(cache);
     EXPECT_EQ(cache.load("k", nullptr, 0), 0u);
-    cache.store("k", "built again");
+    cache.store("k", kept_value("built again"));
   }
-  EXPECT_EQ(load_all(cache, "k"), "built again");
+  EXPECT_EQ(load_all(cache, "k"), kept_value("built again"));
 }
 
 TEST(BlobCache, WithoutAFolderNothingIsKept) {
@@ -240,7 +254,7 @@ TEST(BlobCache, TheFirstStoreTrimsOnlyItsOwnEntriesAndMarkers) {
 
   const BlobCache cache(folder, {.max_bytes = 1000, .max_idle = std::chrono::hours(24 * 90)});
   EXPECT_TRUE(fs::exists(old_entry)) << "nothing is trimmed before the folder grows";
-  cache.store("new", std::string(300, 'v'));
+  cache.store("new", kept_value(std::string(292, 'v')));
   EXPECT_FALSE(fs::exists(old_entry));
   EXPECT_FALSE(fs::exists(old_marker));
   EXPECT_TRUE(fs::exists(current_marker));
@@ -249,7 +263,7 @@ TEST(BlobCache, TheFirstStoreTrimsOnlyItsOwnEntriesAndMarkers) {
   EXPECT_TRUE(fs::is_symlink(folder / "shaders warm fedcba9876543210"));
   EXPECT_EQ(read_text(dir / "outside"), "the user's");
   EXPECT_TRUE(fs::is_directory(folder / "00000000000000aa-1"));
-  EXPECT_EQ(load_all(cache, "new"), std::string(300, 'v'));
+  EXPECT_EQ(load_all(cache, "new"), kept_value(std::string(292, 'v')));
 
   // An entry that could never fit the bound is not kept at all.
   cache.store("huge", std::string(2000, 'h'));
