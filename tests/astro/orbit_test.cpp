@@ -71,6 +71,42 @@ TEST(Kepler, PositionAtPeriapsisAndApoapsisOfAFlatOrbit) {
   EXPECT_NEAR(up[2], 0.5e11, 1e-3);
 }
 
+// An orbit tilted out of the reference plane, with node, inclination and
+// periapsis all different, worked by hand through the argument of latitude
+// u = w + v (Roy, Orbital Motion, 4.7; Meeus, Astronomical Algorithms, 33.8)
+// rather than through the rotation matrix:
+//   a = 2e11 m, e = 0.25, i = 25 deg, node = 40 deg, w = 115 deg, E = 60 deg,
+//   so M = E - e sin E = pi / 3 - 0.25 sin 60 deg = 0.8306912003 rad;
+//   x' = a (cos E - e) = 0.25 a, y' = a sqrt(1 - e^2) sin E = 0.8385254916 a,
+//   r = a (1 - e cos E) = 0.875 a, true anomaly v = atan2(y', x') = 73.3984504 deg;
+//   u = 188.3984504 deg: cos u = -0.9892762835, sin u = -0.1460562730;
+//   x = r (cos node cos u - sin node sin u cos i) = -0.5886497385 a
+//   y = r (sin node cos u + cos node sin u cos i) = -0.6451351592 a
+//   z = r sin u sin i                            = -0.0540102922 a.
+// Node and periapsis exchanged, the same orbit would put the body at
+// (-0.513, -0.623, +0.339) a: on the other side of the reference plane.
+TEST(Kepler, InclinedOrbitMatchesTheArgumentOfLatitudeByHand) {
+  OrbitElements o;
+  const double a = 2e11;
+  o.semi_major_axis_m = a;
+  o.eccentricity = 0.25;
+  o.inclination_rad = 25 * DEG;
+  o.node_rad = 40 * DEG;
+  o.periapsis_arg_rad = 115 * DEG;
+  o.frame = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Vec3d p = kepler_position(o, PI / 3 - 0.25 * std::sin(PI / 3));
+  const Vec3d want = {-0.5886497385 * a, -0.6451351592 * a, -0.0540102922 * a};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], want[k], 1e-9 * a) << "component " << k;
+
+  // The frame's columns carry the reference axes into the program's: here
+  // x to y, y to z and z to x.
+  o.frame = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+  const Vec3d turned = kepler_position(o, PI / 3 - 0.25 * std::sin(PI / 3));
+  EXPECT_NEAR(turned[0], want[2], 1e-9 * a);
+  EXPECT_NEAR(turned[1], want[0], 1e-9 * a);
+  EXPECT_NEAR(turned[2], want[1], 1e-9 * a);
+}
+
 TEST(OrbitPosition, TimesBeforeJ2000WrapIntoOneTurn) {
   const BodyRecord& mars = solar_system().bodies[4];
   const double p = mars.orbit->period_s;

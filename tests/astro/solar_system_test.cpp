@@ -104,6 +104,20 @@ TEST(SolarSystem, EarthOrbitPoleAndSpin) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(earth.orbit->frame[k][2], ECLIPTIC_POLE[k], 1e-10);
 }
 
+// Earth's node is 0, where the periapsis argument and the longitude of
+// perihelion coincide; Mars's is not. JPL Horizons (DE405), Mars from the Sun
+// at 2000-01-01 12:00 TDB in the J2000 ecliptic: (1.390716, -0.013416,
+// -0.034466) AU. The table's mean elements hold that to about 1e-4 AU.
+TEST(SolarSystem, MarsAtJ2000WhereTheEphemerisHasIt) {
+  const Vec3d p = vscale(orbit_position(body(4), 0.0), 1.0 / AU);
+  const Vec3d ecliptic_x = equatorial_to_galactic(ecliptic_to_equatorial({1, 0, 0}));
+  const Vec3d ecliptic_y = equatorial_to_galactic(ecliptic_to_equatorial({0, 1, 0}));
+  const Vec3d ecliptic_z = equatorial_to_galactic(ecliptic_to_equatorial({0, 0, 1}));
+  const Vec3d got = {vdot(p, ecliptic_x), vdot(p, ecliptic_y), vdot(p, ecliptic_z)};
+  const Vec3d want = {1.390716, -0.013416, -0.034466};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 3e-4) << "component " << k;
+}
+
 TEST(SolarSystem, RetrogradeSpinners) {
   EXPECT_NEAR(body(2).rotation_period_s, -20996797.0, 0.5);  // Venus
   EXPECT_LT(body(7).rotation_period_s, 0.0);                 // Uranus
