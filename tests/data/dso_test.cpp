@@ -87,6 +87,24 @@ TEST(Dso, OrientationFollowsThePositionAngle) {
   EXPECT_NEAR(dot(c.objects[1].major_axis_dir, pole), 0.0, 1e-12);
 }
 
+// M42 at right ascension 83.82 deg, declination -5.39 deg, lies at galactic
+// longitude 209.01 deg, latitude -19.38 deg (SIMBAD). On the galaxy axes, x
+// along minus the galactic Y axis, y toward the galactic north pole and z
+// along minus the galactic X axis: (-cos b sin l, sin b, -cos b cos l).
+TEST(Dso, RightAscensionIsInDegrees) {
+  DsoCatalogue c = load(R"({"objects": [{"ra": 83.82, "de": -5.39, "d": 1344, "a": 65, "n": ["M42"]}]})");
+  ASSERT_EQ(c.size(), 1u);
+  const double deg = 0.017453292519943295, l = 209.01 * deg, b = -19.38 * deg;
+  const Vec3d want = {-std::cos(b) * std::sin(l), std::sin(b), -std::cos(b) * std::cos(l)};
+  const DsoObject& m42 = c.objects[0];
+  // The published coordinates are rounded to 0.01 deg.
+  const double cosine = m42.direction[0] * want[0] + m42.direction[1] * want[1] + m42.direction[2] * want[2];
+  EXPECT_GT(cosine, std::cos(0.015 * deg)) << "off by " << std::acos(std::min(cosine, 1.0)) / deg << " deg";
+  // Distance and size scale with "d": 1344 ly, and 65 arcmin across is 12.706 ly in radius.
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(m42.position[k], SUN_POSITION_LY[k] + 1344 * m42.direction[k], 1e-9);
+  EXPECT_NEAR(m42.radius, 12.706, 0.001);
+}
+
 TEST(Dso, GalaxyInstances) {
   DsoCatalogue c = load(R"({"objects": [
     {"d": 100, "k": 3, "n": ["Cluster"]},
