@@ -18,34 +18,39 @@ namespace {
 constexpr double H14 = 14.0, W14 = 14.0 * 18.0 / 34.0, ADVANCE14 = 0.92 * W14;
 
 TEST(TextDraw, TwoLettersAndASpaceAreFourInstances) {
+  // At scale 1.5 a cell of size 14 is 21 high and 21 x 18 / 34 wide.
   UiDrawList list;
+  list.scale = 1.5f;
   list.opacity = 0.5f;
+  const double h = 1.5 * H14, w = 1.5 * W14;
   const Rgba colour = {0.2f, 0.4f, 0.6f, 0.8f};
   draw_text(list, 100, 50, 14, colour, "a b");
   ASSERT_EQ(list.instances.size(), 4u);
   const auto& i = list.instances;
   const float a = 0.8f * 0.5f;
   // Shadow one scale unit right and down, first; then the glyph.
-  EXPECT_NEAR(i[0].rect[0], 101.0, 1e-4);
-  EXPECT_NEAR(i[0].rect[1], 51.0, 1e-4);
-  EXPECT_NEAR(i[0].rect[2], W14, 1e-4);
-  EXPECT_NEAR(i[0].rect[3], H14, 1e-4);
+  EXPECT_NEAR(i[0].rect[0], 101.5, 1e-4);
+  EXPECT_NEAR(i[0].rect[1], 51.5, 1e-4);
+  EXPECT_NEAR(i[0].rect[2], w, 1e-4);
+  EXPECT_NEAR(i[0].rect[3], h, 1e-4);
   EXPECT_EQ(i[0].glyph, (render::Vec4f{'a' - 32, 0, 0, 0}));
   EXPECT_EQ(i[0].color, (render::Vec4f{0, 0, 0, 0.7f * a}));
   EXPECT_NEAR(i[1].rect[0], 100.0, 1e-4);
   EXPECT_NEAR(i[1].rect[1], 50.0, 1e-4);
+  EXPECT_NEAR(i[1].rect[2], w, 1e-4);
+  EXPECT_NEAR(i[1].rect[3], h, 1e-4);
   EXPECT_EQ(i[1].color, (render::Vec4f{0.2f, 0.4f, 0.6f, a}));
-  // The b two advances on: 2 x 0.92 x 14 x 18 / 34 = 13.638 px.
-  EXPECT_NEAR(i[3].rect[0] - i[1].rect[0], 2 * ADVANCE14, 1e-4);
-  EXPECT_NEAR(i[3].rect[0] - i[1].rect[0], 13.638, 1e-3);
+  // The b two advances on: 2 x 0.92 x 21 x 18 / 34 = 20.457 px.
+  EXPECT_NEAR(i[3].rect[0] - i[1].rect[0], 2 * 1.5 * ADVANCE14, 1e-4);
+  EXPECT_NEAR(i[3].rect[0] - i[1].rect[0], 20.457, 1e-3);
   EXPECT_EQ(i[3].glyph[0], 'b' - 32);
-  EXPECT_NEAR(i[2].rect[0], i[3].rect[0] + 1.0f, 1e-4);
+  EXPECT_NEAR(i[2].rect[0], i[3].rect[0] + 1.5f, 1e-4);
 
+  EXPECT_NEAR(glyph_advance(list, 14), 1.5 * ADVANCE14, 1e-5);
+  EXPECT_NEAR(text_width(list, 14, "a b"), 3 * 1.5 * ADVANCE14, 1e-4);
+  EXPECT_NEAR(text_width(list, 14, "\u00b0C"), 2 * 1.5 * ADVANCE14, 1e-4) << "characters, not bytes";
+  list.scale = 1.0f;
   EXPECT_NEAR(glyph_advance(list, 14), ADVANCE14, 1e-5);
-  EXPECT_NEAR(text_width(list, 14, "a b"), 3 * ADVANCE14, 1e-4);
-  EXPECT_NEAR(text_width(list, 14, "\u00b0C"), 2 * ADVANCE14, 1e-4) << "characters, not bytes";
-  list.scale = 2.0f;
-  EXPECT_NEAR(glyph_advance(list, 14), 2 * ADVANCE14, 1e-5);
 }
 
 // Greek letters, which the font lacks, are drawn, measured, cut and wrapped
@@ -141,6 +146,12 @@ TEST(TextDraw, WrapIsGreedyByWordsAndCutsLongWords) {
   const std::vector<Case> cases = {
       {"abc def ghijk", 7, {"abc def", "ghijk"}},
       {"abc def ghijk", 3, {"abc", "def", "ghi", "jk"}},
+      // The space between two words counts: a line that fits exactly with it,
+      // and one that would fit only without it.
+      {"ab cde fg", 6, {"ab cde", "fg"}},
+      {"ab cde fg", 5, {"ab", "cde", "fg"}},
+      {"abc defg", 8, {"abc defg"}},
+      {"abc defg", 7, {"abc", "defg"}},
       {"one\n\ntwo", 10, {"one", "", "two"}},
       {"one\n   \ntwo", 10, {"one", "two"}},
       {"", 10, {""}},
