@@ -61,6 +61,17 @@ TEST(Observing, PublishedJulianDatesAndSiderealTime) {
   Result<double> later = mean_sidereal_time_deg(2451545.0 + 10.0);
   ASSERT_TRUE(later.ok());
   EXPECT_NEAR(*later / 15.0, std::fmod(18.697374558 + 24.06570982441908 * 10.0, 24.0), 1e-6);
+  // Meeus, Astronomical Algorithms, examples 12.a and 12.b: 1987 April 10 at
+  // 0h and at 19h21m00s UT, 13 years from J2000, where the term in T^2
+  // is 6e-6 degrees.
+  struct Sidereal {
+    double jd, degrees;
+  };
+  for (const Sidereal c : {Sidereal{2446895.5, 197.693195}, Sidereal{2446896.30625, 128.7378734}}) {
+    Result<double> then = mean_sidereal_time_deg(c.jd);
+    ASSERT_TRUE(then.ok());
+    EXPECT_NEAR(*then, c.degrees, 5e-7) << "JD " << c.jd;
+  }
   EXPECT_EQ(mean_sidereal_time_deg(2700000.5).error(), "The mean sidereal approximation supports JD 2300000-2700000.");
 }
 

@@ -16,6 +16,9 @@ using test::SimFixture;
 
 constexpr double DT = 0.01;
 const ObjectId HOST = ObjectId::builtin(7);
+// The camera starts turned about a slanted axis, so that its own axes and the
+// system's differ: a turn or a thrust taken along the system's axes shows.
+const Quat START = {0.36 * std::sin(0.45), 0.48 * std::sin(0.45), 0.8 * std::sin(0.45), std::cos(0.45)};
 
 // A body that sits at `at` metres from its root, moving at `velocity` m/s.
 BodyRecord body_at(const std::string& name, double radius, const Vec3d& at, const Vec3d& velocity = {}) {
@@ -49,7 +52,7 @@ struct FlightFixture : SimFixture {
     sim.follow_target.reset();
     sim.time = 0.0;
     sim.paused = true;
-    sim.orientation = QUAT_IDENTITY;
+    sim.orientation = START;
     put_camera({0.0, 0.0, 1e9});
   }
 
@@ -61,7 +64,16 @@ struct FlightFixture : SimFixture {
   Vec3d camera_m() const { return position_delta(sim.camera, origin); }
   Target rock() const { return BodyTarget{HOST, 1}; }
   Vec3d forward() const { return quat_rotate(sim.orientation, {0.0, 0.0, -1.0}); }
+  Vec3d up() const { return quat_rotate(sim.orientation, {0.0, 1.0, 0.0}); }
 };
+
+// The camera's axes as it starts.
+const Vec3d START_RIGHT = quat_rotate(START, {1.0, 0.0, 0.0});
+const Vec3d START_UP = quat_rotate(START, {0.0, 1.0, 0.0});
+const Vec3d START_FORWARD = quat_rotate(START, {0.0, 0.0, -1.0});
+
+// A vector in the starting camera's axes: right, up, forward.
+Vec3d in_start_axes(const Vec3d& v) { return {vdot(v, START_RIGHT), vdot(v, START_UP), vdot(v, START_FORWARD)}; }
 
 double angle_between(const Vec3d& a, const Vec3d& b) {
   return std::acos(std::clamp(vdot(a, b) / (vlength(a) * vlength(b)), -1.0, 1.0));
@@ -84,9 +96,12 @@ TEST(Flight, ThrustFollowsTheKeysAndTheSurfaceDistance) {
     f.frame(in, DT);
     // From rest, one frame reaches the fraction a of the wanted velocity.
     const double a = 1.0 - std::exp(-DT * ((1.0 - 0.5) * 22.0 + 2.0));
-    EXPECT_NEAR(f.sim.velocity[2], -surface * c.factor * a, 1e-6 * surface) << c.forward << c.fast << c.slow;
-    EXPECT_EQ(f.sim.velocity[0], 0.0);
-    EXPECT_NEAR(f.camera_m()[2], 1e9 + f.sim.velocity[2] * DT, 1e-3);
+    const Vec3d v = in_start_axes(f.sim.velocity);
+    EXPECT_NEAR(v[2], surface * c.factor * a, 1e-6 * surface) << c.forward << c.fast << c.slow;
+    EXPECT_NEAR(v[0], 0.0, 1e-9 * surface);
+    EXPECT_NEAR(v[1], 0.0, 1e-9 * surface);
+    const Vec3d moved = vsub(f.camera_m(), {0.0, 0.0, 1e9});
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(moved[k], f.sim.velocity[k] * DT, 1e-3);
     EXPECT_EQ(f.sim.speed, vlength(f.sim.velocity));
   }
 }
@@ -103,14 +118,14 @@ TEST(Flight, PanelsTakeTheInput) {
   menu.frame(in, DT);
   EXPECT_EQ(menu.sim.velocity, (Vec3d{0.0, 0.0, 0.0}));
   EXPECT_EQ(menu.sim.camera, before);
-  EXPECT_EQ(menu.sim.orientation, QUAT_IDENTITY);
+  EXPECT_EQ(menu.sim.orientation, START);
   // With only the pointer over a panel the keys still fly, the mouse does nothing.
   FlightFixture over;
   over.sim.pointer_over_ui = true;
   over.sim.pending_zoom = 3.0;
   over.frame(in, DT);
-  EXPECT_LT(over.sim.velocity[2], 0.0);
-  EXPECT_EQ(over.sim.orientation, QUAT_IDENTITY);
+  EXPECT_GT(vdot(over.sim.velocity, START_FORWARD), 0.0);
+  EXPECT_EQ(over.sim.orientation, START);
   EXPECT_EQ(over.sim.pending_zoom, 0.0);
 }
 
@@ -120,25 +135,33 @@ TEST(Flight, LookAndRollTurnTheCamera) {
   FrameInput in;
   in.look_delta = {100.0, 0.0};
   f.frame(in, DT);
-  EXPECT_NEAR(angle_between(f.forward(), {0.0, 0.0, -1.0}), 100 * k, 1e-12);
-  EXPECT_GT(f.forward()[0], 0.0) << "dragging right looks right";
+  // About the camera's own up axis, toward its right.
+  const Vec3d right = in_start_axes(f.forward());
+  EXPECT_NEAR(right[0], std::sin(100 * k), 1e-12) << "dragging right looks right";
+  EXPECT_NEAR(right[1], 0.0, 1e-12);
+  EXPECT_NEAR(right[2], std::cos(100 * k), 1e-12);
 
   FlightFixture down;
   in.look_delta = {0.0, 50.0};
   down.frame(in, DT);
-  EXPECT_NEAR(down.forward()[1], -std::sin(50 * k), 1e-12) << "dragging down looks down";
+  const Vec3d lower = in_start_axes(down.forward());
+  EXPECT_NEAR(lower[1], -std::sin(50 * k), 1e-12) << "dragging down looks down";
+  EXPECT_NEAR(lower[0], 0.0, 1e-12);
   FlightFixture inverted;
   inverted.sim.settings.invert_y = true;
   inverted.frame(in, DT);
-  EXPECT_NEAR(inverted.forward()[1], std::sin(50 * k), 1e-12);
+  EXPECT_NEAR(in_start_axes(inverted.forward())[1], std::sin(50 * k), 1e-12);
 
   FlightFixture roll;
   FrameInput e;
-  e.roll = 1.0;  // E held for 0.1 s: 0.14 rad
+  e.roll = 1.0;  // E held for 0.1 s: 0.14 rad, the camera's top toward its right
   roll.frame(e, 0.1);
-  const Vec3d up = quat_rotate(roll.sim.orientation, {0.0, 1.0, 0.0});
-  EXPECT_NEAR(angle_between(up, {0.0, 1.0, 0.0}), 0.14, 1e-12);
-  EXPECT_NEAR(angle_between(roll.forward(), {0.0, 0.0, -1.0}), 0.0, 1e-12);
+  const Vec3d up = in_start_axes(roll.up());
+  EXPECT_NEAR(up[0], std::sin(0.14), 1e-12);
+  EXPECT_NEAR(up[1], std::cos(0.14), 1e-12);
+  const Vec3d ahead = in_start_axes(roll.forward());
+  EXPECT_NEAR(ahead[0], 0.0, 1e-12);
+  EXPECT_NEAR(ahead[1], 0.0, 1e-12);
 }
 
 TEST(Flight, PanMovesTheSceneWithThePointer) {
@@ -149,7 +172,8 @@ TEST(Flight, PanMovesTheSceneWithThePointer) {
   in.pan_delta = {10.0, -4.0};
   f.frame(in, DT);
   const double s = 2.0 * std::tan(std::numbers::pi / 6.0) * vlength(to_rock) / 720.0;
-  const Vec3d moved = vsub(f.camera_m(), {0.0, 0.0, 1e9});
+  // Along the camera's right and up axes.
+  const Vec3d moved = in_start_axes(vsub(f.camera_m(), {0.0, 0.0, 1e9}));
   EXPECT_NEAR(moved[0], -10.0 * s, 1e-6 * s);
   EXPECT_NEAR(moved[1], -4.0 * s, 1e-6 * s);
   EXPECT_NEAR(moved[2], 0.0, 1e-3);
@@ -206,7 +230,10 @@ TEST(Flight, WheelWithoutPivotDolliesForward) {
   in.wheel = 1.0;
   f.frame(in, DT);
   const double step = 1.0 - std::exp(-18.0 * DT);
-  EXPECT_NEAR(1e9 - f.camera_m()[2], (1.0 - std::pow(0.8, step)) * surface, 1e-3);
+  const Vec3d moved = in_start_axes(vsub(f.camera_m(), {0.0, 0.0, 1e9}));
+  EXPECT_NEAR(moved[2], (1.0 - std::pow(0.8, step)) * surface, 1e-3) << "along the view";
+  EXPECT_NEAR(moved[0], 0.0, 1e-3);
+  EXPECT_NEAR(moved[1], 0.0, 1e-3);
   EXPECT_NEAR(f.sim.pending_zoom, 1.0 - step, 1e-12);
 }
 

@@ -171,7 +171,9 @@ TEST(SceneAssembly, SkyRefreshAfterTravellingFarEnough) {
 TEST(SceneAssembly, SceneUniform) {
   SimFixture f;
   f.sim.system.reset();
-  f.sim.orientation = QUAT_IDENTITY;
+  // Turned about a slanted axis: the view turns the world by the inverse.
+  const Quat q = {0.36 * std::sin(0.45), 0.48 * std::sin(0.45), 0.8 * std::sin(0.45), std::cos(0.45)};
+  f.sim.orientation = q;
   f.sim.fov = PI / 2;
   f.sim.viewport = {200.0, 100.0};
   f.sim.render_size = {50.0, 25.0};
@@ -189,11 +191,14 @@ TEST(SceneAssembly, SceneUniform) {
       clip[r] = g.view_proj[r] * p[0] + g.view_proj[4 + r] * p[1] + g.view_proj[8 + r] * p[2] + g.view_proj[12 + r];
     return clip;
   };
-  const auto ahead = project({0.0, 0.0, -5.0});
+  // Points given in the camera's own axes (right, up, back).
+  auto seen = [&](const Vec3d& local) { return project(quat_rotate(q, local)); };
+  const auto ahead = seen({0.0, 0.0, -5.0});
   EXPECT_NEAR(ahead[0], 0.0, 1e-6);
   EXPECT_NEAR(ahead[3], 5.0, 1e-6) << "clip w is the distance along the view axis";
   EXPECT_NEAR(ahead[2], 0.001, 1e-9);
-  const auto corner = project({2.0, 1.0, -1.0});  // f = 1, aspect 2
+  EXPECT_NEAR(ahead[1], 0.0, 1e-6);
+  const auto corner = seen({2.0, 1.0, -1.0});  // f = 1, aspect 2
   EXPECT_NEAR(corner[0] / corner[3], 1.0, 1e-6);
   EXPECT_NEAR(corner[1] / corner[3], 1.0, 1e-6);
   // The inverse undoes it.
