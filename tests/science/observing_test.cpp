@@ -34,6 +34,10 @@ TEST(Observing, DefaultsGiveThePublishedValues) {
       {"observing_ecliptic", {200, -30}, {"210.042155", "-19.932952"}},
       {"observing_altaz", {101.287155, -16.716116, 59.3293, 18.0686, 2451545.6}, {"2.34486", "230.69976"}},
       {"observing_separation", {1, 0, 359, 0}, {"2", "", "", "", "270"}},
+      // Off the equator: Arcturus to Spica, 32.7930 deg apart (Meeus,
+      // Astronomical Algorithms, example 17.a); the position angle from Spica's
+      // direction projected on the east and north directions at Arcturus.
+      {"observing_separation", {213.9154, 19.1825, 201.2983, -11.1614}, {"32.7930", "", "", "", "203.3084"}},
       // Away from J2000: 2024-03-20 12:00 UTC.
       {"observing_julian", {2024, 3, 20.5}, {"2460390", "60389.5", "764208000", "2024.2162902122"}},
   });
