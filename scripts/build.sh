@@ -30,10 +30,14 @@ case "$kind" in
   fuzz)
     # The core library is compiled once for the libFuzzer targets and for
     # the program and the CPU tests that the test run drives under the
-    # sanitizers (the fuzzers' coverage hooks cost those little).
+    # sanitizers (the fuzzers' coverage hooks cost those little). -O1 and
+    # line tables are what the sanitizers' reports need, and compile in
+    # a good part less time than -O2 with full debug information.
     dir=$root/build-fuzz
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-      -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_BENCH=OFF >/dev/null
+      -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_BENCH=OFF \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
     cmake --build "$dir" -j "$jobs" --target fuzzers orvessa orvessa_tests
     ;;
   *)
