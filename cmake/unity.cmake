@@ -19,6 +19,16 @@ set(ORV_UNITY_ALONE
     tests/app/shell_gpu_test.cpp
     tests/render/gpu_smoke_gpu_test.cpp
     # file-local names another file of the folder also defines
+    tests/render/body_setup_gpu_test.cpp
+    tests/render/sky_worker_gpu_test.cpp
+    tests/render/still_picture_gpu_test.cpp
+    tests/render/still_picture_test.cpp
+    tests/settings/settings_writer_test.cpp
+    tests/ui/search_window_test.cpp
+    src/data/star_catalogue.cpp
+    src/platform/folder.cpp
+    src/render/sky_refresh.cpp
+    src/render/sky_worker.cpp
     src/astro/terrain.cpp
     src/astro/solar_system.cpp
     src/astro/procedural_system.cpp
