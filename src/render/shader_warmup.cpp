@@ -13,6 +13,7 @@
 #include "base/fnv1a.h"
 #include "base/log.h"
 #include "base/result.h"
+#include "base/running_threads.h"
 #include "platform/read_prefix.h"
 #include "platform/thread_priority.h"
 #include "render/backends.h"
@@ -205,47 +206,28 @@ void work(ShaderWarmup::State& state) {
   }
 }
 
-// The warm-up workers of the process, counted so that its end can tell
-// whether one is still inside the driver. Never destroyed: workers let go by
-// a released warm-up report here while the process ends.
-struct Workers {
-  std::mutex mutex;                 // guards `running`; every thread
-  std::condition_variable changed;  // a worker has ended
-  unsigned running = 0;
-};
-
-Workers& workers() {
-  static Workers* const w = new Workers;
+// The warm-up workers of the process. Never destroyed: workers let go by a
+// released warm-up report here while the process ends.
+RunningThreads& workers() {
+  static RunningThreads* const w = new RunningThreads;
   return *w;
-}
-
-void worker_ended() {
-  Workers& w = workers();
-  {
-    const std::lock_guard lock(w.mutex);
-    --w.running;
-  }
-  w.changed.notify_all();
 }
 
 // Starts one detached worker; false when the system refuses the thread.
 bool start_worker(const std::shared_ptr<ShaderWarmup::State>& state) {
-  {
-    const std::lock_guard lock(workers().mutex);
-    ++workers().running;
-  }
+  workers().started();
   try {
     std::thread thread([held = state]() mutable {
       work(*held);
       held.reset();  // the last holder releases the setup (and its cache) before the count drops
-      worker_ended();
+      workers().ended();
     });
     pthread_setname_np(thread.native_handle(), "shader warm-up");
     thread.detach();
     return true;
   } catch (const std::system_error& e) {
     log::info(LOG_TARGET, "A shader warm-up thread could not be started: {}", e.what());
-    worker_ended();
+    workers().ended();
     return false;
   }
 }
@@ -329,10 +311,6 @@ void ShaderWarmup::wait_except(std::span<const PipelineId> later) const {
   });
 }
 
-bool warmup_workers_ended(std::chrono::milliseconds wait) {
-  Workers& w = workers();
-  std::unique_lock lock(w.mutex);
-  return w.changed.wait_for(lock, wait, [&w] { return w.running == 0; });
-}
+bool warmup_workers_ended(std::chrono::milliseconds wait) { return workers().all_ended(wait); }
 
 }  // namespace orvessa::render

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "base/running_threads.h"
 #include "platform/thread_priority.h"
 #include "render/backends.h"
 #include "render/gpu/adapter.h"
@@ -30,32 +31,11 @@ namespace {
 
 constexpr const char* LOG_TARGET = "orvessa::render";
 
-// The sky workers of the process, counted so that its end can tell whether
-// one is still inside the driver. Never destroyed: a released worker reports
+// The sky workers of the process. Never destroyed: a released worker reports
 // here while the process ends.
-struct Running {
-  std::mutex mutex;                 // guards `count`; every thread
-  std::condition_variable changed;  // a worker has ended
-  unsigned count = 0;
-};
-
-Running& running() {
-  static Running* const r = new Running;
+RunningThreads& running() {
+  static RunningThreads* const r = new RunningThreads;
   return *r;
-}
-
-void count_started() {
-  const std::lock_guard lock(running().mutex);
-  ++running().count;
-}
-
-void count_ended() {
-  Running& r = running();
-  {
-    const std::lock_guard lock(r.mutex);
-    --r.count;
-  }
-  r.changed.notify_all();
 }
 
 // A device lost while the worker draws only ends the worker: the frames
@@ -325,7 +305,7 @@ std::unique_ptr<SkyWorker> SkyWorker::start(SkyWorkerSetup setup) {
   auto [job_sender, job_receiver] = make_channel<SkyJob>();
   auto [row_sender, row_receiver] = make_channel<SkyRows>();
   auto state = std::make_shared<State>();
-  count_started();
+  running().started();
   try {
     std::thread thread([setup = std::move(setup), jobs = std::move(job_receiver), out = std::move(row_sender),
                         state]() mutable {
@@ -345,13 +325,13 @@ std::unique_ptr<SkyWorker> SkyWorker::start(SkyWorkerSetup setup) {
         state->ended = true;
       }
       state->changed.notify_all();
-      count_ended();
+      running().ended();
     });
     pthread_setname_np(thread.native_handle(), "sky worker");
     thread.detach();
   } catch (const std::system_error& e) {
     log::info(LOG_TARGET, "The sky worker thread could not be started: {}", e.what());
-    count_ended();
+    running().ended();
     return nullptr;
   }
   return std::unique_ptr<SkyWorker>(new SkyWorker(std::move(job_sender), std::move(row_receiver), std::move(state)));
@@ -375,10 +355,6 @@ void SkyWorker::stop() {
   rows_.reset();
 }
 
-bool sky_workers_ended(std::chrono::milliseconds wait) {
-  Running& r = running();
-  std::unique_lock lock(r.mutex);
-  return r.changed.wait_for(lock, wait, [&r] { return r.count == 0; });
-}
+bool sky_workers_ended(std::chrono::milliseconds wait) { return running().all_ended(wait); }
 
 }  // namespace orvessa::render
