@@ -39,7 +39,7 @@ peer's first picture).
   scripts/peer_compare.py [--rounds 3] [--size 1600x900] [--warm]
                           [--cpus 0-5] [--burner] [--settle-limit 1200]
                           [--peer stellarium] [--program build/src/orvessa]
-                          [--out runs.json] [--only orvessa|peer]
+                          [--out runs.json] [--only orvessa|peer] [--logs DIR]
 
 The side-by-side measurement, from the project's root after
 `scripts/build.sh program` (a cold and a warm series; each round of a cold
@@ -316,6 +316,13 @@ def longest_gap(times, start):
     return round(1000.0 * max(b - a for a, b in zip(later, later[1:])), 0)
 
 
+def long_gaps(times, start, over_ms=250.0):
+    """Every gap over `over_ms` from `start` on, as [seconds since launch at its start, ms]."""
+    later = [t for t in times if t >= start]
+    return [[round(a, 2), round(1000.0 * (b - a), 0)] for a, b in zip(later, later[1:])
+            if 1000.0 * (b - a) > over_ms]
+
+
 def loadavg():
     with open("/proc/loadavg") as f:
         return " ".join(f.read().split()[:3])
@@ -420,6 +427,7 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S):
                                                          len([t for t in frames if turn_start <= t < now]))
                 if first_picture is not None:
                     result["longest_gap_ms"] = longest_gap(frames, first_picture)
+                    result["long_gaps"] = long_gaps(frames, first_picture)
                 break
             time.sleep(0.002)
         if turning is not None:
@@ -452,6 +460,7 @@ def main():
     ap.add_argument("--only", choices=("orvessa", "peer"), help="measure this program alone")
     ap.add_argument("--cpus", help="run both programs on these CPUs (a taskset list, e.g. 0-5)")
     ap.add_argument("--burner", action="store_true", help="a CPU burner on every CPU during each timed run")
+    ap.add_argument("--logs", help="keep each run's log in this folder")
     ap.add_argument("--settle-limit", type=float, default=SETTLE_LIMIT_S,
                     help="seconds after which Orvessa's settled figures are taken with its sky incomplete")
     args = ap.parse_args()
@@ -493,6 +502,10 @@ def main():
                         os.killpg(burner.pid, signal.SIGTERM)
                         burner.wait()
                 r["round"] = round_no + 1
+                if args.logs:
+                    os.makedirs(args.logs, exist_ok=True)
+                    shutil.copy(os.path.join(home, label + ".log"),
+                                os.path.join(args.logs, "r%d-%s.log" % (round_no + 1, label)))
                 if args.cpus:
                     r["cpus"] = args.cpus
                 if args.burner:

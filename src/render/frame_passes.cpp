@@ -1,5 +1,6 @@
 #include "render/frame_passes.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "render/gpu/objects.h"
@@ -68,10 +69,16 @@ std::optional<CubeBand> encode_cube_refresh(Renderer& r, const CommandEncoder& e
 }
 
 void encode_scene(const Renderer& r, const CommandEncoder& encoder, const RenderFrame& frame,
-                  std::span<const uint32_t> map_index) {
+                  std::span<const uint32_t> map_index, std::optional<SceneRows> rows) {
   const Procs& p = procs();
-  RenderPassEncoder pass = begin_pass(encoder, "scene", r.post.hdr_view.get(), &OPAQUE_BLACK);
+  const bool clear = !rows || rows->first == 0;
+  RenderPassEncoder pass = begin_pass(encoder, "scene", r.post.hdr_view.get(), clear ? &OPAQUE_BLACK : nullptr);
   const WGPURenderPassEncoder raw = pass.get();
+  if (rows) {
+    const uint32_t first = std::min(rows->first, r.post.hdr_height);
+    p.render_pass_encoder_set_scissor_rect(raw, 0, first, r.post.hdr_width,
+                                           std::min(rows->count, r.post.hdr_height - first));
+  }
 
   if (r.pipelines.sky && r.sky_bind_group) {
     p.render_pass_encoder_set_pipeline(raw, r.pipelines.sky.get());

@@ -38,10 +38,17 @@ struct CubeBand {
 // the pacing's budget.
 std::optional<CubeBand> encode_cube_refresh(Renderer& r, const gpu::CommandEncoder& encoder);
 
+// Rows of "hdr" that a scene pass draws, the others left as they are.
+struct SceneRows {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
 // The "scene" pass into "hdr": sky, deep sky, stars, orbit lines, bodies
-// (each when its pipeline and its data exist).
+// (each when its pipeline and its data exist); with `rows`, only those rows
+// (a band starting at row 0 clears the rest of "hdr" too).
 void encode_scene(const Renderer& r, const gpu::CommandEncoder& encoder, const RenderFrame& frame,
-                  std::span<const uint32_t> map_index);
+                  std::span<const uint32_t> map_index, std::optional<SceneRows> rows = std::nullopt);
 
 // Six "bloom down" passes, then five "bloom up" passes.
 void encode_bloom(const Renderer& r, const gpu::CommandEncoder& encoder);

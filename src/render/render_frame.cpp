@@ -18,6 +18,7 @@
 #include "render/sky_setup.h"
 #include "render/star_cull.h"
 #include "render/still_picture.h"
+#include "render/whole_steps.h"
 
 namespace orvessa::render {
 
@@ -143,6 +144,29 @@ SceneDraw choose_scene_draw(Renderer& r, const RenderFrame& frame) {
   return r.still_scene.next(frame.still, r.keeps_still_pictures, scene_key(r, frame));
 }
 
+// What the frame draws of a still view that keeps its picture: one step of
+// a whole picture drawn over several frames, while the kept picture shows
+// (`draw` becomes Kept); when a screenshot wants the scene's targets whole,
+// all of it now (`draw` becomes Whole).
+WholeStep choose_whole_step(Renderer& r, const RenderFrame& frame, SceneDraw& draw) {
+  if (!r.keeps_still_pictures) return {};
+  if (draw == SceneDraw::Moving) {
+    r.whole_steps.reset();
+    r.picture_shown = false;
+    return {};
+  }
+  if (prepare_still_picture(r)) r.picture_shown = false;
+  if (frame.screenshot && (draw == SceneDraw::Whole || r.whole_steps.busy())) {
+    r.whole_steps.reset();
+    draw = SceneDraw::Whole;
+    return {};
+  }
+  const WholeStep step =
+      r.whole_steps.next(draw, r.picture_shown, r.surface_config.height, whole_step_rows(r.surface_config.width, r.whole_step_pixels));
+  if (step.kind != WholeStep::Kind::None) draw = SceneDraw::Kept;
+  return step;
+}
+
 }  // namespace
 
 std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
@@ -160,28 +184,45 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   }
   if (frame.stars) all_stars.assign(frame.stars->begin(), frame.stars->end());
   upload_lit_stars(*this, frame.globals, frame.stars.has_value());
-  const SceneDraw draw = choose_scene_draw(*this, frame);
-  apply_settings(*this, frame.settings(), draw == SceneDraw::Moving ? scene_scale : 1.0f);
+  SceneDraw draw = choose_scene_draw(*this, frame);
+  const WholeStep step = choose_whole_step(*this, frame, draw);
+  using Step = WholeStep::Kind;
+  const bool moving_size = draw == SceneDraw::Moving || step.kind == Step::Bridge;
+  apply_settings(*this, frame.settings(), moving_size ? scene_scale : 1.0f);
   time = frame.time;
   take_sky_camera(*this, frame);
 
   SurfaceFrame image = output.acquire();
+  // A frame that draws nothing may have been the one to draw the kept
+  // picture: the next still frame starts it again.
+  const auto skipped = [this] {
+    still_scene.forget_picture();
+    whole_steps.reset();
+    picture_shown = false;
+    return std::nullopt;
+  };
   switch (acquire_action(image.status)) {
     case AcquireAction::Draw: break;
-    case AcquireAction::Reconfigure: configure_surface(); return std::nullopt;
+    case AcquireAction::Reconfigure: configure_surface(); return skipped();
     case AcquireAction::Skip:
       log::warn(LOG_TARGET, "surface error: {}", surface_error_name(image.status));
-      return std::nullopt;
+      return skipped();
   }
   if (!image.texture) {
     log::warn(LOG_TARGET, "surface error: {}", "Other");
-    return std::nullopt;
+    return skipped();
   }
   const TextureView view = create_view(image.texture);
 
   // The hidden star by its place among the uploaded ones.
   Globals globals = frame.globals;
   globals.cam_stars[3] = lit_index_of(lit_star_indices, frame.globals.cam_stars[3]);
+  // The bands of one whole picture share its clock, so that no seam shows
+  // where the shading's noise moved between them.
+  if (step.kind == Step::Rows) {
+    if (step.first_row == 0) whole_clock = globals.params[0];
+    globals.params[0] = whole_clock;
+  }
   // Drawn smaller than planned, the shaders learn the target's own size
   // (see target_scale in the prelude); the planned size stays in xy.
   if (drawn_scale != 1.0f) {
@@ -208,21 +249,31 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
   const uint32_t glyphs = static_cast<uint32_t>(frame.glyphs.size());
   const GraphicsSettings& s = applied_settings;
-  const bool kept = draw == SceneDraw::Kept;
-  const bool into_picture = draw == SceneDraw::Whole && keeps_still_pictures;
-  if (into_picture) prepare_still_picture(*this);
+  // Where pictures are kept, every frame of a still view shows the kept
+  // picture under its HUD, after drawing into it when the frame draws the
+  // scene whole, at the moving size as a stand-in, or the last step of a
+  // whole picture.
+  const bool shows_picture = keeps_still_pictures && draw != SceneDraw::Moving;
+  const bool full_scene = draw != SceneDraw::Kept || step.kind == Step::Bridge;
+  const bool draws_bloom = full_scene || step.kind == Step::Bloom;
+  const bool draws_output = full_scene || step.kind == Step::Output;
   std::optional<CubeBand> band;
-  if (!kept) {
+  if (full_scene || step.kind == Step::Rows) {
     // A GPU draws the band with the frame, before the scene.
     if (!band_pacing.measured && !sky_worker) band = encode_cube_refresh(*this, encoder);
-    encode_scene(*this, encoder, frame, map_index);
-    encode_bloom(*this, encoder);
+    std::optional<SceneRows> rows;
+    if (step.kind == Step::Rows) rows = SceneRows{step.first_row, step.rows};
+    encode_scene(*this, encoder, frame, map_index, rows);
+  }
+  if (draws_bloom) encode_bloom(*this, encoder);
+  if (draws_output) {
     write_record(queue, post.tonemap_step.uniform,
                  output_post_uniform(post.hdr_width, post.hdr_height, frame.bloom, manual_srgb, s.vignette, time,
                                      s.tonemapper));
-    encode_output(*this, encoder, into_picture ? still_picture_view.get() : view.get(), into_picture ? 0 : glyphs);
+    encode_output(*this, encoder, shows_picture ? still_picture_view.get() : view.get(), shows_picture ? 0 : glyphs);
+    if (shows_picture) picture_shown = true;
   }
-  if (kept || into_picture) encode_kept_picture(*this, encoder, image.texture.get(), view.get(), glyphs);
+  if (shows_picture) encode_kept_picture(*this, encoder, image.texture.get(), view.get(), glyphs);
   std::optional<ScreenshotCopy> copy;
   if (frame.screenshot) {
     // Its target is RGBA8 unorm, so this pass always encodes sRGB itself.

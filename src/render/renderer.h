@@ -30,6 +30,7 @@
 #include "render/sky_worker.h"
 #include "render/still_picture.h"
 #include "render/texture_worker.h"
+#include "render/whole_steps.h"
 #include "render/window.h"
 
 namespace orvessa::render {
@@ -168,6 +169,13 @@ struct Renderer {
   gpu::TextureView still_picture_view;
   uint32_t still_picture_width = 0;
   uint32_t still_picture_height = 0;
+  // The kept picture is drawn whole over several frames (whole_steps.h);
+  // meanwhile it holds this still view drawn at the moving size or before
+  // a change (`picture_shown`), else it cannot stand in.
+  WholeSteps whole_steps;
+  uint32_t whole_step_pixels = WHOLE_STEP_PIXELS;
+  bool picture_shown = false;
+  float whole_clock = 0.0f;      // the scene's clock of the picture being drawn, the same in every band
 
   // Frame state (render_frame).
   uint32_t faces_done = 0;       // cube faces finished in the running refresh; 6: complete

@@ -200,6 +200,14 @@ void draw(Renderer& r, RenderFrame frame) {
   ASSERT_FALSE(r.render_frame(frame).has_value());
 }
 
+// Still frames until the kept picture is drawn whole (a few frames: a
+// stand-in, its bands of rows, its bloom, its tone mapping).
+void draw_until_whole(Renderer& r, const RenderFrame& frame) {
+  draw(r, frame);
+  for (int i = 0; i < 64 && r.whole_steps.busy(); ++i) draw(r, frame);
+  ASSERT_FALSE(r.whole_steps.busy()) << "the whole picture never came";
+}
+
 bool same_texel(const gpu::Image& a, const gpu::Image& b, uint32_t x, uint32_t y) {
   return std::equal(a.texel(x, y), a.texel(x, y) + 4, b.texel(x, y));
 }
@@ -233,7 +241,7 @@ TEST(StillPicture, AStillViewsPictureIsKeptUnderEachFramesHud) {
   f.stars.reset();
   f.still = true;
   f.time = 1.25f;
-  draw(r, f);
+  draw_until_whole(r, f);
   EXPECT_EQ(r.post.hdr_width, W) << "a still one whole";
   const gpu::Image first = output_image(r);
 
@@ -256,7 +264,7 @@ TEST(StillPicture, AStillViewsPictureIsKeptUnderEachFramesHud) {
 
   // Another star list: the scene is drawn anew, the second star shows.
   f.stars = more;
-  draw(r, f);
+  draw_until_whole(r, f);
   const gpu::Image redrawn = output_image(r);
   const uint32_t sx = W / 2 + static_cast<uint32_t>(std::lround(0.3 / std::tan(PI / 6.0) * H / 2));
   const uint32_t sy = H / 2 + static_cast<uint32_t>(std::lround(0.1 / std::tan(PI / 6.0) * H / 2));
@@ -268,6 +276,86 @@ TEST(StillPicture, AStillViewsPictureIsKeptUnderEachFramesHud) {
 
   ASSERT_TRUE(r.wait_until_idle().ok());
   EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
+}
+
+// A still view's picture drawn a band of rows per frame is the picture drawn
+// whole in one frame, and until it is done the frames show the stand-in drawn
+// at the moving size; a change while the bands are drawn shows in the end.
+TEST(StillPicture, APictureDrawnInBandsIsThePictureDrawnInOneFrame) {
+  constexpr uint32_t W = 320, H = 200;
+  std::optional<Renderer> banded = half_size_renderer(W, H, true);
+  std::optional<Renderer> at_once = half_size_renderer(W, H, false);
+  ORV_NEED((banded && at_once ? Status{} : fail("no offscreen renderer")), "A GPU renderer");
+  banded->whole_step_pixels = W * 45;  // bands of 45 rows: the last one 20
+
+  RenderFrame f;
+  f.globals = test::camera_globals({0.3, -0.2, -1}, {0, 1, 0}, static_cast<float>(PI / 3.0), W, H);
+  f.tonemapper = 0;
+  f.bloom = 0.3f;  // the bloom of a bright star spreads across the bands
+  f.time = 0.75f;
+  // Stars over the whole height, several on the bands' edges.
+  std::vector<StarIn> stars;
+  for (int i = 0; i < 24; ++i) {
+    const float x = -4.0f + 0.37f * static_cast<float>(i % 7), y = -2.6f + 0.23f * static_cast<float>(i);
+    stars.push_back(StarIn{{x, y, -10, i == 11 ? 4000.0f : 60.0f + 9.0f * static_cast<float>(i)}, {1, 0.9f, 0.7f, 0}});
+  }
+  std::vector<StarIn> more = stars;
+  more.push_back(StarIn{{0.8f, 2.4f, -10, 900.0f}, {0.6f, 0.8f, 1, 0}});  // near the top: in the first band
+  GIn box{};
+  box.rect = {10, 150, 30, 12};
+  box.glyph = {-1, 0, 0, 0};
+  box.color = {0.2f, 1.0f, 0.4f, 1.0f};
+  const std::vector<GIn> hud = {box};
+  f.glyphs = hud;
+
+  f.still = true;
+  f.stars = stars;
+  draw(*at_once, f);
+  const gpu::Image reference = output_image(*at_once);
+  RenderFrame changed = f;
+  changed.globals.params[1] *= 1.01f;  // an exposure 1 % brighter
+  changed.stars = more;
+  draw(*at_once, changed);
+  changed.stars.reset();
+  // Two changes in four frames count as a moving scene: frames until it is still again.
+  for (int i = 0; i < StillScene::CHANGE_WINDOW; ++i) draw(*at_once, changed);
+  EXPECT_EQ(at_once->post.hdr_width, W);
+  const gpu::Image reference_more = output_image(*at_once);
+
+  f.stars = stars;
+  f.still = false;
+  draw(*banded, f);
+  f.still = true;
+  f.stars.reset();
+  draw(*banded, f);
+  EXPECT_EQ(banded->post.hdr_width, W / 2) << "the stand-in at the moving size";
+  const gpu::Image stand_in = output_image(*banded);
+  EXPECT_NE(stand_in.texels, reference.texels);
+  uint32_t frames = 0;
+  for (; frames < 64 && banded->whole_steps.busy(); ++frames) {
+    draw(*banded, f);
+    if (banded->whole_steps.busy()) EXPECT_EQ(output_image(*banded).texels, stand_in.texels) << "frame " << frames;
+  }
+  std::printf("[ bands ] the whole picture after %u frames\n", frames);
+  EXPECT_EQ(frames, 7u) << "five bands, the bloom, the tone mapping";
+  EXPECT_EQ(banded->post.hdr_width, W);
+  const gpu::Image whole = output_image(*banded);
+  EXPECT_EQ(whole.texels, reference.texels) << "the bands together are the picture drawn at once";
+
+  // The exposure changes (a new picture is begun; only bodies show it); four
+  // frames later, as the last band is drawn, a star arrives in the first
+  // band. The picture before stands in until the one begun is done; then
+  // that one shows until a picture with the star is.
+  f.globals.params[1] = changed.globals.params[1];
+  for (int i = 0; i < 7; ++i) {
+    if (i == 4) f.stars = more;
+    draw(*banded, f);
+    f.stars.reset();
+    if (i < 6) EXPECT_EQ(output_image(*banded).texels, whole.texels) << "the picture before stands in: frame " << i;
+  }
+  EXPECT_TRUE(banded->whole_steps.busy());
+  for (frames = 0; frames < 64 && banded->whole_steps.busy(); ++frames) draw(*banded, f);
+  EXPECT_EQ(output_image(*banded).texels, reference_more.texels) << "the star that came while the bands were drawn";
 }
 
 }  // namespace
