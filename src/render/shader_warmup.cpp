@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -137,14 +140,29 @@ Status draw_once(const Instance& instance, const Device& device, const Queue& qu
   return wait_for_queue(instance, queue);
 }
 
-// Draws one pipeline on an instance and device of its own, all released on
-// return, so that the driver has written the compiled code to its cache.
-Status warm_one(const WarmupSetup& setup, PipelineId id) {
+// Draws the pipelines of one job on an instance and device of their own, all
+// released on return, so that the driver has written the compiled code to
+// its cache; one after another, each answered in `drawn` (a pipeline not
+// reached, when the warm-up was released, stays false). The device costs
+// about as much as one short pipeline's compile, so the short ones share one.
+// `log_each` reports each pipeline's time and failure.
+void warm_job(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
+              const std::atomic<bool>& stopping,
+              const std::function<void(PipelineId, const Status&, std::chrono::milliseconds)>& log_each) {
+  auto start = std::chrono::steady_clock::now();
+  const auto report = [&](PipelineId id, const Status& status) {
+    const auto now = std::chrono::steady_clock::now();
+    log_each(id, status, std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
+    start = now;
+  };
+  const auto fail_all = [&](const std::string& why) {
+    for (PipelineId id : job) report(id, fail(why));
+  };
   Result<Instance> instance = create_instance();
-  if (!instance.ok()) return fail(instance.error());
+  if (!instance.ok()) return fail_all(instance.error());
   Result<Adapter> adapter =
       request_adapter(*instance, {.backend = setup.backend, .feature_level = feature_level_for(setup.backend)});
-  if (!adapter.ok()) return fail(adapter.error());
+  if (!adapter.ok()) return fail_all(adapter.error());
   DeviceRequest request;
   request.label = "shader warm-up";
   request.features = setup.features;
@@ -152,32 +170,30 @@ Status warm_one(const WarmupSetup& setup, PipelineId id) {
   request.extensions = setup.cache ? setup.cache->extension() : nullptr;
   request.on_lost = ignore_loss;
   Result<Device> device = request_device(*instance, *adapter, request);
-  if (!device.ok()) return fail(device.error());
+  if (!device.ok()) return fail_all(device.error());
   const Queue queue(procs().device_get_queue(device->get()));
   const StandIns stand_ins(*device);
-  return draw_once(*instance, *device, queue, stand_ins, id, setup);
+  for (size_t i = 0; i < job.size() && !stopping; ++i) {
+    const Status status = draw_once(*instance, *device, queue, stand_ins, job[i], setup);
+    drawn[i] = status.ok();
+    report(job[i], status);
+  }
 }
 
-// Warms one pipeline and logs how it went; whether it was drawn.
-bool warm_and_log(const WarmupSetup& setup, PipelineId id) {
-  const auto start = std::chrono::steady_clock::now();
-  const Status drawn = warm_one(setup, id);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+void log_warmed(PipelineId id, const Status& drawn, std::chrono::milliseconds ms) {
   log::debug(LOG_TARGET, "Shader warm-up of the pipeline \"{}\": {} ms", pipeline_row(id).label, ms.count());
   if (!drawn.ok()) {
     log::info(LOG_TARGET, "The shader warm-up of the pipeline \"{}\" failed: {}", pipeline_row(id).label,
               drawn.error());
   }
-  return drawn.ok();
 }
 
 // A failure of the warm-up, an exception included, only costs the time it
 // was to save; it never ends the program.
-bool warm_caught(const WarmupSetup& setup, PipelineId id) {
+void warm_caught(const ShaderWarmup::State& state, std::span<const PipelineId> job, std::span<bool> drawn) {
   try {
-    return warm_and_log(setup, id);
+    warm_job(state.setup, job, drawn, state.stopping, log_warmed);
   } catch (...) {
-    return false;
   }
 }
 
@@ -193,16 +209,17 @@ void mark_done(ShaderWarmup::State& state, PipelineId id, bool drawn) {
 void work(ShaderWarmup::State& state) {
   while (!state.stopping) {
     const size_t i = state.next++;
-    if (i >= state.order.size()) return;
-    const PipelineId id = state.order[i];
-    bool drawn = false;
-    if (warmed_in_background(id)) {
+    if (i >= state.jobs.size()) return;
+    const std::vector<PipelineId>& job = state.jobs[i];
+    const std::unique_ptr<bool[]> drawn_flags(new bool[job.size()]());
+    const std::span<bool> drawn(drawn_flags.get(), job.size());
+    if (warmed_in_background(job.front())) {
       // Below the frames, with the driver threads its device starts.
-      platform::run_in_background([&] { drawn = warm_caught(state.setup, id); });
+      platform::run_in_background([&] { warm_caught(state, job, drawn); });
     } else {
-      drawn = warm_caught(state.setup, id);
+      warm_caught(state, job, drawn);
     }
-    mark_done(state, id, drawn);
+    for (size_t k = 0; k < job.size(); ++k) mark_done(state, job[k], drawn[k]);
   }
 }
 
@@ -236,8 +253,12 @@ bool start_worker(const std::shared_ptr<ShaderWarmup::State>& state) {
 
 bool warmed_in_background(PipelineId id) { return id == PipelineId::Galaxy || id == PipelineId::DeepSky; }
 
+bool long_compile(PipelineId id) {
+  return id == PipelineId::Bodies || id == PipelineId::Galaxy || id == PipelineId::DeepSky;
+}
+
 std::vector<PipelineId> warmup_order(unsigned workers) {
-  const std::vector<PipelineId> long_ones = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky};
+  const std::vector<PipelineId> long_ones = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky};  // long_compile
   const std::vector<PipelineId> short_ones = {PipelineId::Tonemap,   PipelineId::Hud,     PipelineId::Stars,
                                               PipelineId::Sky,       PipelineId::BloomDown, PipelineId::BloomUp,
                                               PipelineId::Orbits,    PipelineId::TonemapScreenshot};
@@ -250,6 +271,19 @@ std::vector<PipelineId> warmup_order(unsigned workers) {
     order.insert(order.end(), long_ones.begin(), long_ones.end());
   }
   return order;
+}
+
+std::vector<std::vector<PipelineId>> warmup_jobs(unsigned workers) {
+  std::vector<std::vector<PipelineId>> jobs;
+  for (PipelineId id : warmup_order(workers)) {
+    const bool shares = workers < 4 && !jobs.empty() && !long_compile(jobs.back().front()) && !long_compile(id);
+    if (shares) {
+      jobs.back().push_back(id);
+    } else {
+      jobs.push_back({id});
+    }
+  }
+  return jobs;
 }
 
 WGPUTextureFormat target_format(PipelineId id, const WarmupSetup& setup) {
@@ -279,12 +313,13 @@ bool warm_marker_holds(const platform::Path& marker, std::string_view driver_cac
 ShaderWarmup::ShaderWarmup(WarmupSetup setup, unsigned count) : state_(std::make_shared<State>()) {
   count = std::clamp(count, 1u, PIPELINE_COUNT);
   state_->setup = std::move(setup);
-  state_->order = warmup_order(count);
+  state_->jobs = warmup_jobs(count);
   unsigned started = 0;
   while (started < count && start_worker(state_)) ++started;
   if (started == 0) {
     // Nobody will draw them: the frames must not wait for them.
-    for (PipelineId id : state_->order) mark_done(*state_, id, false);
+    for (const std::vector<PipelineId>& job : state_->jobs)
+      for (PipelineId id : job) mark_done(*state_, id, false);
   }
 }
 

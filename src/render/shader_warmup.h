@@ -59,6 +59,15 @@ struct WarmupSetup {
 // start-up view's Earth waits for) first among them.
 std::vector<PipelineId> warmup_order(unsigned workers);
 
+// The bodies, the galaxy and the deep sky: seconds each on the software driver.
+bool long_compile(PipelineId id);
+
+// warmup_order cut into the jobs a worker takes, each drawn on a device of
+// its own: with fewer than four workers the short ones share one job (a
+// device costs about as much as one of their compiles), else every pipeline
+// is a job of its own.
+std::vector<std::vector<PipelineId>> warmup_jobs(unsigned workers);
+
 // Whether a pipeline is warmed below the frames' priority
 // (platform/thread_priority.h): those of the galaxy and the deep sky, which
 // join the picture later. The first frame's and the bodies' are warmed at
@@ -86,9 +95,9 @@ bool warm_marker_holds(const platform::Path& marker, std::string_view driver_cac
 
 class ShaderWarmup {
  public:
-  // Starts `workers` threads (at least one), each taking the pipelines of
-  // warmup_order one at a time and drawing each on an instance and device
-  // of its own, released before the pipeline counts as done. A thread the
+  // Starts `workers` threads (at least one), each taking the jobs of
+  // warmup_jobs one at a time and drawing each job on an instance and device
+  // of its own, released before its pipelines count as done. A thread the
   // system refuses is done without; with none at all every pipeline counts
   // as done and failed at once.
   ShaderWarmup(WarmupSetup setup, unsigned workers);
@@ -109,8 +118,8 @@ class ShaderWarmup {
   // Shared by the owner and the workers, which hold it until they end.
   struct State {
     WarmupSetup setup;
-    std::vector<PipelineId> order;
-    std::atomic<size_t> next{0};  // the next entry of `order` to take; the workers
+    std::vector<std::vector<PipelineId>> jobs;
+    std::atomic<size_t> next{0};  // the next entry of `jobs` to take; the workers
     std::array<std::atomic<bool>, PIPELINE_COUNT> done{};  // set by the workers, under `mutex`
     std::atomic<unsigned> failed{0};
     std::atomic<bool> stopping{false};  // set by the owner: take no further pipeline

@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/log.h"
@@ -47,6 +48,21 @@ TEST(ShaderWarmup, TakesEveryPipelineOnceAndTheLongOnesFirstOnlyWithWorkersToSpa
       EXPECT_EQ(order[order.size() - 3], PipelineId::Bodies) << workers << ": Earth waits for it";
     }
   }
+  // A device costs about as much as a short compile: with few workers the
+  // short ones share one, and each long one has a worker of its own.
+  for (unsigned workers : {1u, 2u, 3u, 4u, 7u}) {
+    const std::vector<std::vector<PipelineId>> jobs = warmup_jobs(workers);
+    std::vector<PipelineId> flat;
+    for (const auto& job : jobs) flat.insert(flat.end(), job.begin(), job.end());
+    EXPECT_EQ(flat, warmup_order(workers)) << workers;
+    EXPECT_EQ(jobs.size(), workers < 4 ? 4u : size_t{PIPELINE_COUNT}) << workers;
+    for (const auto& job : jobs)
+      if (job.size() > 1)
+        for (PipelineId id : job) EXPECT_FALSE(long_compile(id)) << workers << ": " << pipeline_row(id).label;
+  }
+  EXPECT_EQ(warmup_jobs(2)[1], std::vector<PipelineId>{PipelineId::Bodies})
+      << "with two workers the second takes the bodies while the first takes the short ones";
+
   // What the picture waits for is warmed at the frames' priority.
   for (PipelineId id : warmup_order(1))
     EXPECT_EQ(warmed_in_background(id), id == PipelineId::Galaxy || id == PipelineId::DeepSky)
@@ -172,19 +188,23 @@ TEST(ShaderWarmup, DrawsEveryPipelineOnDevicesOfItsOwn) {
 }
 
 // Released (the window closed), the warm-up takes no further pipeline: its
-// one worker finishes the one it is drawing and ends.
+// one worker finishes the one it is drawing and ends, in the middle of the
+// short ones' shared job too.
 TEST(ShaderWarmup, AReleasedWarmUpTakesNoFurtherPipeline) {
   Result<WarmupSetup> setup = vulkan_setup();
   ORV_NEED(setup, "A Vulkan adapter");
   const WarmupLog log("warn,orvessa::render=debug", false);
+  size_t at_release = 0;
   {
     ShaderWarmup warmup(*setup, 1);
-    const std::vector<PipelineId> order = warmup_order(1);
-    warmup.wait_except(std::vector<PipelineId>(order.begin() + 1, order.end()));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (log.count("Shader warm-up of the pipeline ") == 0 && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    at_release = log.count("Shader warm-up of the pipeline ");
+    ASSERT_GE(at_release, 1u) << "the first pipeline drawn";
   }
   ASSERT_TRUE(warmup_workers_ended(std::chrono::seconds(60)));
-  // The first, and the second when the worker had taken it already.
-  EXPECT_LE(log.count("Shader warm-up of the pipeline "), 2u);
+  EXPECT_LE(log.count("Shader warm-up of the pipeline "), at_release + 1) << "at most the one it was drawing";
 }
 
 // A refused thread and an exception inside a worker cost the warm-up, never
