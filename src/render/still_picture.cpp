@@ -116,6 +116,12 @@ bool globals_moved(const Globals& a, const Globals& b, float disc_lever) {
 
 }  // namespace
 
+uint32_t scene_pipelines(const Renderer& r) {
+  const Pipelines& p = r.pipelines;
+  return (p.sky ? 1u : 0u) | (p.deep_sky && r.pipeline_warm(PipelineId::DeepSky) ? 2u : 0u) | (p.stars ? 4u : 0u) |
+         (p.orbits ? 8u : 0u) | (p.bodies && r.pipeline_warm(PipelineId::Bodies) ? 16u : 0u);
+}
+
 SceneKey scene_key(const Renderer& r, const RenderFrame& frame) {
   SceneKey k;
   k.globals = frame.globals;
@@ -133,6 +139,7 @@ SceneKey scene_key(const Renderer& r, const RenderFrame& frame) {
   k.sky = r.galaxy_cube ? static_cast<const void*>(r.galaxy_cube->texture.get()) : nullptr;
   for (const auto& [slot, entry] : r.planet_maps) k.maps_loaded += entry.state == MapState::Loaded ? 1 : 0;
   k.map_generation = r.map_generation;
+  k.drawing = scene_pipelines(r);
   return k;
 }
 
@@ -141,7 +148,7 @@ bool scene_differs(const SceneKey& a, const SceneKey& b) {
       a.bloom != b.bloom || a.deep_sky_shown != b.deep_sky_shown || a.surface_width != b.surface_width ||
       a.surface_height != b.surface_height || a.star_uploads != b.star_uploads || a.deep_sky != b.deep_sky ||
       a.deep_sky_count != b.deep_sky_count || a.sky != b.sky ||
-      a.maps_loaded != b.maps_loaded || a.map_generation != b.map_generation)
+      a.maps_loaded != b.maps_loaded || a.map_generation != b.map_generation || a.drawing != b.drawing)
     return true;
   const float pixel = b.globals.params2[1];
   // The scene's clock turns the accretion discs of black holes; elsewhere it

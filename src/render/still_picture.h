@@ -44,7 +44,13 @@ struct SceneKey {
   const void* sky = nullptr;          // the shown galaxy cube
   uint64_t maps_loaded = 0;           // planet maps loaded, and the table's generation
   uint64_t map_generation = 0;
+  uint32_t drawing = 0;               // the scene's pipelines that can draw (scene_pipelines)
 };
+
+// Which of the scene pass's pipelines exist and are warm, one bit each (sky,
+// deep sky, stars, orbits, bodies): one that arrives, the bodies' a second
+// after the first frame on the software driver, changes the picture.
+uint32_t scene_pipelines(const Renderer& renderer);
 
 // The key of the scene `frame` draws on `renderer` as it is now.
 SceneKey scene_key(const Renderer& renderer, const RenderFrame& frame);

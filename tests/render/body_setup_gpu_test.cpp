@@ -31,7 +31,7 @@ double centre_light(const Screenshot& s) {
   return sum / 49.0;
 }
 
-TEST(BodySetup, FramesGoOnWithoutBodiesUntilTheLibraryHasMadeTheirPipeline) {
+void frames_without_bodies_until_the_pipeline_comes(bool keep) {
   constexpr uint32_t W = 160, H = 96;
   ORV_NEED(test::load_gpu_library(), "The GPU library");
   Result<Renderer> made = Renderer::create_offscreen({W, H, gpu::WGPUTextureFormat::RGBA8UnormSrgb});
@@ -44,6 +44,11 @@ TEST(BodySetup, FramesGoOnWithoutBodiesUntilTheLibraryHasMadeTheirPipeline) {
   // As in the program's window on a device that renders on the CPU.
   r.pipelines.bodies = {};
   r.bodies_after_first_frame = true;
+  r.keeps_still_pictures = keep;
+  if (keep) {
+    r.surface_config.usage |= gpu::WGPUTextureUsage_CopyDst;
+    r.configure_surface();
+  }
 
   // A grey planet 23 pixels in radius straight ahead, lit from behind the camera.
   test::SimFixture f;
@@ -66,6 +71,7 @@ TEST(BodySetup, FramesGoOnWithoutBodiesUntilTheLibraryHasMadeTheirPipeline) {
   frame.bodies = f.sim.body_draws;
   frame.tonemapper = 2;
   frame.bloom = 0.0f;
+  frame.still = keep;
 
   const double first = centre_light(test::still_frame(r, frame));
   EXPECT_LT(first, 3.0) << "the first frame, before the pipeline is started, without the planet";
@@ -86,6 +92,15 @@ TEST(BodySetup, FramesGoOnWithoutBodiesUntilTheLibraryHasMadeTheirPipeline) {
   std::printf("[ bodies ] %u frames without them; the planet's centre at %.1f\n", frames_without, light);
   EXPECT_GT(light, 40.0) << "the planet drawn from the frame that took the pipeline";
   EXPECT_GT(centre_light(test::still_frame(r, frame)), 40.0);
+}
+
+// Drawn anew or, in a still view that keeps its picture, kept: either way
+// the frame that takes the pipeline shows the planet.
+TEST(BodySetup, FramesGoOnWithoutBodiesUntilTheLibraryHasMadeTheirPipeline) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "a still view's kept picture" : "drawn anew every frame");
+    frames_without_bodies_until_the_pipeline_comes(keep);
+  }
 }
 
 }  // namespace
