@@ -25,6 +25,9 @@ the two programs alternates from round to round. Measured, per run:
                   the first picture, to the end of the turning window
   rss 30 s        resident memory (MB) 30 s after launch, with the largest
                   mappings of the split (heap, GPU library, drivers)
+  trip            --trip NAME, Orvessa alone: after turning, the search finds
+                  NAME and G flies there; frames a second and the gaps over
+                  250 ms during the TRIP_S seconds that follow
 
 The load average of the machine is printed with every run, and the medians of
 all rounds at the end. Orvessa runs on the driver VK_ICD_FILENAMES names, by
@@ -40,6 +43,7 @@ peer's first picture).
                           [--cpus 0-5] [--burner] [--settle-limit 1200]
                           [--peer stellarium] [--program build/src/orvessa]
                           [--out runs.json] [--only orvessa|peer] [--logs DIR]
+                          [--trip NAME]
 
 The side-by-side measurement, from the project's root after
 `scripts/build.sh program` (a cold and a warm series; each round of a cold
@@ -73,6 +77,7 @@ SETTLE_S = 45.0          # the peer, which has no sky to build
 SETTLE_LIMIT_S = 1200.0  # Orvessa's sky must be complete by then
 IDLE_S = 10.0
 TURN_S = 10.0
+TRIP_S = 90.0            # --trip: how long the trip and the arrival are watched
 
 # ---- X11 through ctypes ------------------------------------------------------------
 
@@ -333,7 +338,7 @@ def fps(times, start, end):
     return len(frames) / (end - start) if end > start else 0.0
 
 
-def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S):
+def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip=None):
     xvfb, display = start_xvfb(size)
     env = {k: v for k, v in os.environ.items()
            if k not in ("APPDATA", "LOCALAPPDATA", "USERPROFILE") and not k.startswith("XDG_")}
@@ -358,6 +363,7 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S):
         rss_done = False
         phase_end = None
         turning = None
+        trip_start = None
         idle_cpu = turn_cpu = None
         while True:
             now = time.monotonic() - t0
@@ -428,6 +434,22 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S):
                 if first_picture is not None:
                     result["longest_gap_ms"] = longest_gap(frames, first_picture)
                     result["long_gaps"] = long_gaps(frames, first_picture)
+                if not trip or program.label != "orvessa" or trip_start is not None:
+                    if trip_start is None:
+                        break
+                else:
+                    # Orvessa alone: search the target, select it and go there.
+                    subprocess.run(["xdotool", "key", "ctrl+f", "sleep", "0.5", "type", "--delay", "60", trip],
+                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    subprocess.run(["xdotool", "sleep", "0.5", "key", "Return", "sleep", "0.5", "key", "g"],
+                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    trip_start = time.monotonic() - t0
+                    turn_start = float("inf")
+            if trip_start is not None and now >= trip_start + TRIP_S:
+                result["trip"] = trip
+                result["trip_fps"] = round(fps(frames, trip_start, now), 2)
+                result["trip_longest_gap_ms"] = longest_gap(frames, trip_start)
+                result["trip_long_gaps"] = long_gaps(frames, trip_start)
                 break
             time.sleep(0.002)
         if turning is not None:
@@ -461,6 +483,7 @@ def main():
     ap.add_argument("--cpus", help="run both programs on these CPUs (a taskset list, e.g. 0-5)")
     ap.add_argument("--burner", action="store_true", help="a CPU burner on every CPU during each timed run")
     ap.add_argument("--logs", help="keep each run's log in this folder")
+    ap.add_argument("--trip", help="Orvessa, after turning: search this name, go there and watch TRIP_S seconds")
     ap.add_argument("--settle-limit", type=float, default=SETTLE_LIMIT_S,
                     help="seconds after which Orvessa's settled figures are taken with its sky incomplete")
     args = ap.parse_args()
@@ -496,7 +519,7 @@ def main():
                                               start_new_session=True)
                     time.sleep(2.0)  # every burner running before the launch
                 try:
-                    r = measure(makers[label](home), args.size, home, args.cpus, args.settle_limit)
+                    r = measure(makers[label](home), args.size, home, args.cpus, args.settle_limit, args.trip)
                 finally:
                     if burner is not None:
                         os.killpg(burner.pid, signal.SIGTERM)
