@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 namespace orvessa::platform {
 
@@ -17,6 +19,15 @@ void advise_huge_pages(void* block, size_t bytes) {
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void release_free_memory() { malloc_trim(0); }
+void release_free_memory() {
+  try {
+    // At the caller's priority: the trim holds each pool's lock while it
+    // walks it, and a thread below the frames' priority holding the lock of
+    // the frame thread's pool would stall it on a busy machine.
+    std::thread([] { malloc_trim(0); }).detach();
+  } catch (const std::system_error&) {
+    // Refused: the freed memory stays with the allocator, which reuses it.
+  }
+}
 
 }  // namespace orvessa::platform
