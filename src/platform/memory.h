@@ -14,11 +14,12 @@ void advise_huge_pages(void* block, size_t bytes);
 inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 
 // Gives the memory that the process has freed but the allocator still holds
-// back to the system, on a thread of its own, and returns at once. Threads that compiled shaders leave hundreds of megabytes
-// free in their allocator's pools, which stay resident otherwise; walking
-// them takes from tens of milliseconds to half a second on a busy machine,
-// which the frame loop must not wait for. Where no thread can be started the
-// memory stays held; nothing is reported.
+// back to the system, on a thread of its own, and returns at once. Threads
+// that compiled shaders leave hundreds of megabytes free in their
+// allocator's pools, which stay resident otherwise; walking them takes from
+// tens of milliseconds to half a second on a busy machine, which the frame
+// loop must not wait for. Where no thread can be started the memory stays
+// held; nothing is reported.
 void release_free_memory();
 
 }  // namespace orvessa::platform

@@ -161,8 +161,8 @@ WholeStep choose_whole_step(Renderer& r, const RenderFrame& frame, SceneDraw& dr
     draw = SceneDraw::Whole;
     return {};
   }
-  const WholeStep step =
-      r.whole_steps.next(draw, r.picture_shown, r.surface_config.height, whole_step_rows(r.surface_config.width, r.whole_step_pixels));
+  const uint32_t rows = whole_step_rows(r.surface_config.width, r.whole_step_pixels);
+  const WholeStep step = r.whole_steps.next(draw, r.picture_shown, r.surface_config.height, rows);
   if (step.kind != WholeStep::Kind::None) draw = SceneDraw::Kept;
   return step;
 }

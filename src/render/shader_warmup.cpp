@@ -3,8 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -140,19 +140,26 @@ Status draw_once(const Instance& instance, const Device& device, const Queue& qu
   return wait_for_queue(instance, queue);
 }
 
+void log_warmed(PipelineId id, const Status& drawn, std::chrono::milliseconds ms) {
+  log::debug(LOG_TARGET, "Shader warm-up of the pipeline \"{}\": {} ms", pipeline_row(id).label, ms.count());
+  if (!drawn.ok()) {
+    log::info(LOG_TARGET, "The shader warm-up of the pipeline \"{}\" failed: {}", pipeline_row(id).label,
+              drawn.error());
+  }
+}
+
 // Draws the pipelines of one job on an instance and device of their own, all
 // released on return, so that the driver has written the compiled code to
 // its cache; one after another, each answered in `drawn` (a pipeline not
 // reached, when the warm-up was released, stays false). The device costs
 // about as much as one short pipeline's compile, so the short ones share one.
-// `log_each` reports each pipeline's time and failure.
+// Each pipeline's time and failure are logged.
 void warm_job(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
-              const std::atomic<bool>& stopping,
-              const std::function<void(PipelineId, const Status&, std::chrono::milliseconds)>& log_each) {
+              const std::atomic<bool>& stopping) {
   auto start = std::chrono::steady_clock::now();
   const auto report = [&](PipelineId id, const Status& status) {
     const auto now = std::chrono::steady_clock::now();
-    log_each(id, status, std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
+    log_warmed(id, status, std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
     start = now;
   };
   const auto fail_all = [&](const std::string& why) {
@@ -180,19 +187,11 @@ void warm_job(const WarmupSetup& setup, std::span<const PipelineId> job, std::sp
   }
 }
 
-void log_warmed(PipelineId id, const Status& drawn, std::chrono::milliseconds ms) {
-  log::debug(LOG_TARGET, "Shader warm-up of the pipeline \"{}\": {} ms", pipeline_row(id).label, ms.count());
-  if (!drawn.ok()) {
-    log::info(LOG_TARGET, "The shader warm-up of the pipeline \"{}\" failed: {}", pipeline_row(id).label,
-              drawn.error());
-  }
-}
-
 // A failure of the warm-up, an exception included, only costs the time it
 // was to save; it never ends the program.
 void warm_caught(const ShaderWarmup::State& state, std::span<const PipelineId> job, std::span<bool> drawn) {
   try {
-    warm_job(state.setup, job, drawn, state.stopping, log_warmed);
+    warm_job(state.setup, job, drawn, state.stopping);
   } catch (...) {
   }
 }
@@ -253,22 +252,30 @@ bool start_worker(const std::shared_ptr<ShaderWarmup::State>& state) {
 
 bool warmed_in_background(PipelineId id) { return id == PipelineId::Galaxy || id == PipelineId::DeepSky; }
 
+namespace {
+
+// The long compiles, the bodies first: the start-up view's Earth waits for them.
+constexpr std::array<PipelineId, 3> LONG_COMPILES = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky};
+// From this many workers on, each long compile has a worker of its own from the start.
+constexpr unsigned SPARE_WORKERS = 4;
+
+}  // namespace
+
 bool long_compile(PipelineId id) {
-  return id == PipelineId::Bodies || id == PipelineId::Galaxy || id == PipelineId::DeepSky;
+  return std::find(LONG_COMPILES.begin(), LONG_COMPILES.end(), id) != LONG_COMPILES.end();
 }
 
 std::vector<PipelineId> warmup_order(unsigned workers) {
-  const std::vector<PipelineId> long_ones = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky};  // long_compile
   const std::vector<PipelineId> short_ones = {PipelineId::Tonemap,   PipelineId::Hud,     PipelineId::Stars,
                                               PipelineId::Sky,       PipelineId::BloomDown, PipelineId::BloomUp,
                                               PipelineId::Orbits,    PipelineId::TonemapScreenshot};
   std::vector<PipelineId> order;
-  if (workers >= 4) {
-    order = long_ones;
+  if (workers >= SPARE_WORKERS) {
+    order.assign(LONG_COMPILES.begin(), LONG_COMPILES.end());
     order.insert(order.end(), short_ones.begin(), short_ones.end());
   } else {
     order = short_ones;
-    order.insert(order.end(), long_ones.begin(), long_ones.end());
+    order.insert(order.end(), LONG_COMPILES.begin(), LONG_COMPILES.end());
   }
   return order;
 }
@@ -276,7 +283,7 @@ std::vector<PipelineId> warmup_order(unsigned workers) {
 std::vector<std::vector<PipelineId>> warmup_jobs(unsigned workers) {
   std::vector<std::vector<PipelineId>> jobs;
   for (PipelineId id : warmup_order(workers)) {
-    const bool shares = workers < 4 && !jobs.empty() && !long_compile(jobs.back().front()) && !long_compile(id);
+    const bool shares = workers < SPARE_WORKERS && !jobs.empty() && !long_compile(jobs.back().front()) && !long_compile(id);
     if (shares) {
       jobs.back().push_back(id);
     } else {
