@@ -258,7 +258,7 @@ def home_env(home):
 
 def orvessa(path, home):
     env = home_env(home)
-    env["ORVESSA_LOG"] = "warn,orvessa=info"
+    env["ORVESSA_LOG"] = os.environ.get("ORVESSA_LOG", "warn,orvessa=info")
     if not os.environ.get("VK_ICD_FILENAMES"):
         env["VK_ICD_FILENAMES"] = os.path.join(ROOT, ".cache", "lavapipe", "lvp_icd.json")
     folder = os.path.join(home, ".config", "Orvessa")

@@ -91,4 +91,11 @@ void place_window(SDL_Window* window, const SDL_Rect& rect) {
   XFlush(x->display);
 }
 
+void paint_background_black(SDL_Window* window) {
+  const std::optional<X11Window> x = x11_window(window);
+  if (!x) return;
+  XSetWindowBackground(x->display, x->window, BlackPixel(x->display, DefaultScreen(x->display)));
+  XFlush(x->display);
+}
+
 }  // namespace orvessa::app

@@ -45,4 +45,10 @@ bool window_manager_runs(SDL_Window* window);
 // Moves and sizes the window on the screen itself, as a window manager would.
 void place_window(SDL_Window* window, const SDL_Rect& rect);
 
+// Has the X server paint what of the window is shown before a frame covers
+// it black. A window has no background of its own otherwise, and shows
+// whatever was on the screen there (the desktop, other windows) until its
+// first frame, and where it grows until the next.
+void paint_background_black(SDL_Window* window);
+
 }  // namespace orvessa::app

@@ -165,6 +165,11 @@ Clock::duration frame_sleep(uint32_t fps_limit, Instant frame_start, Instant now
   return spent < budget ? budget - spent : Clock::duration::zero();
 }
 
+uint32_t frame_limit(uint32_t setting, bool resting) {
+  if (!resting) return setting;
+  return setting == 0 ? RESTING_FPS : std::min(setting, RESTING_FPS);
+}
+
 platform::Path screenshot_file(double unix_seconds) {
   const uint64_t whole = unix_seconds > 0.0 ? static_cast<uint64_t>(unix_seconds) : 0;
   return platform::join_path(platform::screenshot_dir(), fmt::format("orvessa-{}.png", whole));
@@ -251,7 +256,8 @@ void handle_redraw(App& app, Shell& shell) {
     else platform::relaunch();
   }
 
-  const Clock::duration pause = frame_sleep(sim.settings.fps_limit, frame_start, app.services.now());
+  const uint32_t limit = frame_limit(sim.settings.fps_limit, renderer.rests_for_warmup());
+  const Clock::duration pause = frame_sleep(limit, frame_start, app.services.now());
   if (pause > Clock::duration::zero()) {
     if (app.services.sleep) app.services.sleep(pause);
     else std::this_thread::sleep_for(pause);

@@ -113,6 +113,7 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
                                      static_cast<int>(a.width), static_cast<int>(a.height), flags);
   if (!raw) return fail(sdl_error());
   std::shared_ptr<SDL_Window> window(raw, SDL_DestroyWindow);
+  paint_background_black(raw);
   SDL_SetWindowMinimumSize(raw, static_cast<int>(a.min_width), static_cast<int>(a.min_height));
   // One icon serves the window and the task bar on X11.
   if (SDL_Surface* icon = icon_surface(a)) {

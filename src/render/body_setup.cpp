@@ -7,7 +7,7 @@ namespace orvessa::render {
 namespace {
 
 void start_in(Renderer& r, PipelineBatch& batch) {
-  r.modules.body = compile_module(r.instance, r.device, "body");
+  if (!r.modules.body) r.modules.body = compile_module(r.instance, r.device, "body");
   batch.start(r.instance, r.device, r.pipeline_layouts.body, r.modules.body, pipeline_row(PipelineId::Bodies),
               r.surface_config.format, r.pipelines.bodies);
 }

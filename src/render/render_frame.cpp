@@ -2,6 +2,7 @@
 // acquire the image, upload uniforms and lists, encode every pass into one
 // command buffer, submit, present, and read the screenshot back when asked.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 
@@ -161,9 +162,19 @@ WholeStep choose_whole_step(Renderer& r, const RenderFrame& frame, SceneDraw& dr
     draw = SceneDraw::Whole;
     return {};
   }
-  const uint32_t rows = whole_step_rows(r.surface_config.width, r.whole_step_pixels);
+  // What the scene could not draw before (a pipeline that has just come:
+  // Earth, the deep sky) shows at once at the moving size, not only once the
+  // bands of the whole picture are done.
+  const uint32_t drawing = scene_pipelines(r);
+  if (draw == SceneDraw::Whole && drawing != r.shown_drawing) r.picture_shown = false;
+  const uint32_t pixels = r.paces_draws ? r.draw_pace.band_pixels(r.whole_step_pixels) : r.whole_step_pixels;
+  const uint32_t rows = whole_step_rows(r.surface_config.width, pixels);
   const WholeStep step = r.whole_steps.next(draw, r.picture_shown, r.surface_config.height, rows);
-  if (step.kind != WholeStep::Kind::None) draw = SceneDraw::Kept;
+  using Kind = WholeStep::Kind;
+  if (step.kind == Kind::Bridge) r.shown_drawing = drawing;
+  if (step.kind == Kind::Rows && step.first_row == 0) r.whole_drawing = drawing;
+  if (step.kind == Kind::Output) r.shown_drawing = r.whole_drawing;
+  if (step.kind != Kind::None) draw = SceneDraw::Kept;
   return step;
 }
 
@@ -171,15 +182,16 @@ WholeStep choose_whole_step(Renderer& r, const RenderFrame& frame, SceneDraw& dr
 
 std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const Procs& p = procs();
+  const auto started = frame_clock();
   // Started on the second frame, once the window is shown; during a warm-up
-  // not before the third (a window shows a picture only from the frame after
-  // the one that showed it) nor before the warm-up has compiled them. The
-  // GPU library's workers create the pipeline while the frames go on
-  // without bodies: on a device that renders on the CPU that takes most of
-  // a second.
+  // on the third (a window shows a picture only from the frame after the one
+  // that showed it). The GPU library's workers create the pipeline while the
+  // frames go on without bodies: on a device that renders on the CPU that
+  // takes most of a second. The driver compiles its code at its first draw,
+  // which waits for the warm-up to have put that code in the driver's cache
+  // (pipeline_warm), so creating it need not.
   if (bodies_after_first_frame && !pipelines.bodies) {
-    if (!bodies_started && frames_presented >= (warmup ? 2u : 1u) && pipeline_warm(PipelineId::Bodies))
-      start_body_objects(*this);
+    if (!bodies_started && frames_presented >= (warmup ? 2u : 1u)) start_body_objects(*this);
     if (bodies_started) take_body_pipeline(*this);
   }
   if (frame.stars) all_stars.assign(frame.stars->begin(), frame.stars->end());
@@ -188,7 +200,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const WholeStep step = choose_whole_step(*this, frame, draw);
   using Step = WholeStep::Kind;
   const bool moving_size = draw == SceneDraw::Moving || step.kind == Step::Bridge;
-  apply_settings(*this, frame.settings(), moving_size ? scene_scale : 1.0f);
+  showed_kept_picture = draw == SceneDraw::Kept && step.kind == Step::None;
+  apply_settings(*this, frame.settings(), moving_size ? moving_scale() : 1.0f);
   time = frame.time;
   take_sky_camera(*this, frame);
 
@@ -287,6 +300,12 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const WGPUCommandBuffer raw = commands.get();
   p.queue_submit(queue.get(), 1, &raw);
   output.present();
+  if (paces_draws) {
+    // The software driver draws in the submission and the presentation.
+    const double ms = std::chrono::duration<double, std::milli>(frame_clock() - started).count();
+    if (draw == SceneDraw::Moving) draw_pace.moving_frame(ms, scene_scale);
+    if (step.kind == Step::Rows) draw_pace.band_frame(ms, whole_step_pixels);
+  }
   // From the next frame on, the passes sample the finished cube.
   if (band && band->finished) finish_sky_refresh(*this);
 

@@ -26,6 +26,7 @@
 #include "render/hud_setup.h"
 #include "render/planet_maps.h"
 #include "render/shader_warmup.h"
+#include "render/still_picture.h"
 #include "render/sky_setup.h"
 
 namespace orvessa::render {
@@ -279,6 +280,7 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   r.keeps_still_pictures = warm_shaders && info->type == WGPUAdapterType::CPU &&
                            (choices.usages & WGPUTextureUsage_CopyDst) != 0;
   if (r.keeps_still_pictures) r.surface_config.usage |= WGPUTextureUsage_CopyDst;
+  r.paces_draws = r.keeps_still_pictures;
   r.surface_config.width = std::max(1u, width);
   r.surface_config.height = std::max(1u, height);
   r.surface_config.presentMode = WGPUPresentMode::Fifo;
@@ -295,6 +297,11 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
 
   r.pipeline_batch = PipelineBatch(synchronous, r.blob_cache.get());
   create_objects(r, width, height);
+  // Made now, while the set-up waits for the warm-up, not in the first
+  // frames, where each held the window for a tenth of a second on a busy
+  // machine: the kept picture at the window's size and the bodies' module.
+  if (r.keeps_still_pictures) prepare_still_picture(r);
+  if (r.bodies_after_first_frame) r.modules.body = compile_module(r.instance, r.device, "body");
   // The first frame waits only for the short compiles.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);
   return r;
@@ -321,8 +328,11 @@ void Renderer::finish_warmup() {
   log::info(LOG_TARGET, "Shader warm-up finished");
   if (!drawn || warm_marker.empty()) return;
   // What the driver's cache is now that the warm-up has filled it (on a
-  // first start it may not have existed before).
-  if (const std::error_code failed = platform::write_file_atomic(warm_marker, platform::gpu_driver_cache_identity())) {
+  // first start it may not have existed before). Not flushed to disk, which
+  // held the frame for a tenth of a second: a marker cut short by a crash
+  // does not say what it must, so the next start only warms up again.
+  if (const std::error_code failed =
+          platform::write_file_replacing(warm_marker, platform::gpu_driver_cache_identity())) {
     log::info(LOG_TARGET, "The shader warm-up's marker could not be written: {}", failed.message());
   }
 }

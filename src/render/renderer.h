@@ -7,6 +7,7 @@
 // orbits, galaxy cube, deep sky), hud_setup.h (bodies, HUD text) and
 // planet_maps.h (data-pack planet maps).
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "base/channel.h"
 #include "base/result.h"
+#include "render/draw_pace.h"
 #include "render/font_atlas.h"
 #include "render/frame.h"
 #include "render/galaxy_cube.h"
@@ -95,7 +97,14 @@ struct Renderer {
   std::vector<gpu::WGPUPresentMode> present_modes;
   bool manual_srgb = false;      // the surface format is not sRGB: the output pass encodes itself
   float scene_scale = 1.0f;      // factor on the render-scale setting while the view moves (scene_scale_for, post.h)
-  float drawn_scale = 1.0f;      // the factor of the present targets: 1 while the view is still, else scene_scale
+  float drawn_scale = 1.0f;      // the factor of the present targets: 1 while the view is still, else moving_scale()
+  // In the program's window on a device that renders on the CPU, a moving
+  // view is drawn smaller and a whole picture's bands narrower while such
+  // frames are slow (draw_pace.h).
+  bool paces_draws = false;
+  DrawPace draw_pace;
+  // What times the frames for the pace.
+  std::chrono::steady_clock::time_point (*frame_clock)() = &std::chrono::steady_clock::now;
   bool bc_textures = false;      // the device samples BC1, BC4 and BC5 textures
   uint32_t max_texture_size = 0; // min(adapter's largest 2-D texture, 16384)
 
@@ -176,6 +185,12 @@ struct Renderer {
   uint32_t whole_step_pixels = WHOLE_STEP_PIXELS;
   bool picture_shown = false;
   float whole_clock = 0.0f;      // the scene's clock of the picture being drawn, the same in every band
+  // The scene's pipelines that could draw (scene_pipelines) in the kept
+  // picture, and in the whole one being drawn.
+  uint32_t shown_drawing = 0;
+  uint32_t whole_drawing = 0;
+  // The last frame only showed the kept picture again, under its HUD.
+  bool showed_kept_picture = false;
 
   // Frame state (render_frame).
   uint32_t faces_done = 0;       // cube faces finished in the running refresh; 6: complete
@@ -246,6 +261,13 @@ struct Renderer {
   // Whether the frame may draw with the pipeline: always, except while the
   // warm-up has not yet compiled it.
   bool pipeline_warm(PipelineId id) const { return !warmup || warmup->done(id); }
+  // The part of the planned size a moving view is drawn at now.
+  float moving_scale() const { return paces_draws ? draw_pace.moving_scale(scene_scale) : scene_scale; }
+  // Whether the frames may come slower for now: the last one only showed
+  // the kept picture again while the warm-up still compiles the bodies'
+  // pipeline, which the picture waits for. On a device that renders on the
+  // CPU every frame takes CPU time from that compile.
+  bool rests_for_warmup() const { return showed_kept_picture && !pipeline_warm(PipelineId::Bodies); }
   // Once the warm-up is over: its workers are gone and, when it drew every
   // pipeline, the marker that spares the next start a warm-up is written.
   void finish_warmup();

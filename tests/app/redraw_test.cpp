@@ -141,6 +141,16 @@ TEST(Redraw, FrameRatePause) {
   EXPECT_EQ(frame_sleep(0, start, start + 10ms), Clock::duration::zero());
   EXPECT_EQ(frame_sleep(30, start, start + 40ms), Clock::duration::zero());
   EXPECT_NEAR(std::chrono::duration<double>(frame_sleep(50, start, start - 5ms)).count(), 0.02, 1e-9);
+
+  // Resting for the shader warm-up: at most RESTING_FPS, a lower setting kept.
+  const struct {
+    uint32_t setting;
+    bool resting;
+    uint32_t limit;
+  } limits[] = {{0, false, 0}, {144, false, 144}, {0, true, RESTING_FPS}, {144, true, RESTING_FPS},
+                {20, true, 20}};
+  for (const auto& c : limits)
+    EXPECT_EQ(frame_limit(c.setting, c.resting), c.limit) << c.setting << (c.resting ? " resting" : "");
 }
 
 // Frames until the worker's future is ready.

@@ -323,5 +323,44 @@ TEST(SdlShellLoop, TheKeyTextWatchKeepsNothingOfKeysSdlTyped) {
   EXPECT_EQ(t.shell->key_texts_kept(), 0u) << "of 260 presses";
 }
 
+// A window shown before anything is drawn into it is black, not whatever was
+// on the screen there (here the root window, painted grey for the while).
+TEST(SdlShellLoop, AWindowIsBlackUntilItsFirstFrame) {
+  ORV_NEED(test::x_display(), "An X server");
+  XServer x;
+  ASSERT_TRUE(x.display);
+  Display* d = x.display.get();
+  const Window root = DefaultRootWindow(d);
+  struct RootPainted {
+    Display* d;
+    Window root;
+    ~RootPainted() {
+      XSetWindowBackground(d, root, BlackPixel(d, DefaultScreen(d)));
+      XClearWindow(d, root);
+      XSync(d, 0);
+    }
+  } restore{d, root};
+  XSetWindowBackground(d, root, 0x808080);
+  XClearWindow(d, root);
+  XSync(d, 0);
+  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
+  ASSERT_TRUE(shell.ok()) << shell.error();
+  WindowAttributes attributes;
+  attributes.title = "black";
+  attributes.width = 96;
+  attributes.height = 64;
+  Result<render::WindowHandle> made = (*shell)->create_window(attributes);
+  ASSERT_TRUE(made.ok()) << made.error();
+  (*shell)->show_window();
+  XSync(x.display.get(), 0);
+  XImage* image = XGetImage(x.display.get(), made->xlib.window, 0, 0, 96, 64, AllPlanes, ZPixmap);
+  ASSERT_TRUE(image);
+  unsigned long lit = 0;
+  for (int py = 0; py < 64; ++py)
+    for (int px = 0; px < 96; ++px) lit += (image->f.get_pixel(image, px, py) & 0xffffff) != 0 ? 1 : 0;
+  image->f.destroy_image(image);
+  EXPECT_EQ(lit, 0u) << "of 6,144 pixels";
+}
+
 }  // namespace
 }  // namespace orvessa::app

@@ -21,6 +21,7 @@ namespace {
 constexpr double AU = 1.495978707e11;
 constexpr double PI = 3.14159265358979;
 
+// The mean of the red, green and blue sums over the 7 x 7 pixels at the middle.
 double centre_light(const Screenshot& s) {
   double sum = 0.0;
   for (uint32_t y = s.height / 2 - 3; y <= s.height / 2 + 3; ++y)
@@ -28,6 +29,12 @@ double centre_light(const Screenshot& s) {
       const auto c = test::rgb_at(s, x, y);
       sum += c[0] + c[1] + c[2];
     }
+  return sum / 49.0;
+}
+double centre_light(const gpu::Image& s) {
+  double sum = 0.0;
+  for (uint32_t y = s.height / 2 - 3; y <= s.height / 2 + 3; ++y)
+    for (uint32_t x = s.width / 2 - 3; x <= s.width / 2 + 3; ++x) sum += s.texel(x, y)[0] + s.texel(x, y)[1] + s.texel(x, y)[2];
   return sum / 49.0;
 }
 
@@ -73,8 +80,18 @@ void frames_without_bodies_until_the_pipeline_comes(bool keep) {
   frame.bloom = 0.0f;
   frame.still = keep;
 
-  const double first = centre_light(test::still_frame(r, frame));
-  EXPECT_LT(first, 3.0) << "the first frame, before the pipeline is started, without the planet";
+  // A frame as the program draws it: where the still view's picture is
+  // kept, the frame's own image (a kept picture or one band of a whole one),
+  // whose dither lights black by a few levels; else drawn whole.
+  const auto shown = [&] {
+    if (!keep) return centre_light(test::still_frame(r, frame));
+    RenderFrame next = frame;
+    test::take_applied_settings(r, next);
+    EXPECT_FALSE(r.render_frame(next).has_value());
+    return centre_light(test::output_image(r));
+  };
+  const double first = shown();
+  EXPECT_LT(first, 10.0) << "the first frame, before the pipeline is started, without the planet";
   EXPECT_FALSE(r.pipelines.bodies);
 
   // The pipeline comes while frames are drawn; each frame without it shows no planet.
@@ -82,20 +99,21 @@ void frames_without_bodies_until_the_pipeline_comes(bool keep) {
   uint32_t frames_without = 0;
   double light = 0.0;
   while (std::chrono::steady_clock::now() < give_up) {
-    light = centre_light(test::still_frame(r, frame));
+    light = shown();
     if (r.pipelines.bodies) break;
-    EXPECT_LT(light, 3.0) << "a frame without the bodies' pipeline";
+    EXPECT_LT(light, 10.0) << "a frame without the bodies' pipeline";
     ++frames_without;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(r.pipelines.bodies) << "the bodies' pipeline never came";
   std::printf("[ bodies ] %u frames without them; the planet's centre at %.1f\n", frames_without, light);
   EXPECT_GT(light, 40.0) << "the planet drawn from the frame that took the pipeline";
-  EXPECT_GT(centre_light(test::still_frame(r, frame)), 40.0);
+  EXPECT_GT(shown(), 40.0);
 }
 
 // Drawn anew or, in a still view that keeps its picture, kept: either way
-// the frame that takes the pipeline shows the planet.
+// the frame that takes the pipeline shows the planet, the latter without
+// waiting for the bands of a whole picture.
 TEST(BodySetup, FramesGoOnWithoutBodiesUntilTheLibraryHasMadeTheirPipeline) {
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "a still view's kept picture" : "drawn anew every frame");

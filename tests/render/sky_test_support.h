@@ -222,16 +222,21 @@ class SharedRenderer : public ::testing::Test {
   }
 };
 
-// Draws `frame` and reads the image back, leaving the galaxy cube and its
-// refresh as they were: the frame takes the renderer's applied settings, no
-// band is drawn and no row of a sky worker taken; the cube is only sampled.
-inline render::Screenshot still_frame(render::Renderer& r, render::RenderFrame frame) {
+// Gives `frame` the renderer's applied settings, so that drawing it changes none.
+inline void take_applied_settings(const render::Renderer& r, render::RenderFrame& frame) {
   const render::GraphicsSettings& s = r.applied_settings;
   frame.render_scale = s.render_scale;
   frame.cube_res = s.cube_res;
   frame.galaxy_steps = s.galaxy_steps;
   frame.vsync = s.vsync;
   frame.distant_galaxies = s.distant_galaxies;
+}
+
+// Draws `frame` and reads the image back, leaving the galaxy cube and its
+// refresh as they were: the frame takes the renderer's applied settings, no
+// band is drawn and no row of a sky worker taken; the cube is only sampled.
+inline render::Screenshot still_frame(render::Renderer& r, render::RenderFrame frame) {
+  take_applied_settings(r, frame);
   frame.deep_sky_shown = r.deep_sky_shown;
   frame.sky_restart = false;
   frame.sky_moved = false;
@@ -246,6 +251,14 @@ inline render::Screenshot still_frame(render::Renderer& r, render::RenderFrame f
   r.face_rows_done = rows;
   EXPECT_TRUE(shot.has_value()) << "the frame was not drawn";
   return shot ? std::move(*shot) : render::Screenshot{};
+}
+
+// An offscreen renderer's image of its last frame, read back.
+inline render::gpu::Image output_image(const render::Renderer& r) {
+  Result<render::gpu::Image> image =
+      render::gpu::read_texture(r.instance, r.device, r.queue, r.output.offscreen_texture().get());
+  EXPECT_TRUE(image.ok()) << (image.ok() ? "" : image.error());
+  return image.ok() ? std::move(*image) : render::gpu::Image{};
 }
 
 inline std::array<uint8_t, 3> rgb_at(const render::Screenshot& s, uint32_t x, uint32_t y) {

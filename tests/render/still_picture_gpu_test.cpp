@@ -5,13 +5,16 @@
 // changes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "render/gpu/readback.h"
 #include "render/renderer.h"
+#include "render/shader_warmup.h"
 #include "render/sky_setup.h"
 #include "render/sky_test_support.h"
 #include "sim/scene_assembly.h"
@@ -184,19 +187,10 @@ TEST(StillPicture, AStillSceneDrawnWholeLooksLikeTheMovingOneAtHalfSize) {
   EXPECT_NEAR(moving_mean / still_mean, 1.0, 0.02);
 }
 
-// The frame's image, read back.
-gpu::Image output_image(const Renderer& r) {
-  Result<gpu::Image> image = gpu::read_texture(r.instance, r.device, r.queue, r.output.offscreen_texture().get());
-  EXPECT_TRUE(image.ok()) << (image.ok() ? "" : image.error());
-  return image.ok() ? std::move(*image) : gpu::Image{};
-}
+using test::output_image;
 
 void draw(Renderer& r, RenderFrame frame) {
-  const GraphicsSettings& s = r.applied_settings;
-  frame.render_scale = s.render_scale;
-  frame.cube_res = s.cube_res;
-  frame.galaxy_steps = s.galaxy_steps;
-  frame.distant_galaxies = s.distant_galaxies;
+  test::take_applied_settings(r, frame);
   ASSERT_FALSE(r.render_frame(frame).has_value());
 }
 
@@ -356,6 +350,109 @@ TEST(StillPicture, APictureDrawnInBandsIsThePictureDrawnInOneFrame) {
   EXPECT_TRUE(banded->whole_steps.busy());
   for (frames = 0; frames < 64 && banded->whole_steps.busy(); ++frames) draw(*banded, f);
   EXPECT_EQ(output_image(*banded).texels, reference_more.texels) << "the star that came while the bands were drawn";
+}
+
+// While the warm-up still compiles the bodies' pipeline, a frame that only
+// showed the kept picture again lets the frames slow down; one that drew
+// (a moving view, the stand-in, a band, the bloom, the tone mapping) does
+// not, nor any frame once the warm-up is over.
+TEST(StillPicture, FramesRestForTheWarmUpOnlyWhileTheyShowTheKeptPicture) {
+  constexpr uint32_t W = 160, H = 96;
+  std::optional<Renderer> made = half_size_renderer(W, H, true);
+  ORV_NEED((made ? Status{} : fail("no offscreen renderer")), "A GPU renderer");
+  Renderer& r = *made;
+  r.whole_step_pixels = W * 40;
+  r.warmup = std::make_unique<ShaderWarmup>(WarmupSetup{}, 1);  // one worker: the bodies come last, seconds later
+
+  RenderFrame f;
+  f.globals = test::camera_globals({0, 0, -1}, {0, 1, 0}, static_cast<float>(PI / 3.0), W, H);
+  f.tonemapper = 2;
+  f.stars = std::vector<StarIn>{StarIn{{-3, 1, -10, 40.0f}, {1, 0.8f, 0.6f, 0}}};
+  f.still = false;
+  draw(r, f);
+  EXPECT_FALSE(r.rests_for_warmup()) << "a moving view";
+  f.stars.reset();
+  f.still = true;
+  uint32_t drawing = 0;
+  do {
+    draw(r, f);
+    EXPECT_FALSE(r.rests_for_warmup()) << "frame " << drawing << " of the whole picture";
+  } while (r.whole_steps.busy() && ++drawing < 64);
+  draw(r, f);
+  ASSERT_FALSE(r.pipeline_warm(PipelineId::Bodies)) << "the warm-up has already compiled the bodies";
+  EXPECT_TRUE(r.rests_for_warmup()) << "the kept picture again";
+  f.still = false;
+  draw(r, f);
+  EXPECT_FALSE(r.rests_for_warmup()) << "moving again";
+
+  r.warmup.reset();
+  f.still = true;
+  for (int i = 0; i < 12; ++i) draw(r, f);
+  EXPECT_FALSE(r.whole_steps.busy());
+  EXPECT_FALSE(r.rests_for_warmup()) << "the kept picture once the warm-up is over";
+}
+
+// A clock that moves on by `step` each time it is read: each frame paced by
+// it takes twice that.
+std::chrono::milliseconds clock_step{0};
+std::chrono::steady_clock::time_point stepping_clock() {
+  static std::chrono::steady_clock::time_point now{};
+  now += clock_step;
+  return now;
+}
+
+// Where the frames are paced, slow moving frames are drawn smaller and slow
+// bands narrower, and the whole picture drawn so is the one drawn at once.
+TEST(StillPicture, SlowFramesDrawLess) {
+  constexpr uint32_t W = 320, H = 200;
+  std::optional<Renderer> paced = half_size_renderer(W, H, true);
+  std::optional<Renderer> at_once = half_size_renderer(W, H, false);
+  ORV_NEED((paced && at_once ? Status{} : fail("no offscreen renderer")), "A GPU renderer");
+  Renderer& r = *paced;
+  r.paces_draws = true;
+  r.frame_clock = &stepping_clock;
+  r.whole_step_pixels = FEWEST_BAND_PIXELS * 4;  // 205 rows: the whole picture in one band
+
+  RenderFrame f;
+  f.globals = test::camera_globals({0.3, -0.2, -1}, {0, 1, 0}, static_cast<float>(PI / 3.0), W, H);
+  f.tonemapper = 0;
+  f.bloom = 0.3f;
+  std::vector<StarIn> stars;
+  for (int i = 0; i < 12; ++i)
+    stars.push_back(StarIn{{-3.0f + 0.5f * static_cast<float>(i), -2.4f + 0.4f * static_cast<float>(i), -10, 300.0f},
+                           {1, 0.9f, 0.7f, 0}});
+
+  // Frames of 400 ms: two moving ones, then the next is drawn smaller.
+  clock_step = std::chrono::milliseconds(200);
+  f.stars = stars;
+  f.still = false;
+  draw(r, f);
+  f.stars.reset();
+  draw(r, f);
+  EXPECT_EQ(r.post.hdr_width, W / 2);
+  draw(r, f);
+  EXPECT_EQ(r.post.hdr_width, 113u) << "a moving view at 0.354 of the planned width";
+  // A still one: its one band is slow, so the next picture's bands hold half the pixels.
+  f.still = true;
+  for (int i = 0; i < 64 && (i == 0 || r.whole_steps.busy()); ++i) draw(r, f);
+  EXPECT_EQ(r.draw_pace.band_pixels(r.whole_step_pixels), FEWEST_BAND_PIXELS * 2);
+
+  // One more slow band: the fewest pixels, 52 rows. Frames of 100 ms keep that.
+  r.draw_pace.band_frame(400.0, r.whole_step_pixels);
+  clock_step = std::chrono::milliseconds(50);
+  std::vector<StarIn> more = stars;
+  more.push_back(StarIn{{0.8f, 2.4f, -10, 900.0f}, {0.6f, 0.8f, 1, 0}});
+  f.stars = more;
+  draw(r, f);  // a changed scene: drawn again in bands, the picture before standing in
+  f.stars.reset();
+  uint32_t frames = 1;
+  for (; frames < 64 && r.whole_steps.busy(); ++frames) draw(r, f);
+  EXPECT_EQ(frames, 6u) << "four bands of 52 rows, the bloom, the tone mapping";
+
+  f.stars = more;
+  draw(*at_once, f);
+  EXPECT_EQ(output_image(r).texels, output_image(*at_once).texels)
+      << "the narrower bands together are the picture drawn at once";
 }
 
 }  // namespace

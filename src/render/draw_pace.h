@@ -1,0 +1,48 @@
+#pragma once
+// How much of the scene one frame draws in a window whose frames are drawn
+// on the CPU, from how long such frames have taken.
+//
+// A moving view is drawn at half size there, and a still view's whole
+// picture a band of rows per frame. Where that is still too much for one
+// frame (a black hole's bent light filling the view, or a machine whose
+// every core is busy with other programs) the window would stand still for
+// a quarter of a second or more each frame. So a moving view is drawn
+// smaller, down to a quarter of the planned size, and the bands narrower,
+// each step halving the pixels, until the frames are quick again; then the
+// steps are taken back one at a time.
+#include <cstdint>
+
+namespace orvessa::render {
+
+// Frames slower than this draw less: two moving frames in a row, or one band.
+inline constexpr double SLOW_FRAME_MS = 150.0;
+// Frames quicker than this draw more again: four moving frames in a row, or
+// one band. A step halves a frame's time or doubles it, so a frame just
+// under SLOW_FRAME_MS does not step back up and down again.
+inline constexpr double QUICK_FRAME_MS = 50.0;
+// A moving view is drawn at no less than this part of the planned size.
+inline constexpr float SMALLEST_MOVING_SCALE = 0.25f;
+// A band has at least this many pixels.
+inline constexpr uint32_t FEWEST_BAND_PIXELS = 16 * 1024;
+
+class DrawPace {
+ public:
+  // A moving view's frame took `ms` at moving_scale(`usual`).
+  void moving_frame(double ms, float usual);
+  // A band of band_pixels(`usual`) pixels took `ms`.
+  void band_frame(double ms, uint32_t usual);
+
+  // The part of the planned size a moving view is drawn at, `usual` while
+  // the frames are quick (half the pixels for each step down).
+  float moving_scale(float usual) const;
+  // The pixels of a band of a whole picture, `usual` while the bands are quick.
+  uint32_t band_pixels(uint32_t usual) const;
+
+ private:
+  uint32_t moving_steps_ = 0;  // steps down from the usual size
+  uint32_t slow_moving_ = 0;   // moving frames in a row over SLOW_FRAME_MS
+  uint32_t quick_moving_ = 0;  // and under QUICK_FRAME_MS
+  uint32_t band_steps_ = 0;
+};
+
+}  // namespace orvessa::render

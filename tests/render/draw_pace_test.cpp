@@ -1,0 +1,75 @@
+// A moving view drawn smaller and a whole picture's bands narrower while such
+// frames are slow, and back again once they are quick.
+#include "render/draw_pace.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orvessa::render {
+namespace {
+
+// Moving frames of these times, each drawn at the scale the pace then gave;
+// the scales the pace gives after each.
+std::vector<float> moving_scales(DrawPace& pace, const std::vector<double>& ms, float usual) {
+  std::vector<float> scales;
+  for (const double t : ms) {
+    pace.moving_frame(t, usual);
+    scales.push_back(pace.moving_scale(usual));
+  }
+  return scales;
+}
+
+TEST(DrawPace, AMovingViewIsDrawnSmallerWhileItsFramesAreSlow) {
+  constexpr float HALF = 0.5f, SMALLER = 0.35355339f, QUARTER = 0.25f;
+  const struct {
+    const char* what;
+    std::vector<double> ms;
+    std::vector<float> scales;
+  } cases[] = {
+      {"one slow frame is not enough", {400, 90, 400, 20}, {HALF, HALF, HALF, HALF}},
+      {"two in a row halve the pixels, two more again, then no further",
+       {200, 160, 400, 400, 500, 500, 500},
+       {HALF, SMALLER, SMALLER, QUARTER, QUARTER, QUARTER, QUARTER}},
+      {"four quick frames in a row take one step back, a frame between them starts the count again",
+       {300, 300, 300, 300, 30, 30, 30, 80, 30, 30, 30, 30, 10, 10, 10, 10, 10},
+       {HALF, SMALLER, SMALLER, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER, SMALLER,
+        SMALLER, SMALLER, SMALLER, HALF, HALF}},
+      {"frames between quick and slow keep the size", {300, 300, 120, 60, 149, 51, 100}, {HALF, SMALLER, SMALLER,
+        SMALLER, SMALLER, SMALLER, SMALLER}},
+  };
+  for (const auto& c : cases) {
+    DrawPace pace;
+    const std::vector<float> got = moving_scales(pace, c.ms, HALF);
+    ASSERT_EQ(got.size(), c.scales.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.scales[i], 1e-5f) << c.what << ": frame " << i;
+  }
+
+  // Already at a quarter: nothing smaller. From the whole size: four steps to a quarter.
+  DrawPace quarter;
+  EXPECT_EQ(moving_scales(quarter, {400, 400, 400, 400}, QUARTER).back(), QUARTER);
+  DrawPace whole;
+  EXPECT_NEAR(moving_scales(whole, std::vector<double>(12, 400.0), 1.0f).back(), QUARTER, 1e-5f);
+  EXPECT_NEAR(whole.moving_scale(HALF), QUARTER, 1e-5f) << "steps the usual size no longer has";
+}
+
+TEST(DrawPace, AWholePicturesBandsAreNarrowerWhileTheyAreSlow) {
+  constexpr uint32_t USUAL = 256 * 1024;
+  DrawPace pace;
+  const struct {
+    double ms;
+    uint32_t pixels;
+  } frames[] = {
+      {100, USUAL},     {151, USUAL / 2}, {400, USUAL / 4}, {120, USUAL / 4},  {400, USUAL / 8},
+      {400, USUAL / 16}, {400, USUAL / 16}, {49, USUAL / 8}, {60, USUAL / 8},  {20, USUAL / 4},
+      {20, USUAL / 2},  {20, USUAL},     {20, USUAL},
+  };
+  for (const auto& f : frames) {
+    pace.band_frame(f.ms, USUAL);
+    EXPECT_EQ(pace.band_pixels(USUAL), f.pixels) << "after a band of " << f.ms << " ms";
+  }
+  static_assert(USUAL / 16 == FEWEST_BAND_PIXELS);
+}
+
+}  // namespace
+}  // namespace orvessa::render
