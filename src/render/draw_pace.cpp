@@ -11,6 +11,7 @@ namespace {
 constexpr float STEP = 0.70710678f;
 constexpr uint32_t SLOW_MOVING_FRAMES = 2;
 constexpr uint32_t QUICK_MOVING_FRAMES = 4;
+constexpr uint32_t JUDGED_AFTER = 2;
 
 // The steps down from `usual` that keep the scale at SMALLEST_MOVING_SCALE
 // or above (none when `usual` is below it already).
@@ -29,15 +30,28 @@ uint32_t most_band_steps(uint32_t usual) {
 }  // namespace
 
 void DrawPace::moving_frame(double ms, float usual) {
+  // The frame right after a step may also make the smaller targets: the one
+  // after it shows what the step gained.
+  if (stepped_from_ms_ > 0.0 && ++since_step_ == JUDGED_AFTER) {
+    if (ms > STEP_GAIN * stepped_from_ms_ && moving_steps_ > 0) {
+      useless_step_ = moving_steps_;
+      --moving_steps_;
+    }
+    stepped_from_ms_ = 0.0;
+  }
   slow_moving_ = ms > SLOW_FRAME_MS ? slow_moving_ + 1 : 0;
   quick_moving_ = ms < QUICK_FRAME_MS ? quick_moving_ + 1 : 0;
   const uint32_t most = most_moving_steps(usual);
-  if (slow_moving_ >= SLOW_MOVING_FRAMES && moving_steps_ < most) {
+  const bool useless = useless_step_ != 0 && moving_steps_ + 1 >= useless_step_;
+  if (slow_moving_ >= SLOW_MOVING_FRAMES && moving_steps_ < most && !useless) {
     ++moving_steps_;
     slow_moving_ = 0;
-  } else if (quick_moving_ >= QUICK_MOVING_FRAMES && moving_steps_ > 0) {
-    --moving_steps_;
+    stepped_from_ms_ = ms;
+    since_step_ = 0;
+  } else if (quick_moving_ >= QUICK_MOVING_FRAMES) {
+    if (moving_steps_ > 0) --moving_steps_;
     quick_moving_ = 0;
+    useless_step_ = 0;
   }
   moving_steps_ = std::min(moving_steps_, most);
 }

@@ -7,9 +7,13 @@
 // frame (a black hole's bent light filling the view, or a machine whose
 // every core is busy with other programs) the window would stand still for
 // a quarter of a second or more each frame. So a moving view is drawn
-// smaller, down to a quarter of the planned size, and the bands narrower,
+// smaller, down to an eighth of the planned size, and the bands narrower,
 // each step halving the pixels, until the frames are quick again; then the
-// steps are taken back one at a time.
+// steps are taken back one at a time. A step that leaves the frames about as
+// slow as before is taken back at once, and not taken again until the frames
+// have been quick: what holds them is not the scene's pixels (near the
+// galaxy's centre it is a million stars), and a smaller picture would only be
+// coarser.
 #include <cstdint>
 
 namespace orvessa::render {
@@ -20,8 +24,11 @@ inline constexpr double SLOW_FRAME_MS = 150.0;
 // one band. A step halves a frame's time or doubles it, so a frame just
 // under SLOW_FRAME_MS does not step back up and down again.
 inline constexpr double QUICK_FRAME_MS = 50.0;
+// A step down that leaves the frames slower than this part of the frame
+// time that called for it gains too little to keep.
+inline constexpr double STEP_GAIN = 0.8;
 // A moving view is drawn at no less than this part of the planned size.
-inline constexpr float SMALLEST_MOVING_SCALE = 0.25f;
+inline constexpr float SMALLEST_MOVING_SCALE = 0.125f;
 // A band has at least this many pixels.
 inline constexpr uint32_t FEWEST_BAND_PIXELS = 16 * 1024;
 
@@ -42,6 +49,9 @@ class DrawPace {
   uint32_t moving_steps_ = 0;  // steps down from the usual size
   uint32_t slow_moving_ = 0;   // moving frames in a row over SLOW_FRAME_MS
   uint32_t quick_moving_ = 0;  // and under QUICK_FRAME_MS
+  double stepped_from_ms_ = 0.0;  // the frame that called for the last step down, until it is judged
+  uint32_t since_step_ = 0;       // moving frames since that step
+  uint32_t useless_step_ = 0;     // a step count that gained too little (0: none)
   uint32_t band_steps_ = 0;
 };
 
