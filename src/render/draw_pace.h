@@ -7,7 +7,7 @@
 // frame (a black hole's bent light filling the view, or a machine whose
 // every core is busy with other programs) the window would stand still for
 // a quarter of a second or more each frame. So a moving view is drawn
-// smaller, down to an eighth of the planned size, and the bands narrower,
+// smaller, down to a quarter of the planned size, and the bands narrower,
 // each step halving the pixels, until the frames are quick again; then the
 // steps are taken back one at a time. A step that leaves the frames about as
 // slow as before is taken back at once, and not taken again until the frames
@@ -28,7 +28,8 @@ inline constexpr double QUICK_FRAME_MS = 50.0;
 // time that called for it gains too little to keep.
 inline constexpr double STEP_GAIN = 0.8;
 // A moving view is drawn at no less than this part of the planned size.
-inline constexpr float SMALLEST_MOVING_SCALE = 0.125f;
+// Below it the picture turns coarse enough to be a fault of its own.
+inline constexpr float SMALLEST_MOVING_SCALE = 0.25f;
 // A band has at least this many pixels.
 inline constexpr uint32_t FEWEST_BAND_PIXELS = 16 * 1024;
 

@@ -21,19 +21,19 @@ std::vector<float> moving_scales(DrawPace& pace, const std::vector<double>& ms, 
 }
 
 TEST(DrawPace, AMovingViewIsDrawnSmallerWhileItsFramesAreSlow) {
-  constexpr float HALF = 0.5f, S1 = 0.35355339f, S2 = 0.25f, S3 = 0.17677670f, EIGHTH = 0.125f;
+  constexpr float HALF = 0.5f, S1 = 0.35355339f, QUARTER = 0.25f;
   const struct {
     const char* what;
     std::vector<double> ms;
     std::vector<float> scales;
   } cases[] = {
       {"one slow frame is not enough", {400, 90, 400, 20}, {HALF, HALF, HALF, HALF}},
-      {"two in a row halve the pixels, down to an eighth of the planned size and no further",
-       {400, 400, 300, 300, 230, 230, 180, 180, 140, 140, 140},
-       {HALF, S1, S1, S2, S2, S3, S3, EIGHTH, EIGHTH, EIGHTH, EIGHTH}},
+      {"two in a row halve the pixels, down to a quarter of the planned size and no further",
+       {400, 400, 300, 300, 230, 230, 230, 230}, {HALF, S1, S1, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER}},
       {"four quick frames in a row take one step back, a frame between them starts the count again",
        {300, 300, 200, 200, 30, 30, 30, 80, 30, 30, 30, 30, 10, 10, 10, 10, 10},
-       {HALF, S1, S1, S2, S2, S2, S2, S2, S2, S2, S2, S1, S1, S1, S1, HALF, HALF}},
+       {HALF, S1, S1, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER, QUARTER, S1, S1, S1, S1, HALF,
+        HALF}},
       {"frames between quick and slow keep the size", {300, 300, 120, 60, 149, 51, 100},
        {HALF, S1, S1, S1, S1, S1, S1}},
       {"a step after which the second frame is not a fifth quicker is taken back, and not taken again",
@@ -41,7 +41,7 @@ TEST(DrawPace, AMovingViewIsDrawnSmallerWhileItsFramesAreSlow) {
       {"until four quick frames", {300, 300, 290, 280, 300, 300, 30, 30, 30, 30, 300, 300},
        {HALF, S1, S1, HALF, HALF, HALF, HALF, HALF, HALF, HALF, HALF, S1}},
       {"a useless second step is taken back alone", {400, 400, 300, 300, 290, 290, 290, 290},
-       {HALF, S1, S1, S2, S2, S1, S1, S1}},
+       {HALF, S1, S1, QUARTER, QUARTER, S1, S1, S1}},
   };
   for (const auto& c : cases) {
     DrawPace pace;
@@ -50,14 +50,12 @@ TEST(DrawPace, AMovingViewIsDrawnSmallerWhileItsFramesAreSlow) {
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.scales[i], 1e-5f) << c.what << ": frame " << i;
   }
 
-  // Already at an eighth: nothing smaller. From the whole size: six steps to an eighth.
-  DrawPace eighth;
-  EXPECT_EQ(moving_scales(eighth, {400, 400, 400, 400}, EIGHTH).back(), EIGHTH);
+  // Already at a quarter: nothing smaller. From the whole size: four steps to a quarter.
+  DrawPace quarter;
+  EXPECT_EQ(moving_scales(quarter, {400, 400, 400, 400}, QUARTER).back(), QUARTER);
   DrawPace whole;
-  EXPECT_NEAR(moving_scales(whole, {1000, 1000, 700, 700, 490, 490, 343, 343, 240, 240, 168, 168}, 1.0f)
-                  .back(),
-              EIGHTH, 1e-5f);
-  EXPECT_NEAR(whole.moving_scale(HALF), EIGHTH, 1e-5f) << "steps the usual size no longer has";
+  EXPECT_NEAR(moving_scales(whole, {1000, 1000, 700, 700, 490, 490, 343, 343, 240, 240}, 1.0f).back(), QUARTER, 1e-5f);
+  EXPECT_NEAR(whole.moving_scale(HALF), QUARTER, 1e-5f) << "steps the usual size no longer has";
 }
 
 TEST(DrawPace, AWholePicturesBandsAreNarrowerWhileTheyAreSlow) {
