@@ -167,8 +167,7 @@ WholeStep choose_whole_step(Renderer& r, const RenderFrame& frame, SceneDraw& dr
   // bands of the whole picture are done.
   const uint32_t drawing = scene_pipelines(r);
   if (draw == SceneDraw::Whole && drawing != r.shown_drawing) r.picture_shown = false;
-  const uint32_t pixels = r.paces_draws ? r.draw_pace.band_pixels(r.whole_step_pixels) : r.whole_step_pixels;
-  const uint32_t rows = whole_step_rows(r.surface_config.width, pixels);
+  const uint32_t rows = whole_step_rows(r.surface_config.width, r.draw_pace.band_pixels(r.whole_step_pixels));
   const WholeStep step = r.whole_steps.next(draw, r.picture_shown, r.surface_config.height, rows);
   using Kind = WholeStep::Kind;
   if (step.kind == Kind::Bridge) r.shown_drawing = drawing;

@@ -261,8 +261,9 @@ struct Renderer {
   // Whether the frame may draw with the pipeline: always, except while the
   // warm-up has not yet compiled it.
   bool pipeline_warm(PipelineId id) const { return !warmup || warmup->done(id); }
-  // The part of the planned size a moving view is drawn at now.
-  float moving_scale() const { return paces_draws ? draw_pace.moving_scale(scene_scale) : scene_scale; }
+  // The part of the planned size a moving view is drawn at now (scene_scale
+  // unless paced frames were slow).
+  float moving_scale() const { return draw_pace.moving_scale(scene_scale); }
   // Whether the frames may come slower for now: the last one only showed
   // the kept picture again while the warm-up still compiles the bodies'
   // pipeline, which the picture waits for. On a device that renders on the

@@ -102,14 +102,6 @@ TEST(DataStatusLine, ThousandsGroups) {
 // A copy that cannot be made (out of memory) breaks the slot: the read
 // gives Idle instead of throwing, and so do later reads; writes are dropped.
 // Run in a child process whose address space is then capped.
-// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ORV_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 TEST(DownloadStatusDeathTest, ACopyThatFailsBreaksTheSlotAndReadsAsIdle) {
 #if defined(ORV_TEST_ADDRESS_SANITIZER)

@@ -21,21 +21,23 @@ namespace {
 constexpr double AU = 1.495978707e11;
 constexpr double PI = 3.14159265358979;
 
-// The mean of the red, green and blue sums over the 7 x 7 pixels at the middle.
-double centre_light(const Screenshot& s) {
+// The mean of the red, green and blue sums over the 7 x 7 pixels at the
+// middle of an image whose pixel (x, y) starts at `pixel(x, y)`.
+template <class Pixel>
+double centre_light(uint32_t width, uint32_t height, Pixel pixel) {
   double sum = 0.0;
-  for (uint32_t y = s.height / 2 - 3; y <= s.height / 2 + 3; ++y)
-    for (uint32_t x = s.width / 2 - 3; x <= s.width / 2 + 3; ++x) {
-      const auto c = test::rgb_at(s, x, y);
+  for (uint32_t y = height / 2 - 3; y <= height / 2 + 3; ++y)
+    for (uint32_t x = width / 2 - 3; x <= width / 2 + 3; ++x) {
+      const uint8_t* c = pixel(x, y);
       sum += c[0] + c[1] + c[2];
     }
   return sum / 49.0;
 }
+double centre_light(const Screenshot& s) {
+  return centre_light(s.width, s.height, [&](uint32_t x, uint32_t y) { return &s.rgb[(size_t{y} * s.width + x) * 3]; });
+}
 double centre_light(const gpu::Image& s) {
-  double sum = 0.0;
-  for (uint32_t y = s.height / 2 - 3; y <= s.height / 2 + 3; ++y)
-    for (uint32_t x = s.width / 2 - 3; x <= s.width / 2 + 3; ++x) sum += s.texel(x, y)[0] + s.texel(x, y)[1] + s.texel(x, y)[2];
-  return sum / 49.0;
+  return centre_light(s.width, s.height, [&](uint32_t x, uint32_t y) { return s.texel(x, y); });
 }
 
 void frames_without_bodies_until_the_pipeline_comes(bool keep) {

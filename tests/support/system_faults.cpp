@@ -114,16 +114,22 @@ WallClockAt::WallClockAt(timespec reading) {
 }
 WallClockAt::~WallClockAt() { g_clock_set.store(false); }
 
+ProcessMemory process_memory() {
+  unsigned long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return {};
+  const int read = std::fscanf(statm, "%lu %lu", &pages, &resident);
+  std::fclose(statm);
+  if (read != 2) return {};
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return {pages * page, resident * page};
+}
+
 ScopedAddressSpaceLimit::ScopedAddressSpaceLimit(size_t headroom) {
-  unsigned long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
   struct rlimit limit {};
   getrlimit(RLIMIT_AS, &limit);
   old_cur_ = limit.rlim_cur;
-  limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + headroom;
+  limit.rlim_cur = process_memory().size + headroom;
   setrlimit(RLIMIT_AS, &limit);
 }
 

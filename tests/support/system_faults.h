@@ -12,6 +12,17 @@
 #include <filesystem>
 #include <limits>
 
+// Defined where the address sanitizer is built in, which keeps freed memory
+// itself and ends the process on a failed allocation instead of throwing.
+// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace orvessa::test {
 
 // Every thread started while this lives is refused with `error` (EAGAIN:
@@ -74,6 +85,14 @@ class FileWriteFaults {
   // Lets the held writes (and all later ones) go on.
   void release();
 };
+
+// The process's address space and resident memory in bytes, from
+// /proc/self/statm; zero where it cannot be read.
+struct ProcessMemory {
+  size_t size = 0;
+  size_t resident = 0;
+};
+ProcessMemory process_memory();
 
 // Caps this process's address space at its present size plus `headroom`, so
 // a larger allocation fails as when memory runs out. For a child process
