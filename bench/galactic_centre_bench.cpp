@@ -5,7 +5,8 @@
 // offscreen on the software Vulkan driver (run with VK_ICD_FILENAMES set)
 // and waited for. The place is 2.7 AU from Sagittarius A* (argument 0) or
 // 76 ly out from the centre (argument 1), looking at the centre, after eight
-// seconds of frames for the eye to adapt.
+// seconds of frames for the eye to adapt. Beside Sagittarius A*, frames
+// whose clock turns the disc, with the backdrop kept or drawn anew.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -112,6 +113,41 @@ void BM_CentreFrame(benchmark::State& st) {
   st.counters["uploaded"] = static_cast<double>(r.star_count);
 }
 BENCHMARK(BM_CentreFrame)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The camera still beside Sagittarius A* while the scene's clock turns its
+// disc, as in the program's window on this driver: every frame is a moving
+// one. With the second argument 1 the backdrop (sky, deep sky, stars) is
+// kept between frames, as there; with 0 it is drawn on every frame.
+void BM_CentreTurningDisc(benchmark::State& st) {
+  const Sim& sim = scene(0);
+  std::optional<Renderer> made = bench::offscreen_renderer(st, WINDOW_WIDTH, WINDOW_HEIGHT);
+  if (!made) return;
+  Renderer& r = *made;
+  r.faces_done = CUBE_FACES;
+  r.keeps_still_pictures = st.range(0) != 0;
+  if (r.keeps_still_pictures) {
+    r.surface_config.usage |= gpu::WGPUTextureUsage_CopyDst;
+    r.configure_surface();
+  }
+  RenderFrame frame;
+  frame.globals = sim.globals;
+  frame.stars = std::span<const StarIn>(sim.star_instances);
+  frame.bodies = sim.body_draws;
+  frame.render_scale = 0.5f;
+  frame.bloom = static_cast<float>(sim.settings.bloom);
+  auto draw = [&] {
+    frame.globals.params[0] += 1.0f / 30.0f;
+    r.render_frame(frame);
+    frame.stars.reset();
+    return r.wait_until_idle();
+  };
+  for (int i = 0; i < 3; ++i)
+    if (Status idle = draw(); !idle.ok()) return st.SkipWithError(idle.error().c_str());
+  for (auto _ : st)
+    if (Status idle = draw(); !idle.ok()) return st.SkipWithError(idle.error().c_str());
+  st.counters["uploaded"] = static_cast<double>(r.star_count);
+}
+BENCHMARK(BM_CentreTurningDisc)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 }  // namespace orvessa

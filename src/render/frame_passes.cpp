@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "render/backdrop.h"
 #include "render/gpu/objects.h"
 #include "render/gpu/readback.h"
 #include "render/planet_maps.h"
@@ -68,18 +69,11 @@ std::optional<CubeBand> encode_cube_refresh(Renderer& r, const CommandEncoder& e
   return CubeBand{band_texel_steps(size, steps, band), r.faces_done >= CUBE_FACES};
 }
 
-void encode_scene(const Renderer& r, const CommandEncoder& encoder, const RenderFrame& frame,
-                  std::span<const uint32_t> map_index, std::optional<SceneRows> rows) {
-  const Procs& p = procs();
-  const bool clear = !rows || rows->first == 0;
-  RenderPassEncoder pass = begin_pass(encoder, "scene", r.post.hdr_view.get(), clear ? &OPAQUE_BLACK : nullptr);
-  const WGPURenderPassEncoder raw = pass.get();
-  if (rows) {
-    const uint32_t first = std::min(rows->first, r.post.hdr_height);
-    p.render_pass_encoder_set_scissor_rect(raw, 0, first, r.post.hdr_width,
-                                           std::min(rows->count, r.post.hdr_height - first));
-  }
+namespace {
 
+// The sky, the deep sky and the stars: the scene's backdrop (backdrop.h).
+void draw_backdrop(const Renderer& r, WGPURenderPassEncoder raw, const RenderFrame& frame) {
+  const Procs& p = procs();
   if (r.pipelines.sky && r.sky_bind_group) {
     p.render_pass_encoder_set_pipeline(raw, r.pipelines.sky.get());
     p.render_pass_encoder_set_bind_group(raw, 0, r.sky_bind_group.get(), 0, nullptr);
@@ -97,6 +91,12 @@ void encode_scene(const Renderer& r, const CommandEncoder& encoder, const Render
     p.render_pass_encoder_set_vertex_buffer(raw, 0, r.stars_buffer.get(), 0, WGPU_WHOLE_SIZE);
     p.render_pass_encoder_draw(raw, 6, r.star_count, 0, 0);
   }
+}
+
+// The orbit lines and the bodies, over the backdrop.
+void draw_foreground(const Renderer& r, WGPURenderPassEncoder raw, const RenderFrame& frame,
+                     std::span<const uint32_t> map_index) {
+  const Procs& p = procs();
   if (r.pipelines.orbits && !frame.lines.empty()) {
     p.render_pass_encoder_set_pipeline(raw, r.pipelines.orbits.get());
     p.render_pass_encoder_set_bind_group(raw, 0, r.globals_bind_group.get(), 0, nullptr);
@@ -113,6 +113,31 @@ void encode_scene(const Renderer& r, const CommandEncoder& encoder, const Render
       p.render_pass_encoder_draw(raw, 6, run.count, 0, run.first);
     }
   }
+}
+
+}  // namespace
+
+void encode_scene(const Renderer& r, const CommandEncoder& encoder, const RenderFrame& frame,
+                  std::span<const uint32_t> map_index, std::optional<SceneRows> rows, BackdropUse backdrop) {
+  if (rows) backdrop = BackdropUse::Draw;
+  if (backdrop == BackdropUse::DrawAndKeep) {
+    RenderPassEncoder pass = begin_pass(encoder, "scene backdrop", r.post.hdr_view.get(), &OPAQUE_BLACK);
+    draw_backdrop(r, pass.get(), frame);
+    end_pass(pass);
+    encode_keep_backdrop(r, encoder);
+  } else if (backdrop == BackdropUse::Copy) {
+    encode_restore_backdrop(r, encoder);
+  }
+  const bool clear = backdrop == BackdropUse::Draw && (!rows || rows->first == 0);
+  RenderPassEncoder pass = begin_pass(encoder, "scene", r.post.hdr_view.get(), clear ? &OPAQUE_BLACK : nullptr);
+  const WGPURenderPassEncoder raw = pass.get();
+  if (rows) {
+    const uint32_t first = std::min(rows->first, r.post.hdr_height);
+    procs().render_pass_encoder_set_scissor_rect(raw, 0, first, r.post.hdr_width,
+                                                 std::min(rows->count, r.post.hdr_height - first));
+  }
+  if (backdrop == BackdropUse::Draw) draw_backdrop(r, raw, frame);
+  draw_foreground(r, raw, frame, map_index);
   end_pass(pass);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "render/backdrop.h"
 #include "render/frame.h"
 #include "render/gpu/handle.h"
 
@@ -46,9 +47,12 @@ struct SceneRows {
 
 // The "scene" pass into "hdr": sky, deep sky, stars, orbit lines, bodies
 // (each when its pipeline and its data exist); with `rows`, only those rows
-// (a band starting at row 0 clears the rest of "hdr" too).
+// (a band starting at row 0 clears the rest of "hdr" too). Drawn whole, the
+// backdrop (sky, deep sky, stars) may instead be drawn in a pass of its own
+// and kept, or the kept one copied in (backdrop.h); a band always draws it.
 void encode_scene(const Renderer& r, const gpu::CommandEncoder& encoder, const RenderFrame& frame,
-                  std::span<const uint32_t> map_index, std::optional<SceneRows> rows = std::nullopt);
+                  std::span<const uint32_t> map_index, std::optional<SceneRows> rows = std::nullopt,
+                  BackdropUse backdrop = BackdropUse::Draw);
 
 // Six "bloom down" passes, then five "bloom up" passes.
 void encode_bloom(const Renderer& r, const gpu::CommandEncoder& encoder);

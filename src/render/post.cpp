@@ -21,10 +21,11 @@ uint32_t scaled_size(uint32_t value, float scale) {
   return static_cast<uint32_t>(product);
 }
 
-Texture create_target(const Device& device, std::string_view label, uint32_t width, uint32_t height) {
+Texture create_target(const Device& device, std::string_view label, uint32_t width, uint32_t height,
+                      WGPUTextureUsage more_usage = WGPUTextureUsage_None) {
   WGPUTextureDescriptor descriptor;
   descriptor.label = to_wgpu(label);
-  descriptor.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
+  descriptor.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding | more_usage;
   descriptor.size = {width, height, 1};
   descriptor.format = HDR_FORMAT;
   return Texture(procs().device_create_texture(device.get(), &descriptor));
@@ -70,7 +71,9 @@ PostTargets create_post_targets(const Device& device, const BindGroupLayout& pos
   PostTargets t;
   t.hdr_width = sizes.hdr_width;
   t.hdr_height = sizes.hdr_height;
-  t.hdr_texture = create_target(device, "hdr", t.hdr_width, t.hdr_height);
+  // A kept backdrop is copied out of "hdr" and back in (backdrop.h).
+  t.hdr_texture = create_target(device, "hdr", t.hdr_width, t.hdr_height,
+                                WGPUTextureUsage_CopySrc | WGPUTextureUsage_CopyDst);
   t.hdr_view = create_view(t.hdr_texture);
   for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
     BloomMip& mip = t.bloom_mips[i];

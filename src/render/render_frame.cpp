@@ -244,6 +244,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   write_record(queue, globals_buffer, globals);
   write_record(queue, dso_uniform, frame.dso);
   replace_instances(*this, frame.deep_sky, "deep sky", deep_sky_buffer, deep_sky_count);
+  if (frame.deep_sky) ++deep_sky_uploads;
   if (frame.deep_sky_shown != deep_sky_shown) {
     deep_sky_shown = frame.deep_sky_shown;
     restart_sky_refresh();
@@ -275,7 +276,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     if (!band_pacing.measured && !sky_worker) band = encode_cube_refresh(*this, encoder);
     std::optional<SceneRows> rows;
     if (step.kind == Step::Rows) rows = SceneRows{step.first_row, step.rows};
-    encode_scene(*this, encoder, frame, map_index, rows);
+    const BackdropUse backdrop = rows ? BackdropUse::Draw : choose_backdrop(*this, globals, frame);
+    encode_scene(*this, encoder, frame, map_index, rows, backdrop);
   }
   if (draws_bloom) encode_bloom(*this, encoder);
   if (draws_output) {

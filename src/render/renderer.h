@@ -17,6 +17,7 @@
 
 #include "base/channel.h"
 #include "base/result.h"
+#include "render/backdrop.h"
 #include "render/draw_pace.h"
 #include "render/font_atlas.h"
 #include "render/frame.h"
@@ -154,6 +155,7 @@ struct Renderer {
   bool cull_stars = true;        // false: every star is uploaded (a test pipeline in the stars' place)
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
   uint32_t deep_sky_count = 0;
+  uint64_t deep_sky_uploads = 0; // deep-sky lists that replaced the buffer so far
 
   // The sky cubes (sky_setup.h, sky_refresh.h): a refresh fills the next
   // cube, which takes the shown one's place once all six faces are whole;
@@ -164,6 +166,7 @@ struct Renderer {
   std::optional<GalaxyCube> next_galaxy_cube;  // the cube being filled; made when a refresh needs it
   std::optional<GalaxyCube> coarse_cube;       // the small cube a worker fills first
   std::optional<DrawnSky> shown_sky;           // what the shown cube holds; none: black
+  uint64_t skies_shown = 0;                    // cubes that took the shown one's place so far
   uint32_t cube_size = INITIAL_CUBE_SIZE;      // edge of the cube the refresh draws (the setting)
   gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
   gpu::BindGroup sky_bind_group;          // "sky bg": needs the cube
@@ -178,6 +181,11 @@ struct Renderer {
   gpu::TextureView still_picture_view;
   uint32_t still_picture_width = 0;
   uint32_t still_picture_height = 0;
+  // The scene's backdrop, kept where pictures are kept (backdrop.h).
+  BackdropChoice backdrop_choice;
+  gpu::Texture backdrop;         // "backdrop": the size and format of "hdr"
+  uint32_t backdrop_width = 0;
+  uint32_t backdrop_height = 0;
   // The kept picture is drawn whole over several frames (whole_steps.h);
   // meanwhile it holds this still view drawn at the moving size or before
   // a change (`picture_shown`), else it cannot stand in.

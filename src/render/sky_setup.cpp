@@ -51,6 +51,7 @@ GalaxyCube& refresh_target(Renderer& r) {
 void show_cube(Renderer& r, GalaxyCube cube) {
   r.galaxy_cube.reset();
   r.galaxy_cube = std::move(cube);
+  ++r.skies_shown;
   r.shown_sky = DrawnSky{r.sky_level, static_cast<double>(r.sky_brightness * r.sky_scale)};
   create_sky_bind_group(r);
   create_body_bind_group(r);

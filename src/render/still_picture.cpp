@@ -200,12 +200,7 @@ bool prepare_still_picture(Renderer& r) {
 
 void encode_kept_picture(const Renderer& r, const CommandEncoder& encoder, WGPUTexture image, WGPUTextureView view,
                          uint32_t glyph_count) {
-  WGPUTexelCopyTextureInfo source;
-  source.texture = r.still_picture.get();
-  WGPUTexelCopyTextureInfo destination;
-  destination.texture = image;
-  const WGPUExtent3D size{r.still_picture_width, r.still_picture_height, 1};
-  procs().command_encoder_copy_texture_to_texture(encoder.get(), &source, &destination, &size);
+  encode_copy_whole(encoder, r.still_picture.get(), image, r.still_picture_width, r.still_picture_height);
   encode_hud(r, encoder, view, glyph_count);
 }
 

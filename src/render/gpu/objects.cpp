@@ -121,4 +121,14 @@ RenderPassEncoder begin_pass(const CommandEncoder& encoder, std::string_view lab
   return RenderPassEncoder(procs().command_encoder_begin_render_pass(encoder.get(), &descriptor));
 }
 
+void encode_copy_whole(const CommandEncoder& encoder, WGPUTexture from, WGPUTexture to, uint32_t width,
+                       uint32_t height) {
+  WGPUTexelCopyTextureInfo source;
+  source.texture = from;
+  WGPUTexelCopyTextureInfo destination;
+  destination.texture = to;
+  const WGPUExtent3D size{width, height, 1};
+  procs().command_encoder_copy_texture_to_texture(encoder.get(), &source, &destination, &size);
+}
+
 }  // namespace orvessa::render::gpu

@@ -76,4 +76,9 @@ TextureView create_view(const Texture& texture, std::string_view label = {});
 RenderPassEncoder begin_pass(const CommandEncoder& encoder, std::string_view label, WGPUTextureView view,
                              const WGPUColor* clear);
 
+// Copies mip level 0 of `from` (width x height texels) to the same place
+// in `to`; the two share a format, `from` may be copied from and `to` into.
+void encode_copy_whole(const CommandEncoder& encoder, WGPUTexture from, WGPUTexture to, uint32_t width,
+                       uint32_t height);
+
 }  // namespace orvessa::render::gpu
