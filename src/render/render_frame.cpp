@@ -193,7 +193,16 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     if (!bodies_started && frames_presented >= (warmup ? 2u : 1u)) start_body_objects(*this);
     if (bodies_started) take_body_pipeline(*this);
   }
-  if (frame.stars) all_stars.assign(frame.stars->begin(), frame.stars->end());
+  if (frame.stars) {
+    // The list grows as the star batches around a new place come in, to a
+    // million stars near the galaxy's centre. Room made for a longer list
+    // is fresh memory, and touching 30 MB of it held a frame for over
+    // 100 ms: made in powers of two, it is made for few of the lists.
+    const size_t count = frame.stars->size();
+    if (count > all_stars.capacity() && count <= UINT32_MAX)
+      all_stars.reserve(grown_capacity(static_cast<uint32_t>(count)));
+    all_stars.assign(frame.stars->begin(), frame.stars->end());
+  }
   upload_lit_stars(*this, frame.globals, frame.stars.has_value());
   SceneDraw draw = choose_scene_draw(*this, frame);
   const WholeStep step = choose_whole_step(*this, frame, draw);
