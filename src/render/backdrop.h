@@ -36,8 +36,8 @@ struct BackdropKey {
   uint64_t skies_shown = 0;
   uint32_t drawing = 0;  // scene_pipelines
 
-  // The same bytes in the GPU records: a value that is not a number, or a
-  // zero of the other sign, counts as a change.
+  // Compared as bytes: the same bytes draw the same backdrop, and a zero of
+  // the other sign counts as a change.
   bool same_as(const BackdropKey& other) const;
 };
 
