@@ -34,7 +34,7 @@ struct Scene {
   RenderFrame frame(bool stars, bool bodies, bool glyphs) {
     RenderFrame f;
     f.globals = sim.globals;
-    if (stars) f.stars = std::span<const StarIn>(sim.star_instances);
+    if (stars) f.stars = std::span<const StarIn>(*sim.star_instances);
     else f.stars = std::span<const StarIn>();
     if (bodies) f.bodies = sim.body_draws;
     f.lines = sim.line_vertices;
@@ -169,10 +169,10 @@ void BM_LitStars(benchmark::State& st) {
   const Sim sim = bench::start_up_sim(WIDTH, HEIGHT, true);
   std::vector<uint32_t> lit;
   for (auto _ : st) {
-    lit_stars(sim.star_instances, sim.globals, lit);
+    lit_stars(*sim.star_instances, sim.globals, lit);
     benchmark::DoNotOptimize(lit.data());
   }
-  st.counters["stars"] = static_cast<double>(sim.star_instances.size());
+  st.counters["stars"] = static_cast<double>(sim.star_instances->size());
   st.counters["lit"] = static_cast<double>(lit.size());
 }
 BENCHMARK(BM_LitStars)->Unit(benchmark::kMicrosecond);

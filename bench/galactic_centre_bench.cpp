@@ -61,17 +61,17 @@ void BM_CentreStarChoice(benchmark::State& st) {
   const Sim& sim = scene(static_cast<int>(st.range(0)));
   std::vector<uint32_t> lit;
   for (auto _ : st) {
-    lit_stars(sim.star_instances, sim.globals, lit);
+    lit_stars(*sim.star_instances, sim.globals, lit);
     benchmark::DoNotOptimize(lit.data());
   }
-  st.counters["stars"] = static_cast<double>(sim.star_instances.size());
+  st.counters["stars"] = static_cast<double>(sim.star_instances->size());
   st.counters["uploaded"] = static_cast<double>(lit.size());
   // The quads' pixels, as the shader sizes them: what the rasterizer fills.
   const Globals& g = sim.globals;
   const double gain = static_cast<double>(g.params[2]) * g.params[3];
   double pixels = 0.0, widest = 0.0;
   for (const uint32_t i : lit) {
-    const StarIn& s = sim.star_instances[i];
+    const StarIn& s = (*sim.star_instances)[i];
     double d2 = 0.0;
     for (int k = 0; k < 3; ++k) d2 += std::pow(static_cast<double>(s.pos_lum[k]) - g.cam_stars[k], 2.0);
     const double b = star_intensity(s.pos_lum[3] / d2) * gain;
@@ -96,7 +96,7 @@ void BM_CentreFrame(benchmark::State& st) {
   r.faces_done = CUBE_FACES;  // sky_bench measures the cube's bands
   RenderFrame first;
   first.globals = sim.globals;
-  first.stars = with_stars ? std::span<const StarIn>(sim.star_instances) : std::span<const StarIn>();
+  first.stars = with_stars ? std::span<const StarIn>(*sim.star_instances) : std::span<const StarIn>();
   first.bodies = sim.body_draws;
   first.render_scale = 0.5f;
   first.bloom = static_cast<float>(sim.settings.bloom);
@@ -109,7 +109,7 @@ void BM_CentreFrame(benchmark::State& st) {
     r.render_frame(again);
     if (Status idle = r.wait_until_idle(); !idle.ok()) return st.SkipWithError(idle.error().c_str());
   }
-  st.counters["stars"] = static_cast<double>(sim.star_instances.size());
+  st.counters["stars"] = static_cast<double>(sim.star_instances->size());
   st.counters["uploaded"] = static_cast<double>(r.star_count);
 }
 BENCHMARK(BM_CentreFrame)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -131,7 +131,7 @@ void BM_CentreTurningDisc(benchmark::State& st) {
   }
   RenderFrame frame;
   frame.globals = sim.globals;
-  frame.stars = std::span<const StarIn>(sim.star_instances);
+  frame.stars = std::span<const StarIn>(*sim.star_instances);
   frame.bodies = sim.body_draws;
   frame.render_scale = 0.5f;
   frame.bloom = static_cast<float>(sim.settings.bloom);

@@ -116,7 +116,10 @@ render::RenderFrame fill_render_frame(Sim& sim, bool screenshot) {
   f.globals = sim.globals;
   // An all-zero uniform has no brightness: no deep-sky sprite shows.
   f.dso = reference_galaxy ? sim.dso_uniform : render::DsoU{};
-  if (std::exchange(sim.stars_changed, false)) f.stars = std::span<const render::StarIn>(sim.star_instances);
+  if (std::exchange(sim.stars_changed, false)) {
+    f.stars = std::span<const render::StarIn>(*sim.star_instances);
+    f.stars_owner = sim.star_instances;
+  }
   if (std::exchange(sim.deep_sky_changed, false))
     f.deep_sky = std::span<const render::Inst>(sim.deep_sky_instances);
   f.bodies = sim.body_draws;

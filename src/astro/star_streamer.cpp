@@ -23,6 +23,7 @@
 #include "data/star_physics.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/give_way.h"
 #include "platform/thread_priority.h"
 #include "platform/usable_cpus.h"
 #include "platform/worker_pool.h"
@@ -339,6 +340,7 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
   std::vector<StarBuffer> buffers(pool ? pool->threads() : 1);
   std::vector<Segment> segments(task_count);
   platform::run_tasks_on(pool, task_count, [&](unsigned worker, size_t t) {
+    platform::frames_give_way().wait_turn();
     StarBuffer& out = buffers[worker];
     const size_t begin = out.size();
     if (t < catalogue_tasks) {
@@ -362,6 +364,7 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
     const auto first = buffers[s.worker].begin() + static_cast<ptrdiff_t>(s.begin);
     batch.stars.insert(batch.stars.end(), first, first + static_cast<ptrdiff_t>(s.count));
   }
+  platform::frames_give_way().wait_turn();
   prepare_star_batch(batch, pool);
   return batch;
 }

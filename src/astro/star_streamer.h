@@ -35,7 +35,8 @@ uint32_t cell_star_count(double lambda, uint64_t& state);
 // seed is 0), and `hosts` the exoplanet catalogue whose host masses and radii
 // its stars take (null for none); the caller decides once per request. The
 // work is spread over `pool` (null: the calling thread alone); the result
-// never depends on it.
+// never depends on it. Between its pieces it waits while the frames need
+// the CPUs (platform/give_way.h): not for the frame thread.
 StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStats& stats,
                            const StarCatalogue* catalogue, platform::WorkerPool* pool = nullptr,
                            const ExoplanetCatalogue* hosts = nullptr);

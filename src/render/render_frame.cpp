@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "base/log.h"
+#include "platform/give_way.h"
 #include "platform/memory.h"
 #include "platform/startup_mark.h"
 #include "render/body_setup.h"
@@ -106,6 +107,23 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
   write_buffer(r.queue, buffer, 0, list);
 }
 
+// The frame's star list becomes the one drawn. The list grows as the star
+// batches around a new place come in, to a million stars near the galaxy's
+// centre: a copy of it touched 30 MB of fresh memory and held the frame for
+// 45-135 ms at a trip's arrival, so a shared list is kept as it is.
+void take_star_list(Renderer& r, std::span<const StarIn> list,
+                    const std::shared_ptr<const std::vector<StarIn>>& owner) {
+  if (owner && owner->data() == list.data() && owner->size() == list.size()) {
+    r.shared_stars = owner;
+    r.copied_stars = {};
+    r.all_stars = *r.shared_stars;
+    return;
+  }
+  r.shared_stars.reset();
+  r.copied_stars.assign(list.begin(), list.end());
+  r.all_stars = r.copied_stars;
+}
+
 // Uploads the stars of the list that can be lit under `g` and reach into its
 // view, when the list, the camera, the view or the gains changed and with
 // them the stars chosen.
@@ -194,14 +212,10 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     if (bodies_started) take_body_pipeline(*this);
   }
   if (frame.stars) {
-    // The list grows as the star batches around a new place come in, to a
-    // million stars near the galaxy's centre. Room made for a longer list
-    // is fresh memory, and touching 30 MB of it held a frame for over
-    // 100 ms: made in powers of two, it is made for few of the lists.
-    const size_t count = frame.stars->size();
-    if (count > all_stars.capacity() && count <= UINT32_MAX)
-      all_stars.reserve(grown_capacity(static_cast<uint32_t>(count)));
-    all_stars.assign(frame.stars->begin(), frame.stars->end());
+    take_star_list(*this, *frame.stars, frame.stars_owner);
+    // A new set of stars to choose from and draw: at a trip's arrival, the
+    // first of the new place, and the slowest frame of the trip.
+    if (paces_draws) platform::frames_give_way().hold_from(platform::GiveWay::Clock::now());
   }
   upload_lit_stars(*this, frame.globals, frame.stars.has_value());
   SceneDraw draw = choose_scene_draw(*this, frame);
@@ -315,6 +329,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     const double ms = std::chrono::duration<double, std::milli>(frame_clock() - started).count();
     if (draw == SceneDraw::Moving) draw_pace.moving_frame(ms, scene_scale);
     if (step.kind == Step::Rows) draw_pace.band_frame(ms, whole_step_pixels);
+    // The sky and star workers hold back while frames are this slow.
+    if (ms > SLOW_FRAME_MS) platform::frames_give_way().hold_from(platform::GiveWay::Clock::now());
   }
   // From the next frame on, the passes sample the finished cube.
   if (band && band->finished) finish_sky_refresh(*this);

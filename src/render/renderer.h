@@ -149,7 +149,9 @@ struct Renderer {
   uint64_t star_uploads = 0;     // star lists written into "stars" so far
   uint32_t stars_capacity = 0;
   uint32_t star_count = 0;       // of them in "stars"
-  std::vector<StarIn> all_stars;              // the frame's star list, as last given
+  std::span<const StarIn> all_stars;          // the frame's star list, as last given
+  std::shared_ptr<const std::vector<StarIn>> shared_stars;  // what holds all_stars, when the frame shared it
+  std::vector<StarIn> copied_stars;           // else a copy of it
   std::vector<uint32_t> lit_star_indices;     // which of them are in "stars"
   std::array<float, 24> star_cull_key{};      // what the indices were chosen for (StarCullKey)
   bool cull_stars = true;        // false: every star is uploaded (a test pipeline in the stars' place)

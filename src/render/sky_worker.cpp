@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "base/running_threads.h"
+#include "platform/give_way.h"
 #include "platform/thread_priority.h"
 #include "render/backends.h"
 #include "render/gpu/adapter.h"
@@ -234,6 +235,7 @@ JobOutcome draw_job(Drawer& drawer, const SkyJob& job, Receiver<SkyJob>& jobs, c
     for (uint32_t face = 0; face < CUBE_FACES && size > 0; ++face) {
       const Face uniform = face_uniform(face, job.drawing, job.faces_started + face + 1);
       for (uint32_t row = 0; row < size;) {
+        platform::frames_give_way().wait_turn();
         Polled<SkyJob> newer = jobs.try_recv_newest();
         if (newer.status == Poll::Value) return {JobEnd::Replaced, std::move(newer.value)};
         if (newer.status == Poll::Closed) return {JobEnd::Stop, std::nullopt};

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "astro/star_meter.h"
+#include "platform/worker_pool.h"
 
 namespace orvessa::render {
 
@@ -20,6 +21,10 @@ double lit_flux_floor(const Globals& g) {
 }
 
 namespace {
+
+// Stars a piece of the choice has at least: a smaller list is chosen on the
+// calling thread alone.
+constexpr size_t CULL_PIECE = size_t{1} << 16;
 
 // The clip rows that place a star on screen, and how far off the view's
 // centre (in clip x and y over clip w) a sprite may sit and still reach in.
@@ -62,14 +67,25 @@ void lit_stars(std::span<const StarIn> stars, const Globals& g, std::vector<uint
   if (!std::isfinite(floor)) return;
   const ViewReach view = view_reach(g);
   const float cx = g.cam_stars[0], cy = g.cam_stars[1], cz = g.cam_stars[2];
-  for (size_t i = 0; i < stars.size(); ++i) {
-    const Vec4f& p = stars[i].pos_lum;
-    const float dx = p[0] - cx, dy = p[1] - cy, dz = p[2] - cz;
-    const double d2 = std::max(static_cast<double>(dx * dx + dy * dy + dz * dz), 1e-12);
-    // flux >= floor, without a division; a luminosity that is not a number is left out.
-    if (!(static_cast<double>(p[3]) >= floor * d2)) continue;
-    if (may_reach_view(view, dx, dy, dz, std::sqrt(d2))) out.push_back(static_cast<uint32_t>(i));
+  // Near the galaxy's centre the list is a million stars, chosen again on
+  // every frame that moves: split over the CPUs, each piece in order.
+  const auto choose = [&](std::vector<uint32_t>& lit, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const Vec4f& p = stars[i].pos_lum;
+      const float dx = p[0] - cx, dy = p[1] - cy, dz = p[2] - cz;
+      const double d2 = std::max(static_cast<double>(dx * dx + dy * dy + dz * dz), 1e-12);
+      // flux >= floor, without a division; a luminosity that is not a number is left out.
+      if (!(static_cast<double>(p[3]) >= floor * d2)) continue;
+      if (may_reach_view(view, dx, dy, dz, std::sqrt(d2))) lit.push_back(static_cast<uint32_t>(i));
+    }
+  };
+  if (stars.size() < 2 * CULL_PIECE) {
+    choose(out, 0, stars.size());
+    return;
   }
+  const std::vector<std::vector<uint32_t>> pieces =
+      platform::parallel_pieces(stars.size(), CULL_PIECE, [] { return std::vector<uint32_t>(); }, choose);
+  for (const std::vector<uint32_t>& piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
 }
 
 float lit_index_of(std::span<const uint32_t> lit, float hidden) {

@@ -182,7 +182,9 @@ struct Sim {
   render::DsoU dso_uniform{};
   std::vector<render::Body> body_draws;  // farthest first
   std::vector<render::LIn> line_vertices;
-  std::vector<render::StarIn> star_instances;     // of resolved_stars, taken with them; handed on when stars_changed
+  // Of resolved_stars, taken with them; handed on when stars_changed, and
+  // shared with the renderer, which draws from the list without a copy.
+  std::shared_ptr<const std::vector<render::StarIn>> star_instances = std::make_shared<const std::vector<render::StarIn>>();
   StarMeter star_meter;                           // of resolved_stars, taken with them: what the exposure meters
   std::vector<render::Inst> deep_sky_instances;   // handed on when deep_sky_changed
   render::Mat4f ui_view_proj{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // for labels and picking

@@ -21,7 +21,7 @@ void reset_star_set(Sim& sim) {
   sim.resolved_stars = std::make_shared<const StarList>();
   sim.star_index = StarIndex();
   sim.star_positions = {};
-  sim.star_instances = {};
+  sim.star_instances = std::make_shared<const std::vector<render::StarIn>>();
   sim.star_meter = {};
   sim.nearest_star.reset();
   sim.request_in_flight = false;
@@ -42,7 +42,7 @@ void receive_star_batches(Sim& sim) {
     if (!batch.prepared) prepare_star_batch(batch);
     sim.star_index = std::move(batch.index);
     sim.star_positions = std::move(batch.positions);
-    sim.star_instances = std::move(batch.instances);
+    sim.star_instances = std::make_shared<const std::vector<render::StarIn>>(std::move(batch.instances));
     sim.star_meter = std::move(batch.meter);
     sim.resolved_stars = std::make_shared<const StarList>(std::move(batch.stars));
     sim.star_set_center = batch.center;

@@ -88,7 +88,7 @@ TEST(Redraw, FrameRecordTakesTheOneShotFlags) {
   sim.settings.render_scale = 0.5;
   sim.settings.cube_res = 512;
   sim.settings.bloom = 0.25;
-  sim.star_instances.resize(3);
+  sim.star_instances = std::make_shared<const std::vector<render::StarIn>>(3);
   sim.stars_changed = true;
   sim.deep_sky_instances.resize(2);
   sim.deep_sky_changed = true;
@@ -99,6 +99,7 @@ TEST(Redraw, FrameRecordTakesTheOneShotFlags) {
   render::RenderFrame a = fill_render_frame(sim, true);
   ASSERT_TRUE(a.stars && a.deep_sky);
   EXPECT_EQ(a.stars->size(), 3u);
+  EXPECT_EQ(a.stars_owner, sim.star_instances) << "the renderer keeps the list without a copy";
   EXPECT_EQ(a.deep_sky->size(), 2u);
   EXPECT_TRUE(a.sky_restart);  // the first frame draws the sky at once
   EXPECT_TRUE(a.screenshot);

@@ -377,6 +377,39 @@ TEST(Renderer, ScreenshotRowsRunTopToBottomWithoutPadding) {
   EXPECT_FALSE(r.render_frame(no_shot).has_value());
 }
 
+// A shared list is drawn from where it is, and held while it is the
+// renderer's: the caller may let go of it at once. The next list lets go of it.
+TEST(Renderer, ASharedStarListIsKeptNotCopied) {
+  Result<Renderer> made = offscreen(64, 64);
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  RenderFrame f;
+  f.globals.params = {0.0f, 1.0f, 1.0f, 1.0f};
+  f.globals.params2[0] = 8.0f;
+  const float at_limit = 0.064f * std::pow(10.0f, -8.0f / 2.5f) * 4.0f;  // 2 ly away
+  const std::vector<StarIn> stars = {StarIn{{2, 0, 0, 100 * at_limit}, {}}, StarIn{{0, 2, 0, 100 * at_limit}, {}},
+                                     StarIn{{0, 0, 2, 1e-4f * at_limit}, {}}, StarIn{{0, 0, -2, 100 * at_limit}, {}}};
+  auto shared = std::make_shared<const std::vector<StarIn>>(stars);
+  const std::weak_ptr<const std::vector<StarIn>> watched = shared;
+  f.stars = std::span<const StarIn>(*shared);
+  f.stars_owner = std::move(shared);
+  r.render_frame(f);
+  f.stars.reset();
+  f.stars_owner.reset();
+  ASSERT_FALSE(watched.expired());
+  EXPECT_EQ(r.all_stars.data(), watched.lock()->data());
+  r.render_frame(f);
+  EXPECT_EQ(r.lit_star_indices, (std::vector<uint32_t>{0, 1, 3}));
+  EXPECT_EQ(r.star_count, 3u);
+
+  f.stars = stars;  // a list without its owner is copied
+  r.render_frame(f);
+  EXPECT_TRUE(watched.expired());
+  EXPECT_NE(r.all_stars.data(), stars.data());
+  EXPECT_EQ(r.all_stars.size(), 4u);
+  EXPECT_EQ(r.star_count, 3u);
+}
+
 TEST(Renderer, FrameStateFollowsTheRecord) {
   Result<Renderer> made = offscreen(320, 180);
   ORV_NEED(made, "A GPU renderer");

@@ -100,6 +100,28 @@ TEST(StarCull, StarsWithinTheMarginOfTheFloorAreKeptInTheirOrder) {
   EXPECT_EQ(lit, want);
 }
 
+// A list as long as near the galaxy's centre is chosen in pieces: every star
+// is judged once, in the list's order, across the pieces' bounds.
+TEST(StarCull, ALongListIsChosenWholeAndInOrder) {
+  const Globals g = globals(7.5f, 0.3f, 1.5f, {3.5f, -2.0f, 1.25f, -1.0f});
+  const double floor = lit_flux_floor(g);
+  const float dx = 4.0f, dy = -3.0f, dz = -12.0f;  // in the view
+  const double d2 = double(dx) * dx + double(dy) * dy + double(dz) * dz;
+  const StarIn bright{{g.cam_stars[0] + dx, g.cam_stars[1] + dy, g.cam_stars[2] + dz, float(3.0 * floor * d2)}, {1, 1, 1, 0}};
+  StarIn faint = bright;
+  faint.pos_lum[3] = float(0.3 * floor * d2);
+  std::vector<StarIn> stars;
+  std::vector<uint32_t> want;
+  for (uint32_t i = 0; i < 300'007; ++i) {
+    const bool kept = i % 7 == 0 || i % 65536 == 65535 || i == 300'006;
+    stars.push_back(kept ? bright : faint);
+    if (kept) want.push_back(i);
+  }
+  std::vector<uint32_t> lit = {1, 2, 3};
+  lit_stars(stars, g, lit);
+  EXPECT_EQ(lit, want);
+}
+
 // Bright stars placed by where they fall on the 600 x 400 scene, at several
 // distances: the widest sprite reaches 41.5 pixels from its star, so a star
 // up to that far (and one pixel more) beyond an edge or a corner is kept,

@@ -239,10 +239,10 @@ TEST(SceneAssembly, StarInstancesComeWithTheSet) {
   batch.stars = {test::star_at({1.0, 2.0, 103.0}), test::star_at({0.5, 0.0, 100.25}, 2)};
   f.batches.send(std::move(batch));
   f.frame();
-  ASSERT_EQ(f.sim.star_instances.size(), 2u);
-  EXPECT_EQ(f.sim.star_instances[0].pos_lum, (render::Vec4f{1.0f, 2.0f, 3.0f, 1.0f}));
-  EXPECT_EQ(f.sim.star_instances[0].color, (render::Vec4f{1.0f, 0.9f, 0.8f, static_cast<float>(2.0 / (4.0 * PI))}));
-  EXPECT_EQ(f.sim.star_instances[1].pos_lum, (render::Vec4f{0.5f, 0.0f, 0.25f, 1.0f}));
+  ASSERT_EQ(f.sim.star_instances->size(), 2u);
+  EXPECT_EQ((*f.sim.star_instances)[0].pos_lum, (render::Vec4f{1.0f, 2.0f, 3.0f, 1.0f}));
+  EXPECT_EQ((*f.sim.star_instances)[0].color, (render::Vec4f{1.0f, 0.9f, 0.8f, static_cast<float>(2.0 / (4.0 * PI))}));
+  EXPECT_EQ((*f.sim.star_instances)[1].pos_lum, (render::Vec4f{0.5f, 0.0f, 0.25f, 1.0f}));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(StarSet, FirstFrameRequestsAndABatchReplacesTheSet) {
   EXPECT_EQ(f.sim.star_set_radius, 200.0);
   EXPECT_TRUE(f.sim.stars_changed);
   EXPECT_TRUE(f.sim.sky_moved);
-  EXPECT_EQ(f.sim.star_instances.size(), 2u);
+  EXPECT_EQ(f.sim.star_instances->size(), 2u);
   // The Sun's sprite is not drawn while its system is active.
   EXPECT_EQ(f.sim.globals.cam_stars[3], 0.0f);
   ASSERT_TRUE(f.sim.nearest_star);
@@ -392,7 +392,7 @@ TEST(StarSet, RealStreamerFillsTheSetAroundTheSun) {
   }
   ASSERT_FALSE(sim.resolved_stars->empty()) << "no batch within 30 s";
   EXPECT_FALSE(sim.request_in_flight);
-  EXPECT_EQ(sim.star_instances.size(), sim.resolved_stars->size());
+  EXPECT_EQ(sim.star_instances->size(), sim.resolved_stars->size());
   ASSERT_TRUE(sim.nearest_star);
   EXPECT_EQ((*sim.resolved_stars)[sim.nearest_star->index].id, ObjectId::builtin(0)) << "the Sun is nearest";
   EXPECT_TRUE(sim.system) << "the Sun's system stays active";
