@@ -135,7 +135,9 @@ void upload_lit_stars(Renderer& r, const Globals& g, bool list_changed) {
   std::copy(rest.begin(), rest.end(), key.begin() + 16);
   if (!list_changed && key == r.star_cull_key) return;
   r.star_cull_key = key;
-  std::vector<uint32_t> lit;
+  // Both lists keep their room from frame to frame: made anew, each moving
+  // frame near the galaxy's centre wrote megabytes of fresh memory.
+  std::vector<uint32_t>& lit = r.star_choice;
   if (r.cull_stars) {
     lit_stars(r.all_stars, g, lit);
   } else {
@@ -143,8 +145,9 @@ void upload_lit_stars(Renderer& r, const Globals& g, bool list_changed) {
     std::iota(lit.begin(), lit.end(), 0u);
   }
   if (!list_changed && lit == r.lit_star_indices) return;
-  r.lit_star_indices = std::move(lit);
-  std::vector<StarIn> list;
+  std::swap(r.lit_star_indices, lit);
+  std::vector<StarIn>& list = r.star_upload;
+  list.clear();
   list.reserve(r.lit_star_indices.size());
   for (const uint32_t i : r.lit_star_indices) list.push_back(r.all_stars[i]);
   if (list.empty()) {

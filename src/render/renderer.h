@@ -153,6 +153,8 @@ struct Renderer {
   std::shared_ptr<const std::vector<StarIn>> shared_stars;  // what holds all_stars, when the frame shared it
   std::vector<StarIn> copied_stars;           // else a copy of it
   std::vector<uint32_t> lit_star_indices;     // which of them are in "stars"
+  std::vector<uint32_t> star_choice;          // room for the next choice of them
+  std::vector<StarIn> star_upload;            // room for the next upload to "stars"
   std::array<float, 24> star_cull_key{};      // what the indices were chosen for (StarCullKey)
   bool cull_stars = true;        // false: every star is uploaded (a test pipeline in the stars' place)
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
