@@ -20,8 +20,9 @@ inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 // back each time, the next frame's blocks were fresh memory again, and near
 // the galaxy's centre a third of the driver's frame went to the page faults
 // of filling them. Memory freed in large blocks is still given back at once,
-// and release_free_memory still gives back the rest when asked. Call it at
-// start-up, before the threads that allocate.
+// and release_free_memory still gives back the rest when asked. Call it once
+// the start-up's shader compiles are over: set before them, the first
+// picture came half a second later.
 void keep_freed_memory();
 
 // The most freed memory a pool keeps at its end under keep_freed_memory.

@@ -214,12 +214,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     if (!bodies_started && frames_presented >= (warmup ? 2u : 1u)) start_body_objects(*this);
     if (bodies_started) take_body_pipeline(*this);
   }
-  if (frame.stars) {
-    take_star_list(*this, *frame.stars, frame.stars_owner);
-    // A new set of stars to choose from and draw: at a trip's arrival, the
-    // first of the new place, and the slowest frame of the trip.
-    if (paces_draws) platform::frames_give_way().hold_from(platform::GiveWay::Clock::now());
-  }
+  if (frame.stars) take_star_list(*this, *frame.stars, frame.stars_owner);
   upload_lit_stars(*this, frame.globals, frame.stars.has_value());
   SceneDraw draw = choose_scene_draw(*this, frame);
   const WholeStep step = choose_whole_step(*this, frame, draw);
@@ -348,6 +343,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // The set-up's shader compiles, and a warm-up's on its own threads, leave
   // hundreds of megabytes free but resident in the allocator's pools.
   if (first || (warming && !warmup)) platform::release_free_memory();
+  // From here on the frames free what the next frame needs again.
+  if ((first && !warming) || (warming && !warmup)) platform::keep_freed_memory();
   if (band_pacing.measured) draw_timed_band(*this);
   if (!copy) return std::nullopt;
   Result<Screenshot> shot = read_screenshot(*this, *copy);
