@@ -11,9 +11,8 @@
 //
 // So the frame thread says when frames need the CPUs (a frame was slow), and
 // the sky and star workers, between their pieces of work, wait for a while
-// after that. A piece waits a
-// bounded time: work whose frames are always slow still goes on, at a share
-// of the time.
+// after that. A piece waits a bounded time: work whose frames are always
+// slow still goes on, at a share of the time.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -49,9 +48,9 @@ class GiveWay {
 // on it.
 GiveWay& frames_give_way();
 
-// How long the workers wait after frames needed the CPUs, and the most one piece of
-// their work waits. A band of the sky is 150-300 ms of drawing on two CPUs,
-// so work held without end still gets a sixth of the time or more.
+// How long the workers wait after frames needed the CPUs, and the most one
+// piece of their work waits. A band of the sky is 150-300 ms of drawing on
+// two CPUs, so work held without end still gets a sixth of the time or more.
 inline constexpr std::chrono::milliseconds GIVE_WAY_HOLD{500};
 inline constexpr std::chrono::milliseconds GIVE_WAY_LONGEST_WAIT{1000};
 
