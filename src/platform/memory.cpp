@@ -19,13 +19,6 @@ void advise_huge_pages(void* block, size_t bytes) {
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void keep_freed_memory() {
-  // A fixed threshold also ends the allocator's own raising of the size from
-  // which blocks are mapped on their own, so that large blocks still go back
-  // to the system when they are freed.
-  (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(KEPT_FREE_BYTES));
-}
-
 void release_free_memory() {
   try {
     // At the caller's priority: the trim holds each pool's lock while it

@@ -343,8 +343,6 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // The set-up's shader compiles, and a warm-up's on its own threads, leave
   // hundreds of megabytes free but resident in the allocator's pools.
   if (first || (warming && !warmup)) platform::release_free_memory();
-  // From here on the frames free what the next frame needs again.
-  if ((first && !warming) || (warming && !warmup)) platform::keep_freed_memory();
   if (band_pacing.measured) draw_timed_band(*this);
   if (!copy) return std::nullopt;
   Result<Screenshot> shot = read_screenshot(*this, *copy);

@@ -41,29 +41,5 @@ TEST(Memory, FreedMemoryGoesBackToTheSystemBesideTheCaller) {
 #endif
 }
 
-// The software driver's way with a frame: tens of megabytes in small blocks,
-// all freed once the frame is drawn, and the same again for the next one.
-TEST(Memory, MemoryFreedAtThePoolsEndIsKeptForTheNextUse) {
-#if defined(ORV_TEST_ADDRESS_SANITIZER)
-  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
-#else
-  keep_freed_memory();
-  constexpr size_t BLOCK = 48 * 1024, COUNT = 2048;  // 96 MiB, above any threshold the allocator sets itself
-  const size_t before = test::process_memory().resident;
-  {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (size_t i = 0; i < COUNT; ++i) {
-      blocks.emplace_back(new char[BLOCK]);
-      for (size_t b = 0; b < BLOCK; b += 4096) blocks.back()[b] = 1;
-    }
-  }
-  const size_t after = test::process_memory().resident;
-  EXPECT_GE(after - std::min(after, before), size_t{80} << 20)
-      << "resident " << (before >> 20) << " MiB before, " << (after >> 20) << " MiB after the blocks were freed";
-  // What is kept is still the system's to have on request.
-  release_free_memory();
-#endif
-}
-
 }  // namespace
 }  // namespace orvessa::platform
