@@ -30,13 +30,17 @@ struct GraphicsSettings {
   bool operator==(const GraphicsSettings&) const = default;
 };
 
+// A star list shared between the simulation, which made it, and the
+// renderer, which draws from it.
+using SharedStars = std::shared_ptr<const std::vector<StarIn>>;
+
 struct RenderFrame {
   Globals globals{};
   DsoU dso{};                                    // all zero hides every deep-sky object
   std::optional<std::span<const StarIn>> stars;  // present only when the star list changed
   // What holds `stars`, where the caller shares it: the renderer keeps the
   // list by keeping this. Without it, the renderer keeps a copy.
-  std::shared_ptr<const std::vector<StarIn>> stars_owner;
+  SharedStars stars_owner;
   std::optional<std::span<const Inst>> deep_sky; // present only when the deep-sky list changed
   std::span<const Body> bodies;                  // drawing order (farthest first)
   std::span<const LIn> lines;                    // two vertices a segment

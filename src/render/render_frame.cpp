@@ -111,8 +111,7 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
 // batches around a new place come in, to a million stars near the galaxy's
 // centre: a copy of it touched 30 MB of fresh memory and held the frame for
 // 45-135 ms at a trip's arrival, so a shared list is kept as it is.
-void take_star_list(Renderer& r, std::span<const StarIn> list,
-                    const std::shared_ptr<const std::vector<StarIn>>& owner) {
+void take_star_list(Renderer& r, std::span<const StarIn> list, const SharedStars& owner) {
   if (owner && owner->data() == list.data() && owner->size() == list.size()) {
     r.shared_stars = owner;
     r.copied_stars = {};

@@ -150,7 +150,7 @@ struct Renderer {
   uint32_t stars_capacity = 0;
   uint32_t star_count = 0;       // of them in "stars"
   std::span<const StarIn> all_stars;          // the frame's star list, as last given
-  std::shared_ptr<const std::vector<StarIn>> shared_stars;  // what holds all_stars, when the frame shared it
+  SharedStars shared_stars;                   // what holds all_stars, when the frame shared it
   std::vector<StarIn> copied_stars;           // else a copy of it
   std::vector<uint32_t> lit_star_indices;     // which of them are in "stars"
   std::vector<uint32_t> star_choice;          // room for the next choice of them

@@ -26,6 +26,7 @@
 #include "base/clipboard_bridge.h"
 #include "base/status_message.h"
 #include "platform/paths.h"
+#include "render/frame.h"
 #include "render/gpu_records.h"
 #include "science/workbench.h"
 #include "settings/achievements.h"
@@ -184,7 +185,7 @@ struct Sim {
   std::vector<render::LIn> line_vertices;
   // Of resolved_stars, taken with them; handed on when stars_changed, and
   // shared with the renderer, which draws from the list without a copy.
-  std::shared_ptr<const std::vector<render::StarIn>> star_instances = std::make_shared<const std::vector<render::StarIn>>();
+  render::SharedStars star_instances = std::make_shared<const std::vector<render::StarIn>>();
   StarMeter star_meter;                           // of resolved_stars, taken with them: what the exposure meters
   std::vector<render::Inst> deep_sky_instances;   // handed on when deep_sky_changed
   render::Mat4f ui_view_proj{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // for labels and picking
