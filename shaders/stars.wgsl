@@ -1,7 +1,7 @@
-// Resolved stars as HDR point sprites: one instanced quad of six vertices per
-// star, sized and brightened by its apparent magnitude. Faint, hidden and
-// behind-camera stars get a vertex outside the clip volume, so their quads
-// cost no fragments.
+// Resolved stars as HDR point sprites: one instanced triangle per star, sized
+// and brightened by its apparent magnitude. Faint, hidden and behind-camera
+// stars get a vertex outside the clip volume, so their triangles cost no
+// fragments.
 //
 // The simulation gives bodies seen from afar the same brightness scale, and
 // meters the sprites for the exposure, with a CPU copy of star_magnitude,
@@ -68,6 +68,18 @@ fn sprite_extent(sigma: f32) -> f32 {
   return 5.0 * sigma + 1.5;
 }
 
+// The sprite is nothing beyond its extent, so one triangle around that
+// circle draws it: on a driver that renders on the CPU, each triangle is set
+// up and sorted on one thread, and near the galaxy's centre a hundred
+// thousand stars are drawn at once. The corners of the equilateral triangle
+// whose inscribed circle has radius 1.
+fn sprite_corner(vi: u32) -> vec2<f32> {
+  if (vi == 0u) {
+    return vec2<f32>(0.0, 2.0);
+  }
+  return vec2<f32>(select(-1.7320508, 1.7320508, vi == 2u), -1.0);
+}
+
 fn culled() -> StarOut {
   var out: StarOut;
   out.pos = vec4<f32>(0.0, 0.0, -2.0, 1.0);
@@ -109,7 +121,7 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32, sta
     return culled();
   }
   // The same size in pixels whatever the distance: the offset is scaled by w.
-  let c = quad_corner(vi);
+  let c = sprite_corner(vi);
   let offset = c * extent * vec2<f32>(2.0 * g.screen.z, 2.0 * g.screen.w) * clip.w;
   var out: StarOut;
   out.pos = vec4<f32>(clip.xy + offset, 0.0, clip.w);

@@ -18,20 +18,26 @@ inline constexpr const char* PAINTER_WGSL = R"(
 struct VOut {
   @builtin(position) pos: vec4<f32>,
   @location(0) @interpolate(flat) color: vec4<f32>,
+  @location(1) u: vec2<f32>,
 };
 
+// One triangle per entry, as the stars are drawn: twice the rectangle's
+// width and height along its sides, the part beyond the rectangle left out.
 @vertex
 fn vs_main(@builtin(vertex_index) vi: u32, @location(0) rect: vec4<f32>, @location(1) color: vec4<f32>) -> VOut {
-  var corners = array<vec2<f32>, 6>(vec2<f32>(0.0, 0.0), vec2<f32>(1.0, 0.0), vec2<f32>(1.0, 1.0),
-                                    vec2<f32>(0.0, 0.0), vec2<f32>(1.0, 1.0), vec2<f32>(0.0, 1.0));
+  var corners = array<vec2<f32>, 3>(vec2<f32>(0.0, 0.0), vec2<f32>(2.0, 0.0), vec2<f32>(0.0, 2.0));
   var out: VOut;
   out.pos = vec4<f32>(mix(rect.xy, rect.zw, corners[vi]), 0.0, 1.0);
   out.color = color;
+  out.u = corners[vi];
   return out;
 }
 
 @fragment
 fn fs_main(v: VOut) -> @location(0) vec4<f32> {
+  if (v.u.x > 1.0 || v.u.y > 1.0) {
+    discard;
+  }
   return vec4<f32>(v.color.rgb, 0.0);
 }
 )";

@@ -217,6 +217,33 @@ TEST_F(Stars, TheBrightestSpriteEndsAt41AndAHalfPixels) {
   EXPECT_EQ(test::brightest(shot, 43, 0, shot.width - 1, H - 1), 0) << "nothing from 43.5 pixels on";
 }
 
+// A sprite is one triangle around its circle: the brightest reaches 39 pixels
+// out wherever it looks, across the triangle's sides (down, and up at 30
+// degrees either side) as towards its corners. Each star sits on a pixel
+// corner, placed so that the pixel at 39 pixels along its direction is in
+// the 64 x 48 image.
+TEST_F(Stars, TheBrightestSpriteIsRoundInEveryDirection) {
+  constexpr float W = test::SharedRenderer::WIDTH, H = test::SharedRenderer::HEIGHT;
+  const float to_world = std::tan(3.14159265f / 6.0f) * 10.0f / (H / 2.0f);  // ly per pixel at z = -10
+  struct Look {
+    float degrees;  // anticlockwise from the image's +x, as seen
+    float sx, sy;   // the star, in pixels from the top left
+  };
+  const Look looks[] = {{-90, 32, 4},  {30, 10, 42},  {150, 54, 42},  // across the sides
+                        {90, 32, 44},  {-30, 10, 4},  {210, 54, 4}};   // towards the corners
+  RenderFrame f = looking_ahead(1e4f);
+  for (const Look& look : looks) {
+    const std::vector<StarIn> stars = {
+        star_at((look.sx - W / 2) * to_world, (H / 2 - look.sy) * to_world, -10, 40.0f * 0.16f)};
+    f.stars = stars;
+    const Screenshot shot = test::still_frame(renderer(), f);
+    const float a = look.degrees * 3.14159265f / 180.0f;
+    const float px = look.sx + 39.0f * std::cos(a), py = look.sy - 39.0f * std::sin(a);
+    const auto x = static_cast<uint32_t>(px), y = static_cast<uint32_t>(py);
+    EXPECT_GT(test::brightest(shot, x, y, x, y), 0) << look.degrees << " degrees: pixel " << x << ", " << y;
+  }
+}
+
 // Where a star set is crowded its sprites stay points: the shader's limit on
 // the spread, 0.4 of the mean spacing of the set's stars on screen
 // (1 / sqrt(density) radians over the pixel angle) between 0.6 and 8 pixels,
