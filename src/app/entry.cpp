@@ -9,6 +9,7 @@
 #include "app/self_test.h"
 #include "base/log.h"
 #include "platform/crash_log.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "render/shader_warmup.h"
@@ -26,6 +27,7 @@ int main_entry(const std::vector<std::string>& args) {
   // Read the executable's path before anything can rename it.
   (void)platform::executable_path();
   platform::ignore_file_size_signal();
+  platform::keep_freed_memory();
 
   const CommandLine cl = parse_command_line(args);
   if (cl.self_test) return run_self_test(cl.report, cl.require_data);

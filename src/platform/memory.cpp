@@ -19,6 +19,11 @@ void advise_huge_pages(void* block, size_t bytes) {
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void keep_freed_memory() {
+  (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(KEPT_BLOCK_BYTES));
+  (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(KEPT_FREE_BYTES));
+}
+
 void release_free_memory() {
   try {
     // At the caller's priority: the trim holds each pool's lock while it

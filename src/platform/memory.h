@@ -13,6 +13,25 @@ void advise_huge_pages(void* block, size_t bytes);
 // The alignment at which a block can start on a large page.
 inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 
+// Has the allocator keep memory that is freed, to be used again, instead of
+// giving it back to the system whenever a few hundred kilobytes lie free at
+// the end of a pool. The software GPU driver sorts every frame's triangles
+// into tens of megabytes of blocks that it frees once the frame is drawn;
+// given back each time, the next frame's blocks were fresh memory again, and
+// near the galaxy's centre a third of the driver's frame went to the page
+// faults of filling them. Blocks up to KEPT_BLOCK_BYTES come from the pools
+// as well: setting the first limit ends the allocator's own raising of the
+// second, and left at its start the driver's and the compilers' blocks of a
+// few megabytes were each mapped, and faulted in, anew. release_free_memory
+// still gives back what the pools hold when asked.
+void keep_freed_memory();
+
+// The most freed memory a pool keeps at its end under keep_freed_memory.
+inline constexpr size_t KEPT_FREE_BYTES = size_t{256} << 20;
+// The largest block that keep_freed_memory has come from the pools: the
+// allocator's own ceiling for the size it raises on its own.
+inline constexpr size_t KEPT_BLOCK_BYTES = size_t{32} << 20;
+
 // Gives the memory that the process has freed but the allocator still holds
 // back to the system, on a thread of its own, and returns at once. Threads
 // that compiled shaders leave hundreds of megabytes free in their

@@ -2,6 +2,8 @@
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -38,6 +40,48 @@ TEST(Memory, FreedMemoryGoesBackToTheSystemBesideTheCaller) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GE(held - std::min(held, now), size_t{64} << 20)
       << "resident " << (held >> 20) << " MiB before, " << (now >> 20) << " MiB after";
+#endif
+}
+
+// The software driver's way with a frame: tens of megabytes in blocks, all
+// freed once the frame is drawn, and the same again for the next one. The
+// next frame's blocks must not be fresh memory, to be faulted in again: for
+// small blocks the pool's end must be kept, for blocks of megabytes the
+// pools must hold them at all.
+TEST(Memory, TheNextFrameFindsTheMemoryTheLastOneFreed) {
+#if defined(ORV_TEST_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
+#else
+  // From the allocator's state at launch, before any freed block has raised
+  // its threshold for mapping blocks on their own.
+  (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  keep_freed_memory();
+  struct Case {
+    size_t block, count;
+  };
+  const Case cases[] = {{48 * 1024, 2048}, {size_t{8} << 20, 4}};  // 96 and 32 MiB
+  auto faults = [] {
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    return use.ru_minflt;
+  };
+  for (const Case& c : cases) {
+    auto frame = [&] {
+      std::vector<std::unique_ptr<char[]>> blocks;
+      for (size_t i = 0; i < c.count; ++i) {
+        blocks.emplace_back(new char[c.block]);
+        for (size_t b = 0; b < c.block; b += 4096) blocks.back()[b] = 1;
+      }
+    };
+    malloc_trim(0);  // each case from an empty pool end
+    frame();
+    const long before = faults();
+    frame();
+    const long pages = static_cast<long>(c.block * c.count / 4096);
+    EXPECT_LT(faults() - before, pages / 20) << c.count << " blocks of " << c.block << " bytes: " << pages << " pages";
+  }
+  // What is kept is still the system's to have on request.
+  release_free_memory();
 #endif
 }
 
