@@ -49,8 +49,9 @@ class GiveWay {
 GiveWay& frames_give_way();
 
 // How long the workers wait after frames needed the CPUs, and the most one
-// piece of their work waits. A band of the sky is 150-300 ms of drawing on
-// two CPUs, so work held without end still gets a sixth of the time or more.
+// piece of their work waits. A band of the sky is 60-70 ms of drawing on two
+// CPUs: held without end, the sky still draws a band a little more often
+// than once a second.
 inline constexpr std::chrono::milliseconds GIVE_WAY_HOLD{500};
 inline constexpr std::chrono::milliseconds GIVE_WAY_LONGEST_WAIT{1000};
 

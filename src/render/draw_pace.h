@@ -30,6 +30,12 @@ inline constexpr double STEP_GAIN = 0.8;
 // A moving view is drawn at no less than this part of the planned size.
 // Below it the picture turns coarse enough to be a fault of its own.
 inline constexpr float SMALLEST_MOVING_SCALE = 0.25f;
+// A frame that draws this many stars more than the frame before is taken
+// to be slow before it is drawn: at a trip's arrival near the galaxy's
+// centre, 60,000 to 130,000 stars come at once, and that frame took
+// 250-500 ms on two CPUs while the sky and star workers, not yet holding
+// back, kept half of them.
+inline constexpr uint32_t STAR_SURGE = 20000;
 // A band has at least this many pixels.
 inline constexpr uint32_t FEWEST_BAND_PIXELS = 16 * 1024;
 

@@ -214,7 +214,10 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     if (bodies_started) take_body_pipeline(*this);
   }
   if (frame.stars) take_star_list(*this, *frame.stars, frame.stars_owner);
+  const uint32_t stars_before = star_count;
   upload_lit_stars(*this, frame.globals, frame.stars.has_value());
+  if (paces_draws && star_count > stars_before + STAR_SURGE)
+    platform::frames_give_way().hold_from(platform::GiveWay::Clock::now());
   SceneDraw draw = choose_scene_draw(*this, frame);
   const WholeStep step = choose_whole_step(*this, frame, draw);
   using Step = WholeStep::Kind;

@@ -65,8 +65,11 @@ struct SkyRows {
 };
 
 // Texel-steps of one band of the worker: small enough that a newer job, or
-// the end, waits little for it.
-inline constexpr uint64_t WORKER_BAND_BUDGET = uint64_t{1} << 22;
+// the end, waits little for it, and that a band under way when the frames
+// start to need the CPUs keeps them for little: 60-70 ms on two CPUs. Four
+// times as large, such a band took 300-370 ms, and a trip's arrival shared
+// the CPUs with it.
+inline constexpr uint64_t WORKER_BAND_BUDGET = uint64_t{1} << 20;
 
 // The edge of the small cube drawn first for a cube of edge `size`: an
 // eighth, a sixty-fourth of the work.

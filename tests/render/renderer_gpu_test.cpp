@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/give_way.h"
 #include "render/backends.h"
 #include "render/gpu/device.h"
 #include "render/gpu/objects.h"
@@ -408,6 +410,45 @@ TEST(Renderer, ASharedStarListIsKeptNotCopied) {
   EXPECT_NE(r.all_stars.data(), stars.data());
   EXPECT_EQ(r.all_stars.size(), 4u);
   EXPECT_EQ(r.star_count, 3u);
+}
+
+// On a device that renders on the CPU, a frame that draws many more stars
+// than the last holds the sky and star workers back from its start, before
+// it is known to be slow; the next frame, with the same stars, does not hold
+// them again.
+TEST(Renderer, AFrameWithManyMoreStarsHoldsTheWorkersBackFromItsStart) {
+  using Clock = platform::GiveWay::Clock;
+  Result<Renderer> made = offscreen(64, 64);
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  r.paces_draws = true;
+  RenderFrame f;
+  f.globals.params = {0.0f, 1.0f, 1.0f, 1.0f};
+  f.globals.params2[0] = 8.0f;
+  const float bright = 100 * 0.064f * std::pow(10.0f, -8.0f / 2.5f) * 4.0f;  // 2 ly away
+  const std::vector<StarIn> one = {StarIn{{0, 0, -2, bright}, {}}};
+  f.stars = one;
+  r.render_frame(f);
+  ASSERT_EQ(r.star_count, 1u);
+
+  const platform::GiveWay& way = platform::frames_give_way();
+  const std::vector<StarIn> many(STAR_SURGE + 2, StarIn{{0, 0, -2, bright}, {}});
+  f.stars = many;
+  const Clock::time_point start = Clock::now();
+  r.render_frame(f);
+  const Clock::time_point end = Clock::now();
+  ASSERT_EQ(r.star_count, STAR_SURGE + 2);
+  if (end - start > std::chrono::duration<double, std::milli>(SLOW_FRAME_MS))
+    GTEST_SKIP() << "the frame was slow: its hold could come from its time";
+  const Clock::time_point held_until = way.start_at(end);
+  EXPECT_GE(held_until, start + platform::GIVE_WAY_HOLD);
+
+  f.stars.reset();
+  const Clock::time_point again = Clock::now();
+  r.render_frame(f);
+  if (Clock::now() - again > std::chrono::duration<double, std::milli>(SLOW_FRAME_MS))
+    GTEST_SKIP() << "the frame was slow: its hold could come from its time";
+  EXPECT_EQ(way.start_at(Clock::now()), held_until);
 }
 
 TEST(Renderer, FrameStateFollowsTheRecord) {
