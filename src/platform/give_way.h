@@ -9,9 +9,9 @@
 // at a trip's arrival (the new sky drawn, the new place's stars made), the
 // frames got half the CPU time, and took twice as long.
 //
-// So the frame thread says when frames need the CPUs (a frame was slow), and
-// the sky and star workers, between their pieces of work, wait for a while
-// after that. A piece waits a bounded time: work whose frames are always
+// So the frame thread says when frames need the CPUs (a frame was slow, or
+// one is about to draw many more stars than the last), and the sky and star
+// workers, between their pieces of work, wait for a while after that. A piece waits a bounded time: work whose frames are always
 // slow still goes on, at a share of the time.
 #include <atomic>
 #include <chrono>

@@ -19,17 +19,17 @@ inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 // into tens of megabytes of blocks that it frees once the frame is drawn;
 // given back each time, the next frame's blocks were fresh memory again, and
 // near the galaxy's centre a third of the driver's frame went to the page
-// faults of filling them. Blocks up to KEPT_BLOCK_BYTES come from the pools
-// as well: setting the first limit ends the allocator's own raising of the
-// second, and left at its start the driver's and the compilers' blocks of a
-// few megabytes were each mapped, and faulted in, anew. release_free_memory
-// still gives back what the pools hold when asked.
+// faults of filling them. Blocks of up to KEPT_BLOCK_BYTES are kept the same
+// way: once the trim limit is set, the allocator no longer raises its limit
+// for mapping large blocks on their own, and left at its start (128 KB) every
+// block of a few megabytes was mapped, and faulted in, anew.
+// release_free_memory still gives back what the pools hold when asked.
 void keep_freed_memory();
 
 // The most freed memory a pool keeps at its end under keep_freed_memory.
 inline constexpr size_t KEPT_FREE_BYTES = size_t{256} << 20;
-// The largest block that keep_freed_memory has come from the pools: the
-// allocator's own ceiling for the size it raises on its own.
+// The largest block that keep_freed_memory takes from the pools: the
+// ceiling up to which the allocator raises that limit on its own.
 inline constexpr size_t KEPT_BLOCK_BYTES = size_t{32} << 20;
 
 // Gives the memory that the process has freed but the allocator still holds

@@ -414,8 +414,8 @@ TEST(Renderer, ASharedStarListIsKeptNotCopied) {
 
 // On a device that renders on the CPU, a frame that draws many more stars
 // than the last holds the sky and star workers back from its start, before
-// it is known to be slow; the next frame, with the same stars, does not hold
-// them again.
+// it is known to be slow; the next frame, with a new list of a few more
+// stars, does not hold them again.
 TEST(Renderer, AFrameWithManyMoreStarsHoldsTheWorkersBackFromItsStart) {
   using Clock = platform::GiveWay::Clock;
   Result<Renderer> made = offscreen(64, 64);
@@ -443,7 +443,8 @@ TEST(Renderer, AFrameWithManyMoreStarsHoldsTheWorkersBackFromItsStart) {
   const Clock::time_point held_until = way.start_at(end);
   EXPECT_GE(held_until, start + platform::GIVE_WAY_HOLD);
 
-  f.stars.reset();
+  const std::vector<StarIn> a_few_more(STAR_SURGE + 12, StarIn{{0, 0, -2, bright}, {}});
+  f.stars = a_few_more;
   const Clock::time_point again = Clock::now();
   r.render_frame(f);
   if (Clock::now() - again > std::chrono::duration<double, std::milli>(SLOW_FRAME_MS))
