@@ -13,7 +13,8 @@ using namespace gpu;
 bool BackdropKey::same_as(const BackdropKey& o) const {
   return std::memcmp(&globals, &o.globals, sizeof(Globals)) == 0 && std::memcmp(&dso, &o.dso, sizeof(DsoU)) == 0 &&
          settings == o.settings && width == o.width && height == o.height && star_uploads == o.star_uploads &&
-         deep_sky_uploads == o.deep_sky_uploads && skies_shown == o.skies_shown && drawing == o.drawing;
+         stars_drawn == o.stars_drawn && deep_sky_uploads == o.deep_sky_uploads && skies_shown == o.skies_shown &&
+         drawing == o.drawing;
 }
 
 BackdropUse BackdropChoice::next(const BackdropKey& now) {
@@ -44,6 +45,7 @@ BackdropKey backdrop_key(const Renderer& r, const Globals& written, const Render
   k.width = r.post.hdr_width;
   k.height = r.post.hdr_height;
   k.star_uploads = r.star_uploads;
+  k.stars_drawn = r.stars_drawn;
   k.deep_sky_uploads = r.deep_sky_uploads;
   k.skies_shown = r.skies_shown;
   k.drawing = scene_pipelines(r);

@@ -32,6 +32,7 @@ struct BackdropKey {
   uint32_t width = 0;  // of "hdr"
   uint32_t height = 0;
   uint64_t star_uploads = 0;
+  uint32_t stars_drawn = 0;  // of the last list
   uint64_t deep_sky_uploads = 0;
   uint64_t skies_shown = 0;
   uint32_t drawing = 0;  // scene_pipelines

@@ -34,7 +34,8 @@ inline constexpr float SMALLEST_MOVING_SCALE = 0.25f;
 // to be slow before it is drawn: at a trip's arrival near the galaxy's
 // centre, 60,000 to 130,000 stars come at once, and that frame took
 // 250-500 ms on two CPUs while the sky and star workers, not yet holding
-// back, kept half of them.
+// back, kept half of them. No frame draws more than this many stars beyond
+// the last frame's (reveal_stars in render_frame.cpp).
 inline constexpr uint32_t STAR_SURGE = 20000;
 // A band has at least this many pixels.
 inline constexpr uint32_t FEWEST_BAND_PIXELS = 16 * 1024;

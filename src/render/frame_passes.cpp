@@ -85,11 +85,11 @@ void draw_backdrop(const Renderer& r, WGPURenderPassEncoder raw, const RenderFra
     p.render_pass_encoder_set_vertex_buffer(raw, 0, r.deep_sky_buffer.get(), 0, WGPU_WHOLE_SIZE);
     p.render_pass_encoder_draw(raw, 6, r.deep_sky_count, 0, 0);
   }
-  if (r.pipelines.stars && r.stars_buffer && r.star_count > 0) {
+  if (r.pipelines.stars && r.stars_buffer && r.stars_drawn > 0) {
     p.render_pass_encoder_set_pipeline(raw, r.pipelines.stars.get());
     p.render_pass_encoder_set_bind_group(raw, 0, r.globals_bind_group.get(), 0, nullptr);
     p.render_pass_encoder_set_vertex_buffer(raw, 0, r.stars_buffer.get(), 0, WGPU_WHOLE_SIZE);
-    p.render_pass_encoder_draw(raw, 3, r.star_count, 0, 0);
+    p.render_pass_encoder_draw(raw, 3, r.stars_drawn, 0, 0);
   }
 }
 

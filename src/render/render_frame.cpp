@@ -158,6 +158,22 @@ void upload_lit_stars(Renderer& r, const Globals& g, bool list_changed) {
   ++r.star_uploads;
 }
 
+// How many of the uploaded stars the frame draws. On a device that renders
+// on the CPU, the driver sets up every star's triangle on one thread, and a
+// frame larger than any before does so in memory it takes anew: at a trip's
+// arrival near the galaxy's centre, 60,000 stars drawn at once held that
+// frame for 260-280 ms on two CPUs. There each frame draws at most
+// STAR_SURGE stars more than the last, the list's first ones first, so the
+// new place's stars come in over a few frames, as they do while streamed.
+// A screenshot draws them all.
+void reveal_stars(Renderer& r, bool screenshot) {
+  if (!r.paces_draws || screenshot) {
+    r.stars_drawn = r.star_count;
+    return;
+  }
+  r.stars_drawn = std::min(r.star_count, r.stars_drawn + STAR_SURGE);
+}
+
 // How the frame draws its scene (still_picture.h). Where a still view is
 // drawn as a moving one and no picture is kept, there is nothing to choose.
 SceneDraw choose_scene_draw(Renderer& r, const RenderFrame& frame) {
@@ -218,6 +234,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   upload_lit_stars(*this, frame.globals, frame.stars.has_value());
   if (paces_draws && star_count > stars_before + STAR_SURGE)
     platform::frames_give_way().hold_from(platform::GiveWay::Clock::now());
+  reveal_stars(*this, frame.screenshot);
   SceneDraw draw = choose_scene_draw(*this, frame);
   const WholeStep step = choose_whole_step(*this, frame, draw);
   using Step = WholeStep::Kind;

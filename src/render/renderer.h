@@ -149,6 +149,7 @@ struct Renderer {
   uint64_t star_uploads = 0;     // star lists written into "stars" so far
   uint32_t stars_capacity = 0;
   uint32_t star_count = 0;       // of them in "stars"
+  uint32_t stars_drawn = 0;      // the first of them the frames draw (reveal_stars)
   std::span<const StarIn> all_stars;          // the frame's star list, as last given
   SharedStars shared_stars;                   // what holds all_stars, when the frame shared it
   std::vector<StarIn> copied_stars;           // else a copy of it

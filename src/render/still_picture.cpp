@@ -134,6 +134,7 @@ SceneKey scene_key(const Renderer& r, const RenderFrame& frame) {
   k.surface_width = r.surface_config.width;
   k.surface_height = r.surface_config.height;
   k.star_uploads = r.star_uploads;
+  k.stars_drawn = r.stars_drawn;
   k.deep_sky = r.deep_sky_buffer.get();
   k.deep_sky_count = r.deep_sky_count;
   k.sky = r.galaxy_cube ? static_cast<const void*>(r.galaxy_cube->texture.get()) : nullptr;
@@ -146,8 +147,8 @@ SceneKey scene_key(const Renderer& r, const RenderFrame& frame) {
 bool scene_differs(const SceneKey& a, const SceneKey& b) {
   if (a.bodies.size() != b.bodies.size() || a.lines.size() != b.lines.size() || a.settings != b.settings ||
       a.bloom != b.bloom || a.deep_sky_shown != b.deep_sky_shown || a.surface_width != b.surface_width ||
-      a.surface_height != b.surface_height || a.star_uploads != b.star_uploads || a.deep_sky != b.deep_sky ||
-      a.deep_sky_count != b.deep_sky_count || a.sky != b.sky ||
+      a.surface_height != b.surface_height || a.star_uploads != b.star_uploads || a.stars_drawn != b.stars_drawn ||
+      a.deep_sky != b.deep_sky || a.deep_sky_count != b.deep_sky_count || a.sky != b.sky ||
       a.maps_loaded != b.maps_loaded || a.map_generation != b.map_generation || a.drawing != b.drawing)
     return true;
   const float pixel = b.globals.params2[1];

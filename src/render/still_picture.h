@@ -39,6 +39,7 @@ struct SceneKey {
   uint32_t surface_width = 0;
   uint32_t surface_height = 0;
   uint64_t star_uploads = 0;          // star lists uploaded so far
+  uint32_t stars_drawn = 0;           // and how many of the last the frames draw
   const void* deep_sky = nullptr;     // the deep-sky buffer, and its count
   uint32_t deep_sky_count = 0;
   const void* sky = nullptr;          // the shown galaxy cube

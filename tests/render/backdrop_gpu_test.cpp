@@ -147,6 +147,7 @@ TEST(Backdrop, AChangeToWhatTheBackdropReadsHasItDrawnAgain) {
       {"a pixel's angle", [](RenderFrame& f, Renderer&) { f.globals.params2[1] *= 1.01f; }, false},
       {"the deep sky's camera", [](RenderFrame& f, Renderer&) { f.dso.cam[2] += 0.5f; }, false},
       {"a star list uploaded", [](RenderFrame&, Renderer& rr) { ++rr.star_uploads; }, false},
+      {"more of the list's stars drawn", [](RenderFrame&, Renderer& rr) { ++rr.stars_drawn; }, false},
       {"a deep-sky list uploaded", [](RenderFrame&, Renderer& rr) { ++rr.deep_sky_uploads; }, false},
       {"another sky shown", [](RenderFrame&, Renderer& rr) { ++rr.skies_shown; }, false},
       {"a setting", [](RenderFrame&, Renderer& rr) { rr.applied_settings.distant_galaxies ^= true; }, false},

@@ -452,6 +452,65 @@ TEST(Renderer, AFrameWithManyMoreStarsHoldsTheWorkersBackFromItsStart) {
   EXPECT_EQ(way.start_at(Clock::now()), held_until);
 }
 
+// Where frames are drawn on the CPU, each draws at most STAR_SURGE stars
+// more than the last, the list's first ones first, until the list is drawn
+// whole; a screenshot draws it whole at once, and so does a GPU.
+TEST(Renderer, AListOfManyMoreStarsIsDrawnOverFramesOnTheCpu) {
+  constexpr uint32_t W = 32, H = 16;
+  Result<Renderer> made = offscreen(W, H);
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  install_painter(r);
+  test::LogCapture log;
+  const StarIn nothing = paint(0, 0, 0, 0, {0, 0, 0});
+  const std::vector<StarIn> one = {nothing};
+  // Rectangles of no area, but for the left half first and the right half
+  // past the first frame's reach.
+  std::vector<StarIn> many(2 * STAR_SURGE + 10, nothing);
+  many.front() = paint(-1, -1, 0, 1, {0.8f, 0.3f, 0.2f});
+  many[STAR_SURGE + 4] = paint(0, -1, 1, 1, {0.2f, 0.3f, 0.8f});
+  const auto lit = [&r](uint32_t x) {
+    Result<Image> image = read_texture(r.instance, r.device, r.queue, r.output.offscreen_texture().get());
+    if (!image.ok()) return false;
+    const uint8_t* bgra = image->texel(x, H / 2);
+    return bgra[0] + bgra[1] + bgra[2] > 60;
+  };
+  const auto draw = [&r](std::span<const StarIn> stars, bool screenshot) {
+    RenderFrame f;
+    f.stars = stars;
+    f.screenshot = screenshot;
+    r.render_frame(f);
+  };
+
+  r.paces_draws = true;
+  draw(one, false);
+  EXPECT_EQ(r.stars_drawn, 1u);
+  const uint32_t left = W / 4, right = 3 * W / 4;
+  struct Step {
+    uint32_t drawn;
+    bool right_lit;
+  };
+  const Step steps[] = {{STAR_SURGE + 1, false}, {2 * STAR_SURGE + 1, true}, {2 * STAR_SURGE + 10, true}};
+  for (const Step& step : steps) {
+    draw(many, false);
+    EXPECT_EQ(r.star_count, many.size());
+    EXPECT_EQ(r.stars_drawn, step.drawn);
+    EXPECT_TRUE(lit(left)) << step.drawn << " stars drawn";
+    EXPECT_EQ(lit(right), step.right_lit) << step.drawn << " stars drawn";
+  }
+  draw(one, false);
+  EXPECT_EQ(r.stars_drawn, 1u) << "fewer stars are drawn at once";
+  draw(many, true);
+  EXPECT_EQ(r.stars_drawn, many.size()) << "a screenshot draws the list whole";
+  EXPECT_TRUE(lit(right));
+
+  r.paces_draws = false;
+  draw(one, false);
+  draw(many, false);
+  EXPECT_EQ(r.stars_drawn, many.size()) << "a GPU draws the list whole";
+  EXPECT_TRUE(gpu_errors(log).empty()) << gpu_errors(log).front();
+}
+
 TEST(Renderer, FrameStateFollowsTheRecord) {
   Result<Renderer> made = offscreen(320, 180);
   ORV_NEED(made, "A GPU renderer");

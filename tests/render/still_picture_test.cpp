@@ -140,6 +140,7 @@ TEST(StillPicture, AChangeShowsOnceItMovesThePictureByAQuarterOfAPixel) {
       {"a line vertex in other units", [](SceneKey& k) { for (int i = 0; i < 3; ++i) k.lines[0].pos[i] *= 1000.0f; }, false},
       {"a value that becomes not a number", [](SceneKey& k) { k.bodies[0].atmo2[1] = std::numeric_limits<float>::quiet_NaN(); }, true},
       {"another star list", [](SceneKey& k) { ++k.star_uploads; }, true},
+      {"more of the list's stars drawn", [](SceneKey& k) { ++k.stars_drawn; }, true},
       {"a new sky shown", [](SceneKey& k) { k.sky = &k; }, true},
       {"a planet map loaded", [](SceneKey& k) { ++k.maps_loaded; }, true},
       {"another vignette", [](SceneKey& k) { k.settings.vignette = 0.3f; }, true},
