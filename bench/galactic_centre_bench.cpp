@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -113,6 +114,46 @@ void BM_CentreFrame(benchmark::State& st) {
   st.counters["uploaded"] = static_cast<double>(r.star_count);
 }
 BENCHMARK(BM_CentreFrame)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A trip's arrival 2.7 AU from Sagittarius A*: after a frame without stars,
+// the frames that draw the place's stars until they are all drawn; each
+// iteration's time is the longest of them. With the argument 1 the frames
+// are paced as on a device that renders on the CPU, where a frame draws at
+// most STAR_SURGE stars more than the last.
+void BM_CentreArrival(benchmark::State& st) {
+  const Sim& sim = scene(0);
+  std::optional<Renderer> made = bench::offscreen_renderer(st, WINDOW_WIDTH, WINDOW_HEIGHT);
+  if (!made) return;
+  Renderer& r = *made;
+  r.faces_done = CUBE_FACES;
+  r.paces_draws = st.range(0) != 0;
+  RenderFrame frame;
+  frame.globals = sim.globals;
+  frame.bodies = sim.body_draws;
+  frame.render_scale = 0.5f;
+  frame.bloom = static_cast<float>(sim.settings.bloom);
+  uint32_t frames = 0;
+  for (auto _ : st) {
+    frame.stars = std::span<const StarIn>();
+    r.render_frame(frame);
+    if (Status idle = r.wait_until_idle(); !idle.ok()) return st.SkipWithError(idle.error().c_str());
+    frame.stars = std::span<const StarIn>(*sim.star_instances);
+    double longest = 0.0;
+    frames = 0;
+    do {
+      const auto start = std::chrono::steady_clock::now();
+      r.render_frame(frame);
+      frame.stars.reset();
+      if (Status idle = r.wait_until_idle(); !idle.ok()) return st.SkipWithError(idle.error().c_str());
+      longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      ++frames;
+    } while (r.stars_drawn < r.star_count);
+    st.SetIterationTime(longest);
+  }
+  st.counters["uploaded"] = static_cast<double>(r.star_count);
+  st.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_CentreArrival)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The camera still beside Sagittarius A* while the scene's clock turns its
 // disc, as in the program's window on this driver: every frame is a moving
