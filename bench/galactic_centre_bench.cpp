@@ -58,6 +58,16 @@ const Sim& scene(int which) {
   return *made[which];
 }
 
+// A frame of the place at half size, its stars not given.
+RenderFrame centre_frame(const Sim& sim) {
+  RenderFrame f;
+  f.globals = sim.globals;
+  f.bodies = sim.body_draws;
+  f.render_scale = 0.5f;
+  f.bloom = static_cast<float>(sim.settings.bloom);
+  return f;
+}
+
 void BM_CentreStarChoice(benchmark::State& st) {
   const Sim& sim = scene(static_cast<int>(st.range(0)));
   std::vector<uint32_t> lit;
@@ -95,12 +105,8 @@ void BM_CentreFrame(benchmark::State& st) {
   if (!made) return;
   Renderer& r = *made;
   r.faces_done = CUBE_FACES;  // sky_bench measures the cube's bands
-  RenderFrame first;
-  first.globals = sim.globals;
+  RenderFrame first = centre_frame(sim);
   first.stars = with_stars ? std::span<const StarIn>(*sim.star_instances) : std::span<const StarIn>();
-  first.bodies = sim.body_draws;
-  first.render_scale = 0.5f;
-  first.bloom = static_cast<float>(sim.settings.bloom);
   RenderFrame again = first;
   again.stars.reset();
   r.render_frame(first);
@@ -127,11 +133,7 @@ void BM_CentreArrival(benchmark::State& st) {
   Renderer& r = *made;
   r.faces_done = CUBE_FACES;
   r.paces_draws = st.range(0) != 0;
-  RenderFrame frame;
-  frame.globals = sim.globals;
-  frame.bodies = sim.body_draws;
-  frame.render_scale = 0.5f;
-  frame.bloom = static_cast<float>(sim.settings.bloom);
+  RenderFrame frame = centre_frame(sim);
   uint32_t frames = 0;
   for (auto _ : st) {
     frame.stars = std::span<const StarIn>();
@@ -170,12 +172,8 @@ void BM_CentreTurningDisc(benchmark::State& st) {
     r.surface_config.usage |= gpu::WGPUTextureUsage_CopyDst;
     r.configure_surface();
   }
-  RenderFrame frame;
-  frame.globals = sim.globals;
+  RenderFrame frame = centre_frame(sim);
   frame.stars = std::span<const StarIn>(*sim.star_instances);
-  frame.bodies = sim.body_draws;
-  frame.render_scale = 0.5f;
-  frame.bloom = static_cast<float>(sim.settings.bloom);
   auto draw = [&] {
     frame.globals.params[0] += 1.0f / 30.0f;
     r.render_frame(frame);
