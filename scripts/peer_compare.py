@@ -447,6 +447,7 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
                     turn_start = float("inf")
             if trip_start is not None and now >= trip_start + TRIP_S:
                 result["trip"] = trip
+                result["trip_start_s"] = round(trip_start, 2)
                 result["trip_fps"] = round(fps(frames, trip_start, now), 2)
                 result["trip_longest_gap_ms"] = longest_gap(frames, trip_start)
                 result["trip_long_gaps"] = long_gaps(frames, trip_start)
