@@ -11,8 +11,9 @@
 //
 // So the frame thread says when frames need the CPUs (a frame was slow, or
 // one is about to draw many more stars than the last), and the sky and star
-// workers, between their pieces of work, wait for a while after that. A piece waits a bounded time: work whose frames are always
-// slow still goes on, at a share of the time.
+// workers, between their pieces of work, wait for a while after that. A
+// piece waits a bounded time: work whose frames are always slow still goes
+// on, at a share of the time.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
