@@ -58,6 +58,14 @@ const Sim& scene(int which) {
   return *made[which];
 }
 
+// A renderer of the window's size whose sky cube counts as drawn: sky_bench
+// measures the cube's bands.
+std::optional<Renderer> centre_renderer(benchmark::State& st) {
+  std::optional<Renderer> made = bench::offscreen_renderer(st, WINDOW_WIDTH, WINDOW_HEIGHT);
+  if (made) made->faces_done = CUBE_FACES;
+  return made;
+}
+
 // A frame of the place at half size, its stars not given.
 RenderFrame centre_frame(const Sim& sim) {
   RenderFrame f;
@@ -101,10 +109,9 @@ BENCHMARK(BM_CentreStarChoice)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 void BM_CentreFrame(benchmark::State& st) {
   const Sim& sim = scene(static_cast<int>(st.range(0)));
   const bool with_stars = st.range(1) != 0;
-  std::optional<Renderer> made = bench::offscreen_renderer(st, WINDOW_WIDTH, WINDOW_HEIGHT);
+  std::optional<Renderer> made = centre_renderer(st);
   if (!made) return;
   Renderer& r = *made;
-  r.faces_done = CUBE_FACES;  // sky_bench measures the cube's bands
   RenderFrame first = centre_frame(sim);
   first.stars = with_stars ? std::span<const StarIn>(*sim.star_instances) : std::span<const StarIn>();
   RenderFrame again = first;
@@ -128,10 +135,9 @@ BENCHMARK(BM_CentreFrame)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMilli
 // most STAR_SURGE stars more than the last.
 void BM_CentreArrival(benchmark::State& st) {
   const Sim& sim = scene(0);
-  std::optional<Renderer> made = bench::offscreen_renderer(st, WINDOW_WIDTH, WINDOW_HEIGHT);
+  std::optional<Renderer> made = centre_renderer(st);
   if (!made) return;
   Renderer& r = *made;
-  r.faces_done = CUBE_FACES;
   r.paces_draws = st.range(0) != 0;
   RenderFrame frame = centre_frame(sim);
   uint32_t frames = 0;
@@ -163,10 +169,9 @@ BENCHMARK(BM_CentreArrival)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Us
 // kept between frames, as there; with 0 it is drawn on every frame.
 void BM_CentreTurningDisc(benchmark::State& st) {
   const Sim& sim = scene(0);
-  std::optional<Renderer> made = bench::offscreen_renderer(st, WINDOW_WIDTH, WINDOW_HEIGHT);
+  std::optional<Renderer> made = centre_renderer(st);
   if (!made) return;
   Renderer& r = *made;
-  r.faces_done = CUBE_FACES;
   r.keeps_still_pictures = st.range(0) != 0;
   if (r.keeps_still_pictures) {
     r.surface_config.usage |= gpu::WGPUTextureUsage_CopyDst;
