@@ -20,6 +20,7 @@ struct Globals {
   screen: vec4<f32>,
   params: vec4<f32>,
   params2: vec4<f32>,
+  star_cover: vec4<f32>,
 };
 
 // ---- Integer hashes ----------------------------------------------------------

@@ -1,7 +1,7 @@
 // Resolved stars as HDR point sprites: one instanced triangle per star, sized
 // and brightened by its apparent magnitude. Faint, hidden and behind-camera
-// stars get a vertex outside the clip volume, so their triangles cost no
-// fragments.
+// stars, and stars a black hole's lensing will cover, get a vertex outside
+// the clip volume, so their triangles cost no fragments.
 //
 // The simulation gives bodies seen from afar the same brightness scale, and
 // meters the sprites for the exposure, with a CPU copy of star_magnitude,
@@ -80,6 +80,21 @@ fn sprite_corner(vi: u32) -> vec2<f32> {
   return vec2<f32>(select(-1.7320508, 1.7320508, vi == 2u), -1.0);
 }
 
+// True where every direction within `reach` radians of the unit direction u
+// lies inside the cone (unit axis cover.xyz, half-angle cover.w) that a black
+// hole's lensing draws opaque later in the pass (star_cover.h on the CPU).
+fn covered(u: vec3<f32>, reach: f32, cover: vec4<f32>) -> bool {
+  let angle = atan2(length(cross(u, cover.xyz)), dot(u, cover.xyz));
+  return angle + reach < cover.w;
+}
+
+// The most a pixel of the target spans, in radians: a pixel of the image
+// plane at the focal length, which no direction's angle exceeds.
+fn pixel_reach() -> f32 {
+  let aspect = g.screen.x / g.screen.y;
+  return 2.0 * g.params2.z * max(g.screen.w, aspect * g.screen.z);
+}
+
 fn culled() -> StarOut {
   var out: StarOut;
   out.pos = vec4<f32>(0.0, 0.0, -2.0, 1.0);
@@ -118,6 +133,10 @@ fn vs_main(@builtin(vertex_index) vi: u32, @builtin(instance_index) ii: u32, sta
   let extent = sprite_extent(sigma);
   let clip = g.view_proj * vec4<f32>(rel, 1.0);
   if (clip.w <= 0.0) {
+    return culled();
+  }
+  // Its light ends `extent` pixels out; one more pixel for the rasteriser.
+  if (covered(normalize(rel), (extent + 1.0) * pixel_reach(), g.star_cover)) {
     return culled();
   }
   // The same size in pixels whatever the distance: the offset is scaled by w.

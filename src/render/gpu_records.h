@@ -28,14 +28,16 @@ struct Globals {
                         // where the renderer draws it smaller than planned (target_scale in the prelude)
   Vec4f params;         // time mod 3600 s; exposure; sky gain; star brightness
   Vec4f params2;        // magnitude limit 8; angle of one pixel (rad); tan(fov_y / 2); terrain + 4 x atmosphere quality
+  Vec4f star_cover{};   // the cone a black hole covers opaque (star_cover.h): unit axis (world); half-angle (rad), 0 none
 };
-static_assert(sizeof(Globals) == 192);
+static_assert(sizeof(Globals) == 208);
 static_assert(offsetof(Globals, view_proj) == 0);
 static_assert(offsetof(Globals, inv_view_proj) == 64);
 static_assert(offsetof(Globals, cam_stars) == 128);
 static_assert(offsetof(Globals, screen) == 144);
 static_assert(offsetof(Globals, params) == 160);
 static_assert(offsetof(Globals, params2) == 176);
+static_assert(offsetof(Globals, star_cover) == 192);
 
 // ---- Scene instances -----------------------------------------------------------
 

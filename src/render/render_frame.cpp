@@ -18,6 +18,7 @@
 #include "render/renderer.h"
 #include "render/sky_refresh.h"
 #include "render/sky_setup.h"
+#include "render/star_cover.h"
 #include "render/star_cull.h"
 #include "render/still_picture.h"
 #include "render/whole_steps.h"
@@ -281,6 +282,9 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     globals.screen[2] = 1.0f / static_cast<float>(post.hdr_width);
     globals.screen[3] = 1.0f / static_cast<float>(post.hdr_height);
   }
+  // The body pass draws the frame's bodies exactly when draw_foreground can.
+  const bool bodies_drawn = pipelines.bodies && pipeline_warm(PipelineId::Bodies) && default_body_bind_group;
+  if (covers_stars) globals.star_cover = star_cover(frame.bodies, bodies_drawn);
   write_record(queue, globals_buffer, globals);
   write_record(queue, dso_uniform, frame.dso);
   replace_instances(*this, frame.deep_sky, "deep sky", deep_sky_buffer, deep_sky_count);

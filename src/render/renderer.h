@@ -158,6 +158,7 @@ struct Renderer {
   std::vector<StarIn> star_upload;            // room for the next upload to "stars"
   std::array<float, 24> star_cull_key{};      // what the indices were chosen for (StarCullKey)
   bool cull_stars = true;        // false: every star is uploaded (a test pipeline in the stars' place)
+  bool covers_stars = true;      // false: no star is left out under a black hole (star_cover.h)
   gpu::Buffer deep_sky_buffer;   // "deep sky", the uploaded Inst list; empty when none
   uint32_t deep_sky_count = 0;
   uint64_t deep_sky_uploads = 0; // deep-sky lists that replaced the buffer so far

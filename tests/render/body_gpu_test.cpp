@@ -209,18 +209,8 @@ TEST_F(BodyShader, TerrainMatchesTheCpuTwin) {
 // ---- Pictures from the simulation's records ----------------------------------------------
 
 // Frames of the simulation's own scene over a black galaxy cube.
-class BodyPass : public test::SharedRenderer {
+class BodyPass : public test::BlackSkyRenderer {
  protected:
-  void SetUp() override {
-    test::SharedRenderer::SetUp();
-    if (IsSkipped()) return;
-    Renderer& r = renderer();
-    r.faces_done = CUBE_FACES;
-    replace_galaxy_cube(r, 64);
-    create_sky_bind_group(r);
-    create_body_bind_group(r);
-  }
-
   // Assembles the scene of `sim` (no eye adaptation) and draws it.
   static Screenshot draw(Sim& sim) {
     sim.render_size = {WIDTH, HEIGHT};

@@ -90,7 +90,7 @@ std::vector<RecordCase> record_cases() {
     return fields;
   };
   std::vector<Field> globals = {{"view_proj", 4}, {"inv_view_proj", 4}};
-  for (const Field& f : v({"cam_stars", "screen", "params", "params2"})) globals.push_back(f);
+  for (const Field& f : v({"cam_stars", "screen", "params", "params2", "star_cover"})) globals.push_back(f);
   return {
       {"Globals", sizeof(Globals), false, globals},
       {"DsoU", sizeof(DsoU), false, v({"cam", "params"})},

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the sky tests on the GPU: a shader probe, a fixture sharing one
-// offscreen renderer, and frames drawn and read back without advancing the
-// galaxy cube refresh.
+// Helpers of the sky tests on the GPU: a shader probe, fixtures sharing one
+// offscreen renderer (one of them over a black sky), and frames drawn and
+// read back without advancing the galaxy cube refresh.
 //
 // The probe runs WGSL functions on the GPU for a list of inputs and reads the results
 // back, so that tests can hold shader functions against their CPU twins.
@@ -35,6 +35,7 @@
 #include "render/gpu_test_support.h"
 #include "render/renderer.h"
 #include "render/scene_camera.h"
+#include "render/sky_setup.h"
 
 namespace orvessa::test {
 
@@ -219,6 +220,21 @@ class SharedRenderer : public ::testing::Test {
   static std::optional<render::Renderer>& shared() {
     static std::optional<render::Renderer> r;
     return r;
+  }
+};
+
+// A shared renderer whose frames draw over a black galaxy cube, with the
+// sky and the body pass bound to it.
+class BlackSkyRenderer : public SharedRenderer {
+ protected:
+  void SetUp() override {
+    SharedRenderer::SetUp();
+    if (IsSkipped()) return;
+    render::Renderer& r = renderer();
+    r.faces_done = render::CUBE_FACES;
+    render::replace_galaxy_cube(r, 64);
+    render::create_sky_bind_group(r);
+    render::create_body_bind_group(r);
   }
 };
 
