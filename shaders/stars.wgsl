@@ -84,6 +84,9 @@ fn sprite_corner(vi: u32) -> vec2<f32> {
 // lies inside the cone (unit axis cover.xyz, half-angle cover.w) that a black
 // hole's lensing draws opaque later in the pass (star_cover.h on the CPU).
 fn covered(u: vec3<f32>, reach: f32, cover: vec4<f32>) -> bool {
+  if (!(cover.w > 0.0)) {
+    return false;
+  }
   let angle = atan2(length(cross(u, cover.xyz)), dot(u, cover.xyz));
   return angle + reach < cover.w;
 }

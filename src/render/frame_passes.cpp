@@ -103,7 +103,7 @@ void draw_foreground(const Renderer& r, WGPURenderPassEncoder raw, const RenderF
     p.render_pass_encoder_set_vertex_buffer(raw, 0, r.lines_buffer.get(), 0, WGPU_WHOLE_SIZE);
     p.render_pass_encoder_draw(raw, static_cast<uint32_t>(frame.lines.size()), 1, 0, 0);
   }
-  if (r.pipelines.bodies && !frame.bodies.empty() && r.pipeline_warm(PipelineId::Bodies)) {
+  if (r.draws_bodies() && !frame.bodies.empty()) {
     p.render_pass_encoder_set_pipeline(raw, r.pipelines.bodies.get());
     for (const BodyRun& run : body_runs(map_index)) {
       WGPUBindGroup group = run.index > 0 ? body_map_bind_group(r, run.index) : nullptr;

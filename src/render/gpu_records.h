@@ -108,6 +108,11 @@ static_assert(offsetof(Body, occ1) == 304);
 
 // ---- Deep sky ----------------------------------------------------------------
 
+// The body shader's reading of a record's kind, i32(info.y + 0.5); from 10
+// up it draws a black hole.
+inline int body_kind(const Body& b) { return static_cast<int>(b.info[1] + 0.5f); }
+inline bool black_hole(const Body& b) { return body_kind(b) >= 10; }
+
 // One deep-sky sprite of the "deep sky" pass (vertex buffer, stride 64, per instance).
 struct Inst {
   Vec4f pos_r;     // position relative to the Sun (light-years, galactic axes); radius in light-years

@@ -282,9 +282,9 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     globals.screen[2] = 1.0f / static_cast<float>(post.hdr_width);
     globals.screen[3] = 1.0f / static_cast<float>(post.hdr_height);
   }
-  // The body pass draws the frame's bodies exactly when draw_foreground can.
-  const bool bodies_drawn = pipelines.bodies && pipeline_warm(PipelineId::Bodies) && default_body_bind_group;
-  if (covers_stars) globals.star_cover = star_cover(frame.bodies, bodies_drawn);
+  // A black hole has no map: the body pass draws it with the bind group of
+  // bodies without maps.
+  if (covers_stars) globals.star_cover = star_cover(frame.bodies, draws_bodies() && default_body_bind_group);
   write_record(queue, globals_buffer, globals);
   write_record(queue, dso_uniform, frame.dso);
   replace_instances(*this, frame.deep_sky, "deep sky", deep_sky_buffer, deep_sky_count);

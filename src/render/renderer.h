@@ -275,6 +275,8 @@ struct Renderer {
   // Whether the frame may draw with the pipeline: always, except while the
   // warm-up has not yet compiled it.
   bool pipeline_warm(PipelineId id) const { return !warmup || warmup->done(id); }
+  // Whether the body pass draws this frame's bodies: its pipeline is made and warm.
+  bool draws_bodies() const { return pipelines.bodies && pipeline_warm(PipelineId::Bodies); }
   // The part of the planned size a moving view is drawn at now (scene_scale
   // unless paced frames were slow).
   float moving_scale() const { return draw_pace.moving_scale(scene_scale); }

@@ -16,11 +16,9 @@ constexpr double OPAQUE_INSIDE = 0.9;
 constexpr double RELATIVE_MARGIN = 1e-4;
 constexpr double ANGLE_MARGIN = 1e-4;
 
-// The body shader's kind, i32(info.y + 0.5), and its test for a lensing
-// region below a pixel, in the same float arithmetic.
-bool drawn_black_hole(const Body& b) {
-  return static_cast<int>(b.info[1] + 0.5f) >= 10 && b.info[3] * b.info[0] >= 1.0f;
-}
+// A black hole whose lensing region the body shader draws: not below a
+// pixel, by its test in the same float arithmetic.
+bool drawn_black_hole(const Body& b) { return black_hole(b) && b.info[3] * b.info[0] >= 1.0f; }
 
 // The opaque cone's half-angle, with the margins taken off; 0 for none.
 double cover_angle(const Body& b) {

@@ -95,9 +95,6 @@ bool body_moved(const Body& a, const Body& b, float pixel) {
   return false;
 }
 
-// A kind of 10 and above is a black hole (the kind is stored plus a half).
-bool black_hole(const Body& b) { return b.info[1] >= 10.0f; }
-
 bool globals_moved(const Globals& a, const Globals& b, float disc_lever) {
   const float pixel = b.params2[1];
   for (size_t c = 0; c < 4; ++c) {
@@ -119,7 +116,7 @@ bool globals_moved(const Globals& a, const Globals& b, float disc_lever) {
 uint32_t scene_pipelines(const Renderer& r) {
   const Pipelines& p = r.pipelines;
   return (p.sky ? 1u : 0u) | (p.deep_sky && r.pipeline_warm(PipelineId::DeepSky) ? 2u : 0u) | (p.stars ? 4u : 0u) |
-         (p.orbits ? 8u : 0u) | (p.bodies && r.pipeline_warm(PipelineId::Bodies) ? 16u : 0u);
+         (p.orbits ? 8u : 0u) | (r.draws_bodies() ? 16u : 0u);
 }
 
 SceneKey scene_key(const Renderer& r, const RenderFrame& frame) {

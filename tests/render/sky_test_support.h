@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -237,6 +238,11 @@ class BlackSkyRenderer : public SharedRenderer {
     render::create_body_bind_group(r);
   }
 };
+
+// Luminosity that puts a star `distance` light-years away at magnitude `mag`.
+inline float luminosity_for(float mag, float distance) {
+  return 0.064f * std::pow(10.0f, -mag / 2.5f) * distance * distance;
+}
 
 // Gives `frame` the renderer's applied settings, so that drawing it changes none.
 inline void take_applied_settings(const render::Renderer& r, render::RenderFrame& frame) {

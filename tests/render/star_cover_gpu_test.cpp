@@ -32,9 +32,6 @@ class StarCoverPass : public test::BlackSkyRenderer {
   }
 };
 
-// Luminosity that puts a star `distance` light-years away at magnitude `mag`.
-float luminosity_for(float mag, float distance) { return 0.064f * std::pow(10.0f, -mag / 2.5f) * distance * distance; }
-
 // The unit direction `angle` radians from `axis`, turned towards `towards`.
 Vec3d turned(const Vec3d& axis, const Vec3d& towards, double angle) {
   const Vec3d side = vnormalise_or_zero(vsub(towards, vscale(axis, vdot(towards, axis))));
@@ -44,7 +41,7 @@ Vec3d turned(const Vec3d& axis, const Vec3d& towards, double angle) {
 StarIn star_towards(const Vec3d& origin, const Vec3d& dir, double distance, float excess) {
   const float d = static_cast<float>(distance);
   return StarIn{{static_cast<float>(origin[0] + dir[0] * distance), static_cast<float>(origin[1] + dir[1] * distance),
-                 static_cast<float>(origin[2] + dir[2] * distance), luminosity_for(8.0f - excess, d)},
+                 static_cast<float>(origin[2] + dir[2] * distance), test::luminosity_for(8.0f - excess, d)},
                 {1.0f, 0.9f, 0.8f, 0.0f}};
 }
 

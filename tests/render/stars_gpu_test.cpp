@@ -32,11 +32,6 @@ RenderFrame looking_ahead(float star_gain = 1.0f) {
   return f;
 }
 
-// Luminosity that puts a star `distance` light-years away at magnitude `mag`.
-float luminosity_for(float mag, float distance) {
-  return 0.064f * std::pow(10.0f, -mag / 2.5f) * distance * distance;
-}
-
 StarIn star_at(float x, float y, float z, float lum, std::array<float, 3> colour = {1, 1, 1}) {
   return StarIn{{x, y, z, lum}, {colour[0], colour[1], colour[2], 0}};
 }
@@ -90,7 +85,7 @@ TEST_F(Stars, OnlyStarsAboveTheLimitAndTheBrightnessFloorAreDrawn) {
   };
   for (const Case& c : cases) {
     RenderFrame f = looking_ahead(c.gain);
-    const std::vector<StarIn> stars = {star_at(0, 0, -10, luminosity_for(8.0f - c.excess, 10.0f))};
+    const std::vector<StarIn> stars = {star_at(0, 0, -10, test::luminosity_for(8.0f - c.excess, 10.0f))};
     f.stars = stars;
     const Screenshot shot = test::still_frame(renderer(), f);
     const uint8_t centre = test::brightest(shot, CX - 1, CY - 1, CX, CY);
@@ -107,7 +102,7 @@ TEST_F(Stars, SpritesSitWhereTheirStarsAreInTheirColours) {
   RenderFrame f = looking_ahead();
   // Ahead, 14 degrees left and right of the centre; one behind the camera.
   const float side = std::tan(14.0f * 3.14159265f / 180.0f) * 20.0f;
-  const float lum = luminosity_for(3.0f, 20.0f);
+  const float lum = test::luminosity_for(3.0f, 20.0f);
   std::vector<StarIn> stars = {star_at(-side, 0, -20, lum, {0.2f, 0.4f, 1.0f}),
                                star_at(side, 0, -20, lum, {1.0f, 0.35f, 0.1f}),
                                star_at(0, 0, 20, lum * 100, {1, 1, 1})};
@@ -139,7 +134,7 @@ TEST_F(Stars, TheHiddenStarIsLeftOutWhenStarsBeyondTheLimitComeFirst) {
   constexpr uint32_t W = test::SharedRenderer::WIDTH, H = test::SharedRenderer::HEIGHT;
   RenderFrame f = looking_ahead();
   const float side = std::tan(14.0f * 3.14159265f / 180.0f) * 20.0f;
-  const float lum = luminosity_for(3.0f, 20.0f), beyond = luminosity_for(12.0f, 20.0f);
+  const float lum = test::luminosity_for(3.0f, 20.0f), beyond = test::luminosity_for(12.0f, 20.0f);
   const std::vector<StarIn> stars = {star_at(0, 3, -20, beyond), star_at(0, -3, -20, beyond),
                                      star_at(-side, 0, -20, lum), star_at(side, 0, -20, lum)};
   f.stars = stars;
@@ -173,12 +168,12 @@ TEST_F(Stars, LeavingOutStarsThatCannotBeLitChangesNoPixel) {
   for (int i = 0; i < 20000; ++i) {
     const float d = 2.0f + 58.0f * u(rng);
     ahead.push_back(star_at((2.0f * u(rng) - 1.0f) * 0.8f * d, (2.0f * u(rng) - 1.0f) * 0.6f * d, -d,
-                            luminosity_for(4.0f + 8.0f * u(rng), d), {u(rng), u(rng), u(rng)}));
+                            test::luminosity_for(4.0f + 8.0f * u(rng), d), {u(rng), u(rng), u(rng)}));
   }
   for (int i = 0; i < 20000; ++i) {
     const float d = 2.0f + 58.0f * u(rng);
     const float z = 2.0f * u(rng) - 1.0f, a = 6.2831853f * u(rng), s = std::sqrt(1.0f - z * z);
-    around.push_back(star_at(d * s * std::cos(a), d * s * std::sin(a), d * z, luminosity_for(-2.0f + 14.0f * u(rng), d),
+    around.push_back(star_at(d * s * std::cos(a), d * s * std::sin(a), d * z, test::luminosity_for(-2.0f + 14.0f * u(rng), d),
                              {u(rng), u(rng), u(rng)}));
   }
   for (const std::vector<StarIn>* stars : {&ahead, &around}) {
@@ -268,7 +263,7 @@ TEST_F(Stars, CrowdedSpritesStayPoints) {
   f.globals.params2[1] = 2.0f * std::tan(3.14159265f / 6.0f) / test::SharedRenderer::HEIGHT;
   auto lit = [&](float density) {
     // 14 magnitudes above the limit: brightness 137.
-    std::vector<StarIn> stars = {star_at(0, 0, -10, luminosity_for(-6.0f, 10.0f))};
+    std::vector<StarIn> stars = {star_at(0, 0, -10, test::luminosity_for(-6.0f, 10.0f))};
     stars[0].color[3] = density;
     f.stars = stars;
     const Screenshot shot = test::still_frame(renderer(), f);
