@@ -52,7 +52,8 @@ series takes a few minutes, Orvessa's until its sky is complete):
   cat /proc/loadavg; scripts/peer_compare.py --rounds 3 --out /tmp/peer-cold.json
   cat /proc/loadavg; scripts/peer_compare.py --rounds 3 --warm --out /tmp/peer-warm.json
 
-Needs Xvfb, xdotool, the X11 and Xdamage client libraries and the peer;
+Needs Xvfb, xdotool, the X11 and Xdamage client libraries (and Xext for MIT-SHM,
+where the server has it) and the peer;
 stress-ng for --burner. Each Xvfb takes the first free display number
 (-displayfd), so runs on a shared machine do not collide.
 """
@@ -83,6 +84,11 @@ TRIP_S = 90.0            # --trip: how long the trip and the arrival are watched
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 xdamage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
+try:
+    xext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
+except OSError:
+    xext = None
+libc = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True)
 
 Window = ctypes.c_ulong
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -105,7 +111,6 @@ xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes
                                           ctypes.POINTER(ctypes.c_int)]
 xdamage.XDamageCreate.restype = ctypes.c_ulong
 xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, Window, ctypes.c_int]
-xdamage.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
 
 
 class XWindowAttributes(ctypes.Structure):
@@ -128,9 +133,33 @@ class XImage(ctypes.Structure):
 
 
 x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(XWindowAttributes)]
+
+
+class XShmSegmentInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
+
+
+libc.shmget.restype = ctypes.c_int
+libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
+libc.shmat.restype = ctypes.c_void_p
+libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+libc.shmdt.argtypes = [ctypes.c_void_p]
+libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+if xext is not None:
+    xext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+    xext.XShmCreateImage.restype = ctypes.c_void_p
+    xext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                     ctypes.c_char_p, ctypes.POINTER(XShmSegmentInfo), ctypes.c_uint,
+                                     ctypes.c_uint]
+    xext.XShmAttach.argtypes = [ctypes.c_void_p, ctypes.POINTER(XShmSegmentInfo)]
+    xext.XShmDetach.argtypes = [ctypes.c_void_p, ctypes.POINTER(XShmSegmentInfo)]
+    xext.XShmGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_ulong]
+IPC_PRIVATE, IPC_CREAT, IPC_RMID = 0, 0o1000, 0
 IS_VIEWABLE = 2
 Z_PIXMAP = 2
-DAMAGE_REPORT_NON_EMPTY = 3
+DAMAGE_REPORT_RAW_RECTANGLES = 0
 
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
@@ -149,8 +178,20 @@ class Screen:
             raise RuntimeError("the X server has no DAMAGE extension")
         self.damage_notify = base.value  # XDamageNotify is event 0 of the extension
         self.root = x11.XDefaultRootWindow(self.display)
+        # Looks at the window go through shared memory where the server has it:
+        # a whole window through the socket takes the single-threaded server and
+        # this process hundreds of ms on a loaded machine, which delays both the
+        # program's own requests and the reading of its damage notices.
+        self.shm = xext is not None and bool(xext.XShmQueryExtension(self.display))
+        self.shared = {}  # (window, w, h) -> (image pointer, segment info)
 
     def close(self):
+        for p, info in self.shared.values():
+            xext.XShmDetach(self.display, ctypes.byref(info))
+            x11.XSync(self.display, 0)
+            libc.shmdt(ctypes.c_void_p(info.shmaddr))
+            x11.XFree(ctypes.c_void_p(p))
+        self.shared = {}
         x11.XCloseDisplay(self.display)
 
     def top_windows(self):
@@ -189,38 +230,87 @@ class Screen:
                 return w, a.width, a.height
         return None
 
-    def mean_level(self, window, x, y, w, h, step=4):
-        """Mean of the colour bytes over a region, every `step`-th pixel."""
+    def shared_image(self, window, w, h):
+        """An image of w x h in a shared segment the server writes window pixels into."""
+        key = (window, w, h)
+        if key in self.shared:
+            return self.shared[key][0]
+        a = self.attributes(window)
+        if not a:
+            return None
+        info = XShmSegmentInfo()
+        p = xext.XShmCreateImage(self.display, a.visual, a.depth, Z_PIXMAP, None, ctypes.byref(info), w, h)
+        if not p:
+            return None
+        img = ctypes.cast(p, ctypes.POINTER(XImage)).contents
+        info.shmid = libc.shmget(IPC_PRIVATE, img.bytes_per_line * img.height, IPC_CREAT | 0o600)
+        if info.shmid < 0:
+            x11.XFree(ctypes.c_void_p(p))
+            return None
+        info.shmaddr = libc.shmat(info.shmid, None, 0)
+        libc.shmctl(info.shmid, IPC_RMID, None)  # gone once both sides let go
+        if info.shmaddr in (None, ctypes.c_void_p(-1).value):
+            x11.XFree(ctypes.c_void_p(p))
+            return None
+        img.data = ctypes.cast(info.shmaddr, ctypes.POINTER(ctypes.c_ubyte))
+        info.readOnly = 0
+        if not xext.XShmAttach(self.display, ctypes.byref(info)):
+            libc.shmdt(ctypes.c_void_p(info.shmaddr))
+            x11.XFree(ctypes.c_void_p(p))
+            return None
+        x11.XSync(self.display, 0)
+        self.shared[key] = (p, info)
+        return p
+
+    def image_bytes(self, window, x, y, w, h):
+        """The region's pixels as (bytes, bytes per line, bytes per pixel), or None."""
+        p = self.shared_image(window, w, h) if self.shm else None
+        if p:
+            if not xext.XShmGetImage(self.display, window, p, x, y, 0xFFFFFFFF):
+                return None
+            img = ctypes.cast(p, ctypes.POINTER(XImage)).contents
+            data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+            return data, img.bytes_per_line, img.bits_per_pixel // 8
         p = x11.XGetImage(self.display, window, x, y, w, h, 0xFFFFFFFF, Z_PIXMAP)
         if not p:
             return None
         img = ctypes.cast(p, ctypes.POINTER(XImage)).contents
-        total, n = 0, 0
-        bpp = img.bits_per_pixel // 8
-        for row in range(0, img.height, step):
-            base = row * img.bytes_per_line
-            for col in range(0, img.width, step):
-                o = base + col * bpp
-                total += img.data[o] + img.data[o + 1] + img.data[o + 2]
-                n += 3
+        data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+        line, bpp = img.bytes_per_line, img.bits_per_pixel // 8
         x11.XFree(img.data)
-        x11.XFree(p)
+        x11.XFree(ctypes.c_void_p(p))
+        return data, line, bpp
+
+    def mean_level(self, window, x, y, w, h, step=4):
+        """Mean of the colour bytes over a region, every `step`-th pixel."""
+        got = self.image_bytes(window, x, y, w, h)
+        if got is None:
+            return None
+        data, line, bpp = got
+        total, n = 0, 0
+        for row in range(0, h, step):
+            base = row * line
+            end = base + w * bpp
+            for channel in range(3):
+                picked = data[base + channel:end:step * bpp]
+                total += sum(picked)
+                n += len(picked)
         return total / max(n, 1)
 
     def watch(self, window):
-        return xdamage.XDamageCreate(self.display, window, DAMAGE_REPORT_NON_EMPTY)
+        # A notice for every drawing into the window. A notice only when the
+        # damage turns non-empty would hide the frames that a loaded server
+        # draws before it has done this process's subtract of the last one.
+        return xdamage.XDamageCreate(self.display, window, DAMAGE_REPORT_RAW_RECTANGLES)
 
-    def damage_events(self, damage):
-        """Number of damage notices waiting; re-arms the damage object."""
+    def damage_events(self):
+        """Number of damage notices waiting."""
         event = ctypes.create_string_buffer(192)
         seen = 0
         while x11.XPending(self.display):
             x11.XNextEvent(self.display, event)
             if ctypes.c_int.from_buffer(event).value == self.damage_notify:
                 seen += 1
-        if seen:
-            xdamage.XDamageSubtract(self.display, damage, 0, 0)
-            x11.XFlush(self.display)
         return seen
 
 
@@ -377,7 +467,7 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
                     damage = screen.watch(window)
                     result["window_s"] = round(now, 2)
             else:
-                n = screen.damage_events(damage)
+                n = screen.damage_events()
                 if n:
                     if (now - last_event) * 1000.0 > BURST_MS:
                         frames.append(now)
