@@ -109,6 +109,7 @@ bool SdlShell::window_shown() const {
 Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (a.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fullscreen_ = a.fullscreen;
   SDL_Window* raw = SDL_CreateWindow(a.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      static_cast<int>(a.width), static_cast<int>(a.height), flags);
   if (!raw) return fail(sdl_error());
@@ -135,8 +136,20 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
 std::optional<std::array<uint32_t, 2>> SdlShell::show_window() {
   std::shared_ptr<SDL_Window> w = window_.lock();
   if (!w) return std::nullopt;
+  // SDL shows a fullscreen window by asking the window manager for it, then
+  // waits at least 100 ms, in round trips to the X server, for an answer.
+  // Without a window manager none comes and the shell places the window
+  // itself, so SDL is not asked: while the window is hidden, clearing its
+  // flag only changes SDL's record.
+  if (!window_manager_runs(w.get())) SDL_SetWindowFullscreen(w.get(), 0);
   SDL_ShowWindow(w.get());
-  place_without_window_manager();
+  place_without_window_manager(w.get());
+  // SDL answers the map and the focus that showing brings with round trips
+  // to the X server (two for the focus alone), hundreds of ms on a loaded
+  // machine whose server is also reading our frames. Taken here they come
+  // before the first frame the window shows, not between it and the next;
+  // the SDL events they make wait in SDL's queue for the next pass.
+  SDL_PumpEvents();
   // SDL waits for the window to be mapped, and a window manager sizes a
   // fullscreen window before it maps it; without one the window was just
   // placed. Either way the X server already has the size the first frame
@@ -147,18 +160,17 @@ std::optional<std::array<uint32_t, 2>> SdlShell::show_window() {
   return reported_size_;
 }
 
-// SDL asks the window manager for fullscreen and records the screen's size
-// at once. Without a window manager nobody answers and the window would keep
-// its size: do what the window manager would have done.
-void SdlShell::place_without_window_manager() {
-  std::shared_ptr<SDL_Window> w = window_.lock();
-  if (!w || !(SDL_GetWindowFlags(w.get()) & SDL_WINDOW_SHOWN) || window_manager_runs(w.get())) return;
+// A window manager gives a fullscreen window the screen and a windowed one
+// its size back. Without one nobody does and the window would keep its
+// size: do what the window manager would have done.
+void SdlShell::place_without_window_manager(SDL_Window* window) {
+  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) || window_manager_runs(window)) return;
   SDL_Rect target = windowed_;
-  if (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_FULLSCREEN) {
-    const int display = SDL_GetWindowDisplayIndex(w.get());
+  if (fullscreen_) {
+    const int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0 || SDL_GetDisplayBounds(display, &target) != 0) return;
   }
-  place_window(w.get(), target);
+  place_window(window, target);
 }
 
 void SdlShell::hide_window() {
@@ -176,12 +188,13 @@ void SdlShell::raise_window() {
 void SdlShell::set_fullscreen(bool on) {
   std::shared_ptr<SDL_Window> w = window_.lock();
   if (!w) return;
-  const bool windowed = (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_FULLSCREEN) == 0;
+  const bool windowed = !fullscreen_ && (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_FULLSCREEN) == 0;
   if (on && windowed && (SDL_GetWindowFlags(w.get()) & SDL_WINDOW_SHOWN)) {
     if (const std::optional<SDL_Rect> rect = window_rect(w.get())) windowed_ = *rect;
   }
-  SDL_SetWindowFullscreen(w.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  place_without_window_manager();
+  fullscreen_ = on;
+  SDL_SetWindowFullscreen(w.get(), on && window_manager_runs(w.get()) ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  place_without_window_manager(w.get());
 }
 
 Result<std::string> SdlShell::clipboard_text() {

@@ -43,7 +43,8 @@ class SdlShell final : public Shell {
   Result<render::WindowHandle> create_window(const WindowAttributes& attributes) override;
   // The size as the X server has it once the window is placed, also taken as
   // the size the handler has heard of, so that the X server's report of it
-  // that follows is no change.
+  // that follows is no change. The server's answers to the showing (the
+  // exposure, the focus) are taken in before it returns.
   std::optional<std::array<uint32_t, 2>> show_window() override;
   void hide_window() override;
   void raise_window() override;
@@ -58,7 +59,7 @@ class SdlShell final : public Shell {
   SdlShell() = default;
   void dispatch(App& app, const AppEvent& event);
   bool window_shown() const;
-  void place_without_window_manager();
+  void place_without_window_manager(SDL_Window* window);
   // Follows SDL's reports of each X key press (key_text_watch.h).
   void follow_key_press(App& app, const SDL_Event& event);
   void type_lost_text(App& app);
@@ -68,6 +69,9 @@ class SdlShell final : public Shell {
   uint64_t x_window_ = 0;
   std::array<uint32_t, 2> reported_size_{};  // the client-area size the handler last heard of
   SDL_Rect windowed_{};                      // where the window goes back to when fullscreen ends
+  // Fullscreen as asked. Without a window manager SDL is not told (its flag
+  // stays clear) and the shell covers the screen itself.
+  bool fullscreen_ = false;
   SdlTranslation translation_;
   std::unique_ptr<KeyTextWatch> key_text_;  // absent when the watch could not start
   std::optional<KeyStroke> untyped_press_;   // the last X key press, while SDL has reported no key or text for it

@@ -5,7 +5,9 @@
 // loop draws one frame, hidden, shown and in the render test. A window that
 // starts fullscreen, on an X server without a window manager, covers the
 // screen from the first frame shown, and its surface and the pointer positions follow the window as the
-// X server has it, also when fullscreen is switched off and on again.
+// X server has it, also when fullscreen is switched off and on again, without
+// SDL asking for fullscreen. Showing the window takes in the X server's
+// answer to it before the first frame.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <SDL.h>
 
 #include "app/run.h"
 #include "app/sdl_shell.h"
@@ -174,6 +178,11 @@ TEST(SdlShellLoop, AFullscreenWindowItsSurfaceAndThePointerAgree) {
   ASSERT_TRUE(app.window_shown);
   EXPECT_EQ(surface(), screen) << "window " << text(x.rect(window));
   EXPECT_TRUE(follows_window()) << "window " << text(x.rect(window)) << ", surface " << text(surface());
+  // Nobody here answers SDL's request for fullscreen, which SDL waits for in
+  // round trips to the X server: the shell covers the screen itself instead.
+  SDL_Window* const sdl_window = static_cast<SDL_Window*>(app.renderer->window.keep_alive.get());
+  const auto sdl_asked = [&] { return (SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_FULLSCREEN) != 0; };
+  EXPECT_FALSE(sdl_asked());
 
   // Fullscreen, windowed (1600 x 900 as created), fullscreen again.
   for (const bool fullscreen : {true, false, true}) {
@@ -187,6 +196,7 @@ TEST(SdlShellLoop, AFullscreenWindowItsSurfaceAndThePointerAgree) {
              (wanted[1] < 0 || r[1] == wanted[1]) && follows_window();
     })) << "window " << text(x.rect(window)) << ", surface " << text(surface());
     EXPECT_EQ(app.fullscreen_applied, fullscreen);
+    EXPECT_FALSE(sdl_asked());
 
     // A point of the screen inside the window reaches the handler at its
     // place in the window, which is its place in the surface.
@@ -323,6 +333,24 @@ TEST(SdlShellLoop, TheKeyTextWatchKeepsNothingOfKeysSdlTyped) {
   EXPECT_EQ(t.shell->key_texts_kept(), 0u) << "of 260 presses";
 }
 
+// A 96 x 64 window of a shell of its own, created hidden and then shown.
+struct ShownWindow {
+  std::unique_ptr<SdlShell> shell;
+  render::WindowHandle handle;
+};
+Result<ShownWindow> show_small_window(const char* title) {
+  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
+  if (!shell.ok()) return std::move(shell).take_error();
+  WindowAttributes attributes;
+  attributes.title = title;
+  attributes.width = 96;
+  attributes.height = 64;
+  Result<render::WindowHandle> made = (*shell)->create_window(attributes);
+  if (!made.ok()) return std::move(made).take_error();
+  (*shell)->show_window();
+  return ShownWindow{std::move(*shell), std::move(*made)};
+}
+
 // A window shown before anything is drawn into it is black, not whatever was
 // on the screen there (here the root window, painted grey for the while).
 TEST(SdlShellLoop, AWindowIsBlackUntilItsFirstFrame) {
@@ -343,23 +371,32 @@ TEST(SdlShellLoop, AWindowIsBlackUntilItsFirstFrame) {
   XSetWindowBackground(d, root, 0x808080);
   XClearWindow(d, root);
   XSync(d, 0);
-  Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
-  ASSERT_TRUE(shell.ok()) << shell.error();
-  WindowAttributes attributes;
-  attributes.title = "black";
-  attributes.width = 96;
-  attributes.height = 64;
-  Result<render::WindowHandle> made = (*shell)->create_window(attributes);
-  ASSERT_TRUE(made.ok()) << made.error();
-  (*shell)->show_window();
+  Result<ShownWindow> shown = show_small_window("black");
+  ASSERT_TRUE(shown.ok()) << shown.error();
   XSync(x.display.get(), 0);
-  XImage* image = XGetImage(x.display.get(), made->xlib.window, 0, 0, 96, 64, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(x.display.get(), shown->handle.xlib.window, 0, 0, 96, 64, AllPlanes, ZPixmap);
   ASSERT_TRUE(image);
   unsigned long lit = 0;
   for (int py = 0; py < 64; ++py)
     for (int px = 0; px < 96; ++px) lit += (image->f.get_pixel(image, px, py) & 0xffffff) != 0 ? 1 : 0;
   image->f.destroy_image(image);
   EXPECT_EQ(lit, 0u) << "of 6,144 pixels";
+}
+
+// Showing the window also takes in what the X server answers to the showing,
+// so that SDL's round trips for it come before the first frame shown rather
+// than between that frame and the next.
+TEST(SdlShellLoop, ShowingTheWindowTakesInTheServersAnswer) {
+  ORV_NEED(test::x_display(), "An X server");
+  Result<ShownWindow> shown = show_small_window("shown");
+  ASSERT_TRUE(shown.ok()) << shown.error();
+  // Only peeked at: a read of SDL's events would take the server's answer in now.
+  std::array<SDL_Event, 64> queued{};
+  const int n = SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_PEEKEVENT, SDL_WINDOWEVENT,
+                               SDL_WINDOWEVENT);
+  bool exposed = false;
+  for (int i = 0; i < n; ++i) exposed = exposed || queued[static_cast<size_t>(i)].window.event == SDL_WINDOWEVENT_EXPOSED;
+  EXPECT_TRUE(exposed) << n << " window events queued";
 }
 
 }  // namespace
