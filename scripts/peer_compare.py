@@ -465,6 +465,9 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
                 if found:
                     window, width, height = found
                     damage = screen.watch(window)
+                    # The first look makes and fills its shared segment; made
+                    # now, before any frame, it cannot hold the looks back later.
+                    screen.image_bytes(window, 0, 0, width, height)
                     result["window_s"] = round(now, 2)
             else:
                 n = screen.damage_events()
@@ -477,6 +480,11 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
                     if first_picture is None and frames:
                         level = screen.mean_level(window, 0, 0, width, height, 8)
                         if level is not None and level > 0.5:
+                            # A frame put while the look was read may be the one
+                            # it saw: its notice waits behind the look's reply.
+                            if screen.damage_events():
+                                last_event = time.monotonic() - t0
+                                frames.append(last_event)
                             first_picture = frames[-1]
                             result["first_picture_s"] = round(first_picture, 2)
                     if program.label == "orvessa" and earth is None:
