@@ -455,6 +455,14 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
         turning = None
         trip_start = None
         idle_cpu = turn_cpu = None
+
+        def damaged(at):
+            """Records damage notices read at `at`; updates closer together are one frame."""
+            nonlocal last_event
+            if (at - last_event) * 1000.0 > BURST_MS:
+                frames.append(at)
+            last_event = at
+
         while True:
             now = time.monotonic() - t0
             if proc.poll() is not None:
@@ -470,11 +478,8 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
                     screen.image_bytes(window, 0, 0, width, height)
                     result["window_s"] = round(now, 2)
             else:
-                n = screen.damage_events()
-                if n:
-                    if (now - last_event) * 1000.0 > BURST_MS:
-                        frames.append(now)
-                    last_event = now
+                if screen.damage_events():
+                    damaged(now)
                 if (first_picture is None or (program.label == "orvessa" and earth is None)) and now >= next_look:
                     next_look = now + 0.1
                     if first_picture is None and frames:
@@ -483,8 +488,7 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
                             # A frame put while the look was read may be the one
                             # it saw: its notice waits behind the look's reply.
                             if screen.damage_events():
-                                last_event = time.monotonic() - t0
-                                frames.append(last_event)
+                                damaged(time.monotonic() - t0)
                             first_picture = frames[-1]
                             result["first_picture_s"] = round(first_picture, 2)
                     if program.label == "orvessa" and earth is None:

@@ -141,9 +141,10 @@ std::optional<std::array<uint32_t, 2>> SdlShell::show_window() {
   // Without a window manager none comes and the shell places the window
   // itself, so SDL is not asked: while the window is hidden, clearing its
   // flag only changes SDL's record.
-  if (!window_manager_runs(w.get())) SDL_SetWindowFullscreen(w.get(), 0);
+  const bool managed = window_manager_runs(w.get());
+  if (!managed) SDL_SetWindowFullscreen(w.get(), 0);
   SDL_ShowWindow(w.get());
-  place_without_window_manager(w.get());
+  if (!managed) place_without_window_manager(w.get());
   // SDL answers the map and the focus that showing brings with round trips
   // to the X server (two for the focus alone), hundreds of ms on a loaded
   // machine whose server is also reading our frames. Taken here they come
@@ -164,7 +165,7 @@ std::optional<std::array<uint32_t, 2>> SdlShell::show_window() {
 // its size back. Without one nobody does and the window would keep its
 // size: do what the window manager would have done.
 void SdlShell::place_without_window_manager(SDL_Window* window) {
-  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) || window_manager_runs(window)) return;
+  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return;
   SDL_Rect target = windowed_;
   if (fullscreen_) {
     const int display = SDL_GetWindowDisplayIndex(window);
@@ -193,8 +194,9 @@ void SdlShell::set_fullscreen(bool on) {
     if (const std::optional<SDL_Rect> rect = window_rect(w.get())) windowed_ = *rect;
   }
   fullscreen_ = on;
-  SDL_SetWindowFullscreen(w.get(), on && window_manager_runs(w.get()) ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  place_without_window_manager(w.get());
+  const bool managed = window_manager_runs(w.get());
+  SDL_SetWindowFullscreen(w.get(), on && managed ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!managed) place_without_window_manager(w.get());
 }
 
 Result<std::string> SdlShell::clipboard_text() {

@@ -59,6 +59,7 @@ class SdlShell final : public Shell {
   SdlShell() = default;
   void dispatch(App& app, const AppEvent& event);
   bool window_shown() const;
+  // For a window no window manager places; the callers have asked the X server.
   void place_without_window_manager(SDL_Window* window);
   // Follows SDL's reports of each X key press (key_text_watch.h).
   void follow_key_press(App& app, const SDL_Event& event);
