@@ -4,7 +4,8 @@
 Each round starts each program on an X server of its own (Xvfb, the same
 screen size), from a fresh home folder, and watches its window from outside
 through the X DAMAGE extension: every frame a program puts on screen damages
-its window; updates less than BURST_MS apart count as one frame. The order of
+its window, and the server dates each notice with the time it drew; updates
+less than BURST_MS apart count as one frame. The order of
 the two programs alternates from round to round. Measured, per run:
 
   first picture   seconds from launch to the first update of the main window
@@ -160,6 +161,17 @@ IPC_PRIVATE, IPC_CREAT, IPC_RMID = 0, 0o1000, 0
 IS_VIEWABLE = 2
 Z_PIXMAP = 2
 DAMAGE_REPORT_RAW_RECTANGLES = 0
+DAMAGE_NOTIFY_TIMESTAMP = 56  # offset of XDamageNotifyEvent.timestamp (LP64)
+
+
+def server_time(stamp_ms, now):
+    """A server timestamp (32-bit milliseconds) as time.monotonic(), read at `now`.
+
+    Xvfb stamps with CLOCK_MONOTONIC, as time.monotonic() reads; a stamp from
+    any other clock lands far from `now` and is dated `now` instead."""
+    now_ms = int(now * 1000.0)
+    at = (now_ms - ((now_ms - stamp_ms) & 0xFFFFFFFF)) / 1000.0
+    return at if now - at < 10.0 else now
 
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
@@ -304,14 +316,22 @@ class Screen:
         return xdamage.XDamageCreate(self.display, window, DAMAGE_REPORT_RAW_RECTANGLES)
 
     def damage_events(self):
-        """Number of damage notices waiting."""
+        """The times (time.monotonic()) of the drawings whose damage notices wait.
+
+        A notice carries the server's time of the drawing, in milliseconds of
+        its monotonic clock, which is this process's. Dated when it is read
+        instead, every frame put while this process was held up (a look at
+        the window, starting xdotool, a busy machine) would fall together with
+        the next, and the wait would count as a gap between the program's
+        frames."""
         event = ctypes.create_string_buffer(192)
-        seen = 0
+        times = []
         while x11.XPending(self.display):
             x11.XNextEvent(self.display, event)
             if ctypes.c_int.from_buffer(event).value == self.damage_notify:
-                seen += 1
-        return seen
+                now = time.monotonic()
+                times.append(server_time(ctypes.c_ulong.from_buffer(event, DAMAGE_NOTIFY_TIMESTAMP).value, now))
+        return times
 
 
 # ---- Programs ----------------------------------------------------------------------
@@ -478,8 +498,8 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
                     screen.image_bytes(window, 0, 0, width, height)
                     result["window_s"] = round(now, 2)
             else:
-                if screen.damage_events():
-                    damaged(now)
+                for at in screen.damage_events():
+                    damaged(at - t0)
                 if (first_picture is None or (program.label == "orvessa" and earth is None)) and now >= next_look:
                     next_look = now + 0.1
                     if first_picture is None and frames:
@@ -487,8 +507,8 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
                         if level is not None and level > 0.5:
                             # A frame put while the look was read may be the one
                             # it saw: its notice waits behind the look's reply.
-                            if screen.damage_events():
-                                damaged(time.monotonic() - t0)
+                            for at in screen.damage_events():
+                                damaged(at - t0)
                             first_picture = frames[-1]
                             result["first_picture_s"] = round(first_picture, 2)
                     if program.label == "orvessa" and earth is None:
