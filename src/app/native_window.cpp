@@ -21,6 +21,26 @@ std::optional<X11Window> x11_window(SDL_Window* window) {
   return X11Window{wm.info.x11.display, wm.info.x11.window};
 }
 
+// The X connection the GPU's surface draws through, and the window it draws
+// into. A driver that renders on the CPU and finds no shared-memory path to
+// the server (Xvfb, a remote display) writes every frame, megabytes of it,
+// into the socket of the connection it is given, from a thread of its own.
+// On SDL's connection each event poll of the frame loop waited behind that
+// write: 30-100 ms a poll on a busy machine. On a connection of its own the
+// frames travel apart from the loop's events and requests.
+struct SurfaceConnection {
+  std::shared_ptr<SDL_Window> window;
+  Display* display = nullptr;  // owned; null when the surface uses SDL's
+  SurfaceConnection(std::shared_ptr<SDL_Window> w, Display* d) : window(std::move(w)), display(d) {}
+  SurfaceConnection(const SurfaceConnection&) = delete;
+  SurfaceConnection& operator=(const SurfaceConnection&) = delete;
+  // Closed while the window still lives: the renderer releases its surface
+  // before the handle, and nothing of the connection may outlive the window.
+  ~SurfaceConnection() {
+    if (display) XCloseDisplay(display);
+  }
+};
+
 }  // namespace
 
 Result<render::WindowHandle> native_window(std::shared_ptr<SDL_Window> window) {
@@ -34,11 +54,16 @@ Result<render::WindowHandle> native_window(std::shared_ptr<SDL_Window> window) {
   }
   const std::optional<SDL_Rect> rect = window_rect(window.get());
   render::WindowHandle handle;
-  handle.xlib.display = wm.info.x11.display;
+  // Where the server cannot be reached again the way SDL did, the surface
+  // shares SDL's connection, as it would have anyway.
+  Display* const own = XOpenDisplay(DisplayString(wm.info.x11.display));
+  handle.xlib.display = own ? own : wm.info.x11.display;
   handle.xlib.window = static_cast<uint64_t>(wm.info.x11.window);
   handle.width = rect ? static_cast<uint32_t>(rect->w) : 0;
   handle.height = rect ? static_cast<uint32_t>(rect->h) : 0;
-  handle.keep_alive = std::move(window);
+  SDL_Window* const raw = window.get();
+  // The handle points at the SDL window and keeps both alive.
+  handle.keep_alive = std::shared_ptr<void>(std::make_shared<SurfaceConnection>(std::move(window), own), raw);
   return handle;
 }
 

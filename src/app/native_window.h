@@ -21,10 +21,11 @@
 
 namespace orvessa::app {
 
-// The X11 display and window of `window`, its client area in physical pixels
-// as the X server has it, and `window` itself as the handle that keeps it
-// alive. Fails with a sentence when the window does not live on an X11
-// display.
+// The X11 window of `window` on a display connection of its own for the
+// GPU's surface (SDL's where a second one cannot be opened), its client area
+// in physical pixels as the X server has it, and a handle that keeps the
+// connection and `window` alive and points at `window`. Fails with a
+// sentence when the window does not live on an X11 display.
 Result<render::WindowHandle> native_window(std::shared_ptr<SDL_Window> window);
 
 // The window's client area on the screen (physical pixels, from the top-left

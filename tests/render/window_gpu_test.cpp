@@ -28,6 +28,9 @@
 #include "render/shader_warmup.h"
 #include "support/test_support.h"
 
+// Last: it brings Xlib's macros.
+#include "support/x11_last.h"
+
 namespace orvessa::render {
 namespace {
 
@@ -68,10 +71,18 @@ TEST(RendererWindow, PresentsIntoAHiddenWindowAndFollowsItsSize) {
     std::shared_ptr<SDL_Window> window = hidden_window(320, 180);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     watched = window;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.get(), &wm)) << SDL_GetError();
     Result<WindowHandle> handle = app::native_window(std::move(window));
     ASSERT_TRUE(handle.ok()) << handle.error();
     EXPECT_EQ(handle->width, 320u);
     EXPECT_EQ(handle->height, 180u);
+    // The frames go to the server over a connection of their own, not
+    // SDL's, whose event polls would wait behind them.
+    EXPECT_EQ(handle->xlib.window, static_cast<uint64_t>(wm.info.x11.window));
+    EXPECT_NE(handle->xlib.display, static_cast<void*>(wm.info.x11.display));
+    EXPECT_EQ(handle->keep_alive.get(), static_cast<void*>(watched.lock().get()));
 
     test::LogCapture log;
     Result<Renderer> made = Renderer::create(std::move(*handle));
