@@ -1,7 +1,8 @@
 // A settled frame of the start-up view at 1600 x 900 on the software Vulkan
 // driver (run with VK_ICD_FILENAMES set), drawn offscreen and waited for:
 // the whole frame (at render scale 1 and 0.5), then each of its passes alone (the scene with everything,
-// with its sky alone, its stars alone and its bodies alone; the bloom chain;
+// with its sky alone, its stars alone and its bodies alone; the bloom chain,
+// whole and in the two halves a still view draws in two frames;
 // the output pass without and with the HUD), a still view's kept picture
 // shown again under the HUD, and the choice of the stars that are uploaded. The scene is the start-up
 // view near Earth with the stars the streamer resolves around the Sun (no
@@ -137,14 +138,21 @@ void BM_ScenePass(benchmark::State& st) {
 }
 BENCHMARK(BM_ScenePass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bloom chain: 0 whole, 1 its down passes, 2 its up passes (a still
+// view's whole picture draws them in two frames).
 void BM_BloomPasses(benchmark::State& st) {
   std::optional<Scene> s = make_scene(st);
   if (!s) return;
+  const int what = static_cast<int>(st.range(0));
   time_frames(st, *s, s->frame(true, true, false), [&](Renderer& r) {
-    submit_alone(r, [](Renderer& rr, const CommandEncoder& e) { encode_bloom(rr, e); });
+    submit_alone(r, [what](Renderer& rr, const CommandEncoder& e) {
+      if (what == 0) encode_bloom(rr, e);
+      if (what == 1) encode_bloom_down(rr, e);
+      if (what == 2) encode_bloom_up(rr, e);
+    });
   });
 }
-BENCHMARK(BM_BloomPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BloomPasses)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The output pass into an offscreen image of the window's size: 0 tone
 // mapping alone, 1 with the HUD.

@@ -142,11 +142,19 @@ void encode_scene(const Renderer& r, const CommandEncoder& encoder, const Render
 }
 
 void encode_bloom(const Renderer& r, const CommandEncoder& encoder) {
+  encode_bloom_down(r, encoder);
+  encode_bloom_up(r, encoder);
+}
+
+void encode_bloom_down(const Renderer& r, const CommandEncoder& encoder) {
   for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
     RenderPassEncoder pass = begin_pass(encoder, "bloom down", r.post.bloom_mips[i].view.get(), &OPAQUE_BLACK);
     draw_post_step(pass, r.pipelines.bloom_down, r.post.down_steps[i]);
     end_pass(pass);
   }
+}
+
+void encode_bloom_up(const Renderer& r, const CommandEncoder& encoder) {
   // Smallest first, each level keeping its own image and adding the blurred
   // sum of all smaller ones.
   for (uint32_t j = BLOOM_LEVELS - 1; j-- > 0;) {

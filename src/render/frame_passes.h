@@ -56,6 +56,9 @@ void encode_scene(const Renderer& r, const gpu::CommandEncoder& encoder, const R
 
 // Six "bloom down" passes, then five "bloom up" passes.
 void encode_bloom(const Renderer& r, const gpu::CommandEncoder& encoder);
+// The same in two frames: the down passes, then the up passes.
+void encode_bloom_down(const Renderer& r, const gpu::CommandEncoder& encoder);
+void encode_bloom_up(const Renderer& r, const gpu::CommandEncoder& encoder);
 
 // The "output" pass into the frame's image: tone mapping, then the HUD.
 void encode_output(const Renderer& r, const gpu::CommandEncoder& encoder, gpu::WGPUTextureView view,

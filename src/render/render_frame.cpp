@@ -312,7 +312,6 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // whole picture.
   const bool shows_picture = keeps_still_pictures && draw != SceneDraw::Moving;
   const bool full_scene = draw != SceneDraw::Kept || step.kind == Step::Bridge;
-  const bool draws_bloom = full_scene || step.kind == Step::Bloom;
   const bool draws_output = full_scene || step.kind == Step::Output;
   std::optional<CubeBand> band;
   if (full_scene || step.kind == Step::Rows) {
@@ -323,7 +322,9 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     const BackdropUse backdrop = rows ? BackdropUse::Draw : choose_backdrop(*this, globals, frame);
     encode_scene(*this, encoder, frame, map_index, rows, backdrop);
   }
-  if (draws_bloom) encode_bloom(*this, encoder);
+  if (full_scene) encode_bloom(*this, encoder);
+  if (step.kind == Step::BloomDown) encode_bloom_down(*this, encoder);
+  if (step.kind == Step::BloomUp) encode_bloom_up(*this, encoder);
   if (draws_output) {
     write_record(queue, post.tonemap_step.uniform,
                  output_post_uniform(post.hdr_width, post.hdr_height, frame.bloom, manual_srgb, s.vignette, time,

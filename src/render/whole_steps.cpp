@@ -31,12 +31,15 @@ WholeStep WholeSteps::next(SceneDraw draw, bool picture_shown, uint32_t height, 
       const uint32_t first = next_row_;
       const uint32_t rows = std::min(std::max(1u, rows_per_step), height - std::min(height, first));
       next_row_ = first + rows;
-      if (next_row_ >= height) stage_ = Stage::Bloom;
+      if (next_row_ >= height) stage_ = Stage::BloomDown;
       return {Kind::Rows, first, rows};
     }
-    case Stage::Bloom:
+    case Stage::BloomDown:
+      stage_ = Stage::BloomUp;
+      return {Kind::BloomDown};
+    case Stage::BloomUp:
       stage_ = Stage::Output;
-      return {Kind::Bloom};
+      return {Kind::BloomUp};
     case Stage::Output:
       stage_ = again_ ? Stage::Rows : Stage::Idle;
       next_row_ = 0;

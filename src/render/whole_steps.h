@@ -7,7 +7,9 @@
 // third of a second on two cores, each time the still scene changes by a
 // shade (Earth turning under a still camera does so every second or two).
 // So the kept picture stays on screen, under each frame's HUD, while the
-// new one is drawn a band of rows per frame, then its bloom, then its tone
+// new one is drawn a band of rows per frame, then its bloom (the down passes
+// in one frame, the up passes in the next: at the window's size the whole
+// chain took 170-300 ms in one frame on two busy cores), then its tone
 // mapping into the kept picture. When nothing of the still view is kept yet
 // (it has just stopped moving) the first frame draws it at the moving size
 // into the kept picture, which then stands in until the whole one is done.
@@ -28,7 +30,8 @@ struct WholeStep {
     None,    // nothing of a whole picture: as SceneDraw says
     Bridge,  // the scene at the moving size into the kept picture, then that under the HUD
     Rows,    // the scene's rows [first_row, first_row + rows) at the whole size; the kept picture under the HUD
-    Bloom,   // the whole scene's bloom; the kept picture under the HUD
+    BloomDown,  // the whole scene's bloom, its down passes; the kept picture under the HUD
+    BloomUp,    // and its up passes
     Output,  // the whole scene tone-mapped into the kept picture, then that under the HUD
   };
   Kind kind = Kind::None;
@@ -50,7 +53,7 @@ class WholeSteps {
   void reset() { *this = WholeSteps{}; }
 
  private:
-  enum class Stage { Idle, Rows, Bloom, Output };
+  enum class Stage { Idle, Rows, BloomDown, BloomUp, Output };
   Stage stage_ = Stage::Idle;
   uint32_t next_row_ = 0;
   bool again_ = false;  // the scene changed after this picture's rows began

@@ -331,7 +331,7 @@ TEST(StillPicture, APictureDrawnInBandsIsThePictureDrawnInOneFrame) {
     if (banded->whole_steps.busy()) EXPECT_EQ(output_image(*banded).texels, stand_in.texels) << "frame " << frames;
   }
   std::printf("[ bands ] the whole picture after %u frames\n", frames);
-  EXPECT_EQ(frames, 7u) << "five bands, the bloom, the tone mapping";
+  EXPECT_EQ(frames, 8u) << "five bands, the bloom in two, the tone mapping";
   EXPECT_EQ(banded->post.hdr_width, W);
   const gpu::Image whole = output_image(*banded);
   EXPECT_EQ(whole.texels, reference.texels) << "the bands together are the picture drawn at once";
@@ -341,11 +341,11 @@ TEST(StillPicture, APictureDrawnInBandsIsThePictureDrawnInOneFrame) {
   // band. The picture before stands in until the one begun is done; then
   // that one shows until a picture with the star is.
   f.globals.params[1] = changed.globals.params[1];
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 8; ++i) {
     if (i == 4) f.stars = more;
     draw(*banded, f);
     f.stars.reset();
-    if (i < 6) EXPECT_EQ(output_image(*banded).texels, whole.texels) << "the picture before stands in: frame " << i;
+    if (i < 7) EXPECT_EQ(output_image(*banded).texels, whole.texels) << "the picture before stands in: frame " << i;
   }
   EXPECT_TRUE(banded->whole_steps.busy());
   for (frames = 0; frames < 64 && banded->whole_steps.busy(); ++frames) draw(*banded, f);
@@ -447,7 +447,7 @@ TEST(StillPicture, SlowFramesDrawLess) {
   f.stars.reset();
   uint32_t frames = 1;
   for (; frames < 64 && r.whole_steps.busy(); ++frames) draw(r, f);
-  EXPECT_EQ(frames, 6u) << "four bands of 52 rows, the bloom, the tone mapping";
+  EXPECT_EQ(frames, 7u) << "four bands of 52 rows, the bloom in two, the tone mapping";
 
   f.stars = more;
   draw(*at_once, f);

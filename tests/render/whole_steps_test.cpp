@@ -1,5 +1,5 @@
 // A still view's whole picture drawn a band of rows per frame, then its
-// bloom, then its tone mapping, with the kept picture standing in.
+// bloom in two frames, then its tone mapping, with the kept picture standing in.
 #include "render/whole_steps.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +17,14 @@ std::string text(const WholeStep& s) {
     case Kind::None: return "none";
     case Kind::Bridge: return "bridge";
     case Kind::Rows: return "rows " + std::to_string(s.first_row) + "+" + std::to_string(s.rows);
-    case Kind::Bloom: return "bloom";
+    case Kind::BloomDown: return "bloom down";
+    case Kind::BloomUp: return "bloom up";
     case Kind::Output: return "output";
   }
   return "?";
 }
 
-TEST(WholeSteps, ABandOfRowsAFrameThenBloomThenOutput) {
+TEST(WholeSteps, ABandOfRowsAFrameThenBloomInTwoThenOutput) {
   EXPECT_EQ(whole_step_rows(1600), 164u) << "262,144 pixels: 163.84 rows, rounded up";
   EXPECT_EQ(whole_step_rows(3840), 69u);
   EXPECT_EQ(whole_step_rows(1u << 20), 1u);
@@ -43,7 +44,8 @@ TEST(WholeSteps, ABandOfRowsAFrameThenBloomThenOutput) {
         {SceneDraw::Kept, true, "rows 100+100"},
         {SceneDraw::Kept, true, "rows 200+100"},
         {SceneDraw::Kept, true, "rows 300+50"},
-        {SceneDraw::Kept, true, "bloom"},
+        {SceneDraw::Kept, true, "bloom down"},
+        {SceneDraw::Kept, true, "bloom up"},
         {SceneDraw::Kept, true, "output"},
         {SceneDraw::Kept, true, "none"}}},
       {"a change of a still view: the old picture stands in",
@@ -51,7 +53,8 @@ TEST(WholeSteps, ABandOfRowsAFrameThenBloomThenOutput) {
         {SceneDraw::Kept, true, "rows 100+100"},
         {SceneDraw::Kept, true, "rows 200+100"},
         {SceneDraw::Kept, true, "rows 300+50"},
-        {SceneDraw::Kept, true, "bloom"},
+        {SceneDraw::Kept, true, "bloom down"},
+        {SceneDraw::Kept, true, "bloom up"},
         {SceneDraw::Kept, true, "output"},
         {SceneDraw::Kept, true, "none"}}},
       {"a change while the rows are drawn: this picture is finished, then another drawn",
@@ -59,13 +62,15 @@ TEST(WholeSteps, ABandOfRowsAFrameThenBloomThenOutput) {
         {SceneDraw::Kept, true, "rows 100+100"},
         {SceneDraw::Whole, true, "rows 200+100"},
         {SceneDraw::Kept, true, "rows 300+50"},
-        {SceneDraw::Kept, true, "bloom"},
+        {SceneDraw::Kept, true, "bloom down"},
+        {SceneDraw::Kept, true, "bloom up"},
         {SceneDraw::Whole, true, "output"},
         {SceneDraw::Kept, true, "rows 0+100"},
         {SceneDraw::Kept, true, "rows 100+100"},
         {SceneDraw::Kept, true, "rows 200+100"},
         {SceneDraw::Kept, true, "rows 300+50"},
-        {SceneDraw::Kept, true, "bloom"},
+        {SceneDraw::Kept, true, "bloom down"},
+        {SceneDraw::Kept, true, "bloom up"},
         {SceneDraw::Kept, true, "output"},
         {SceneDraw::Kept, true, "none"}}},
       {"the view moves on the way: all of it dropped",
@@ -94,7 +99,8 @@ TEST(WholeSteps, ABandOfRowsAFrameThenBloomThenOutput) {
   steps.next(SceneDraw::Whole, true, 150, 100);
   EXPECT_TRUE(steps.busy()) << "rows drawn";
   EXPECT_EQ(text(steps.next(SceneDraw::Kept, true, 150, 100)), "rows 100+50");
-  EXPECT_EQ(text(steps.next(SceneDraw::Kept, true, 150, 100)), "bloom");
+  EXPECT_EQ(text(steps.next(SceneDraw::Kept, true, 150, 100)), "bloom down");
+  EXPECT_EQ(text(steps.next(SceneDraw::Kept, true, 150, 100)), "bloom up");
   EXPECT_TRUE(steps.busy()) << "the tone mapping to come";
   EXPECT_EQ(text(steps.next(SceneDraw::Kept, true, 150, 100)), "output");
   EXPECT_FALSE(steps.busy()) << "the picture done";
