@@ -62,9 +62,13 @@ PostTargets create_post_targets(const gpu::Device& device, const gpu::BindGroupL
                                 const gpu::Sampler& linear_clamp, uint32_t width, uint32_t height, float scale,
                                 bool manual_srgb);
 
-// Rebuilds the targets from the surface size, the applied render scale (times
-// the factor of the view's state, Renderer::drawn_scale) and the sRGB
-// handling; the old ones are released.
+// Gives the renderer the targets for the surface size, the applied render
+// scale (times the factor of the view's state, Renderer::drawn_scale) and the
+// sRGB handling. The ones it had are kept as its spare, and the spare is
+// taken again when it has the size asked for: a view that starts and stops
+// moving switches between two sizes, and on a device that renders on the CPU
+// the first frame into targets made anew took two to six times a frame's
+// time (100-300 ms on two busy cores).
 void resize_post_targets(Renderer& renderer);
 
 // The factor on the render-scale setting while the view moves, for the

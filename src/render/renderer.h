@@ -178,6 +178,7 @@ struct Renderer {
   gpu::BindGroup sky_bind_group;          // "sky bg": needs the cube
   gpu::BindGroup default_body_bind_group; // "body bg" with no maps: needs the cube
   PostTargets post;
+  PostTargets spare_post;  // the targets before the last resize (resize_post_targets)
   // A still view's kept picture (still_picture.h): on a device that renders
   // on the CPU, in the program's window, where the frame's image can be
   // copied into.

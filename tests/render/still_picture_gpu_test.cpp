@@ -350,6 +350,21 @@ TEST(StillPicture, APictureDrawnInBandsIsThePictureDrawnInOneFrame) {
   EXPECT_TRUE(banded->whole_steps.busy());
   for (frames = 0; frames < 64 && banded->whole_steps.busy(); ++frames) draw(*banded, f);
   EXPECT_EQ(output_image(*banded).texels, reference_more.texels) << "the star that came while the bands were drawn";
+
+  // Moving again takes back the moving size's targets, kept since the stop,
+  // and stopping again the whole size's; the picture is the same.
+  const auto kept_moving = banded->spare_post.hdr_texture.get();
+  ASSERT_NE(kept_moving, nullptr);
+  EXPECT_EQ(banded->spare_post.hdr_width, W / 2);
+  f.still = false;
+  draw(*banded, f);
+  EXPECT_EQ(banded->post.hdr_texture.get(), kept_moving);
+  const auto kept_whole = banded->spare_post.hdr_texture.get();
+  EXPECT_EQ(banded->spare_post.hdr_width, W);
+  f.still = true;
+  draw_until_whole(*banded, f);
+  EXPECT_EQ(banded->post.hdr_texture.get(), kept_whole);
+  EXPECT_EQ(output_image(*banded).texels, reference_more.texels) << "drawn again into the kept targets";
 }
 
 // While the warm-up still compiles the bodies' pipeline, a frame that only
