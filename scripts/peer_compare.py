@@ -5,8 +5,8 @@ Each round starts each program on an X server of its own (Xvfb, the same
 screen size), from a fresh home folder, and watches its window from outside
 through the X DAMAGE extension: every frame a program puts on screen damages
 its window, and the server dates each notice with the time it drew; updates
-less than BURST_MS apart count as one frame. The order of
-the two programs alternates from round to round. Measured, per run:
+less than BURST_MS apart count as one frame. The order of the two programs
+alternates from round to round. Measured, per run:
 
   first picture   seconds from launch to the first update of the main window
                   that is not all black (the peer's splash window is not its
