@@ -477,7 +477,7 @@ def measure(program, size, log_dir, cpus=None, settle_limit=SETTLE_LIMIT_S, trip
         idle_cpu = turn_cpu = None
 
         def damaged(at):
-            """Records damage notices read at `at`; updates closer together are one frame."""
+            """Records a drawing the server did at `at`; drawings closer together are one frame."""
             nonlocal last_event
             if (at - last_event) * 1000.0 > BURST_MS:
                 frames.append(at)

@@ -109,8 +109,8 @@ PostTargets create_post_targets(const Device& device, const BindGroupLayout& pos
 }
 
 void resize_post_targets(Renderer& r) {
-  const PostSizes sizes = post_sizes(r.surface_config.width, r.surface_config.height,
-                                     r.applied_settings.render_scale * r.drawn_scale);
+  const float scale = r.applied_settings.render_scale * r.drawn_scale;
+  const PostSizes sizes = post_sizes(r.surface_config.width, r.surface_config.height, scale);
   // Everything in the targets follows from the size of "hdr".
   if (r.spare_post.hdr_texture && r.spare_post.hdr_width == sizes.hdr_width &&
       r.spare_post.hdr_height == sizes.hdr_height) {
@@ -120,8 +120,7 @@ void resize_post_targets(Renderer& r) {
   // The new targets are made before the old ones go, so a failure in between
   // never leaves the renderer without targets.
   PostTargets made = create_post_targets(r.device, r.post_layout, r.linear_clamp, r.surface_config.width,
-                                         r.surface_config.height, r.applied_settings.render_scale * r.drawn_scale,
-                                         r.manual_srgb);
+                                         r.surface_config.height, scale, r.manual_srgb);
   r.spare_post = std::exchange(r.post, std::move(made));
 }
 
