@@ -52,8 +52,22 @@ void DrawPace::moving_frame(double ms, float usual) {
     if (moving_steps_ > 0) --moving_steps_;
     quick_moving_ = 0;
     useless_step_ = 0;
+    sharing_step_ = false;
   }
   moving_steps_ = std::min(moving_steps_, most);
+}
+
+void DrawPace::share_cpu(bool shared) {
+  if (shared == sharing_) return;
+  sharing_ = shared;
+  if (shared) {
+    // Kept within the usual size's steps by moving_frame and moving_scale.
+    ++moving_steps_;
+    sharing_step_ = true;
+  } else if (sharing_step_) {
+    if (moving_steps_ > 0) --moving_steps_;
+    sharing_step_ = false;
+  }
 }
 
 void DrawPace::band_frame(double ms, uint32_t usual) {

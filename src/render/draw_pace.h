@@ -14,6 +14,14 @@
 // have been quick: what holds them is not the scene's pixels (near the
 // galaxy's centre it is a million stars), and a smaller picture would only be
 // coarser.
+//
+// On a first start the frames share the CPU for some seconds with the
+// compiles of the bodies' pipeline, which run at the frames' own priority
+// since the start-up view's Earth waits for them. On two busy cores the first
+// frames after the window shows then took 200-370 ms each, before two of
+// them could call for a step. While that lasts a moving view starts a step
+// down, given back when it ends; steps the frames call for meanwhile are
+// their own.
 #include <cstdint>
 
 namespace orvessa::render {
@@ -46,6 +54,8 @@ class DrawPace {
   void moving_frame(double ms, float usual);
   // A band of band_pixels(`usual`) pixels took `ms`.
   void band_frame(double ms, uint32_t usual);
+  // Whether work at the frames' priority shares the CPU with them for a while.
+  void share_cpu(bool shared);
 
   // The part of the planned size a moving view is drawn at, `usual` while
   // the frames are quick (half the pixels for each step down).
@@ -61,6 +71,8 @@ class DrawPace {
   uint32_t since_step_ = 0;       // moving frames since that step
   uint32_t useless_step_ = 0;     // a step count that gained too little (0: none)
   uint32_t band_steps_ = 0;
+  bool sharing_ = false;        // share_cpu's last answer
+  bool sharing_step_ = false;   // one of the steps down is the sharing's own
 };
 
 }  // namespace orvessa::render

@@ -58,6 +58,37 @@ TEST(DrawPace, AMovingViewIsDrawnSmallerWhileItsFramesAreSlow) {
   EXPECT_NEAR(whole.moving_scale(HALF), QUARTER, 1e-5f) << "steps the usual size no longer has";
 }
 
+TEST(DrawPace, AMovingViewStartsAStepDownWhileTheCpuIsShared) {
+  constexpr float HALF = 0.5f, S1 = 0.35355339f, QUARTER = 0.25f;
+  // From the first frame, told every frame, and given back at the end.
+  DrawPace pace;
+  pace.share_cpu(true);
+  EXPECT_NEAR(pace.moving_scale(HALF), S1, 1e-5f);
+  for (const double ms : {120.0, 90.0, 120.0}) {
+    pace.share_cpu(true);
+    pace.moving_frame(ms, HALF);
+    EXPECT_NEAR(pace.moving_scale(HALF), S1, 1e-5f) << "after a frame of " << ms << " ms";
+  }
+  pace.share_cpu(false);
+  EXPECT_NEAR(pace.moving_scale(HALF), HALF, 1e-5f);
+  pace.share_cpu(false);
+  EXPECT_NEAR(pace.moving_scale(HALF), HALF, 1e-5f) << "given back once";
+
+  // A step the slow frames call for meanwhile stays theirs.
+  DrawPace slow;
+  slow.share_cpu(true);
+  EXPECT_NEAR(moving_scales(slow, {200, 200}, HALF).back(), QUARTER, 1e-5f);
+  slow.share_cpu(false);
+  EXPECT_NEAR(slow.moving_scale(HALF), S1, 1e-5f);
+
+  // Quick frames give the sharing's step back before it ends; its end gives back no other.
+  DrawPace quick;
+  quick.share_cpu(true);
+  EXPECT_NEAR(moving_scales(quick, {30, 30, 30, 30, 200, 200}, HALF).back(), S1, 1e-5f);
+  quick.share_cpu(false);
+  EXPECT_NEAR(quick.moving_scale(HALF), S1, 1e-5f);
+}
+
 TEST(DrawPace, AWholePicturesBandsAreNarrowerWhileTheyAreSlow) {
   constexpr uint32_t USUAL = 256 * 1024;
   DrawPace pace;
