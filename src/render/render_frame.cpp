@@ -30,6 +30,9 @@ using namespace gpu;
 namespace {
 
 constexpr const char* LOG_TARGET = "orvessa::render";
+// The frame after which the set-up's freed memory is given back: about a
+// second after the first picture on a busy machine.
+constexpr uint64_t SET_UP_TRIM_FRAME = 10;
 
 // `drawn_scale` is the factor of the view's state on the render-scale
 // setting (Renderer::drawn_scale).
@@ -367,8 +370,12 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     platform::startup_mark("first frame");
   }
   // The set-up's shader compiles, and a warm-up's on its own threads, leave
-  // hundreds of megabytes free but resident in the allocator's pools.
-  if (first || (warming && !warmup)) platform::release_free_memory();
+  // hundreds of megabytes free but resident in the allocator's pools. The
+  // set-up's are given back some frames after the first, not beside the
+  // first frames the window shows: on two busy cores the trim took a tenth
+  // of the CPU there, most of it flushing the page tables of every CPU the
+  // process runs on.
+  if (frames_presented == SET_UP_TRIM_FRAME || (warming && !warmup)) platform::release_free_memory();
   if (band_pacing.measured) draw_timed_band(*this);
   if (!copy) return std::nullopt;
   Result<Screenshot> shot = read_screenshot(*this, *copy);
