@@ -71,8 +71,8 @@ class DrawPace {
   uint32_t since_step_ = 0;       // moving frames since that step
   uint32_t useless_step_ = 0;     // a step count that gained too little (0: none)
   uint32_t band_steps_ = 0;
-  bool sharing_ = false;        // share_cpu's last answer
-  bool sharing_step_ = false;   // one of the steps down is the sharing's own
+  bool sharing_ = false;          // share_cpu's last answer
+  bool sharing_step_ = false;     // one of the steps down is the sharing's own
 };
 
 }  // namespace orvessa::render

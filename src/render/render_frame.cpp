@@ -234,7 +234,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     if (bodies_started) take_body_pipeline(*this);
   }
   // The warm-up compiles the bodies at the frames' own priority (draw_pace.h).
-  if (paces_draws) draw_pace.share_cpu(warmup && !warmup->done(PipelineId::Bodies));
+  if (paces_draws) draw_pace.share_cpu(!pipeline_warm(PipelineId::Bodies));
   if (frame.stars) take_star_list(*this, *frame.stars, frame.stars_owner);
   const uint32_t stars_before = star_count;
   upload_lit_stars(*this, frame.globals, frame.stars.has_value());
