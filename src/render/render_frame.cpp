@@ -33,14 +33,6 @@ constexpr const char* LOG_TARGET = "orvessa::render";
 // The frame after which the set-up's freed memory is given back: about a
 // second after the first picture on a busy machine.
 constexpr uint64_t SET_UP_TRIM_FRAME = 10;
-// The frames presented before the bodies' pipeline is created during a
-// warm-up. The first frames the window shows already share the CPU with the
-// warm-up's compile of the bodies; on two busy cores the creation took a
-// third of the CPU beside them, and the second frame shown took up to
-// 360 ms. Started on the seventh frame (the trim's is the tenth), it was
-// still done before the warm-up had the bodies, which the picture waits for
-// as well.
-constexpr uint64_t FRAMES_BEFORE_BODIES_DURING_WARMUP = 6;
 
 // `drawn_scale` is the factor of the view's state on the render-scale
 // setting (Renderer::drawn_scale).
@@ -231,14 +223,14 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const Procs& p = procs();
   const auto started = frame_clock();
   // Started on the second frame, once the window is shown; during a warm-up
-  // later (FRAMES_BEFORE_BODIES_DURING_WARMUP). The GPU library's workers
-  // create the pipeline while the frames go on without bodies: on a device
-  // that renders on the CPU that takes one to a few seconds. The driver
-  // compiles its code at its first draw, which waits for the warm-up to have
-  // put that code in the driver's cache (pipeline_warm), so creating it need not.
+  // on the third (a window shows a picture only from the frame after the one
+  // that showed it). The GPU library's workers create the pipeline while the
+  // frames go on without bodies: on a device that renders on the CPU that
+  // takes most of a second. The driver compiles its code at its first draw,
+  // which waits for the warm-up to have put that code in the driver's cache
+  // (pipeline_warm), so creating it need not.
   if (bodies_after_first_frame && !pipelines.bodies) {
-    if (!bodies_started && frames_presented >= (warmup ? FRAMES_BEFORE_BODIES_DURING_WARMUP : 1u))
-      start_body_objects(*this);
+    if (!bodies_started && frames_presented >= (warmup ? 2u : 1u)) start_body_objects(*this);
     if (bodies_started) take_body_pipeline(*this);
   }
   // The warm-up compiles the bodies at the frames' own priority (draw_pace.h).
