@@ -228,7 +228,10 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // frames go on without bodies: on a device that renders on the CPU that
   // takes most of a second. The driver compiles its code at its first draw,
   // which waits for the warm-up to have put that code in the driver's cache
-  // (pipeline_warm), so creating it need not.
+  // (pipeline_warm), so creating it need not. Nor is it later during a
+  // warm-up, though it takes CPU from the first frames shown: the driver
+  // keeps nothing of the creation in its cache, so it costs as much after
+  // the warm-up's, and a later start brought Earth later on a busy machine.
   if (bodies_after_first_frame && !pipelines.bodies) {
     if (!bodies_started && frames_presented >= (warmup ? 2u : 1u)) start_body_objects(*this);
     if (bodies_started) take_body_pipeline(*this);
