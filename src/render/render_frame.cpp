@@ -231,7 +231,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // (pipeline_warm), so creating it need not. Nor is it later during a
   // warm-up, though it takes CPU from the first frames shown: the driver
   // keeps nothing of the creation in its cache, so it costs as much after
-  // the warm-up's, and a later start brought Earth later on a busy machine.
+  // the warm-up's, and on a busy machine a later start took away no gaps
+  // and could end after the warm-up, which holds Earth back.
   if (bodies_after_first_frame && !pipelines.bodies) {
     if (!bodies_started && frames_presented >= (warmup ? 2u : 1u)) start_body_objects(*this);
     if (bodies_started) take_body_pipeline(*this);
