@@ -28,6 +28,7 @@
 #include "render/shader_warmup.h"
 #include "render/still_picture.h"
 #include "render/sky_setup.h"
+#include "render/window_images.h"
 
 namespace orvessa::render {
 
@@ -299,8 +300,12 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   create_objects(r, width, height);
   // Made now, while the set-up waits for the warm-up, not in the first
   // frames, where each held the window for a tenth of a second on a busy
-  // machine: the kept picture at the window's size and the bodies' module.
-  if (r.keeps_still_pictures) prepare_still_picture(r);
+  // machine: the kept picture at the window's size, the memory of it and of
+  // the window's images (window_images.h), and the bodies' module.
+  if (r.keeps_still_pictures) {
+    prepare_still_picture(r);
+    fill_window_images(r);
+  }
   if (r.bodies_after_first_frame) r.modules.body = compile_module(r.instance, r.device, "body");
   // The first frame waits only for the short compiles.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);

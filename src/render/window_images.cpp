@@ -1,0 +1,32 @@
+#include "render/window_images.h"
+
+#include "render/gpu/objects.h"
+#include "render/renderer.h"
+
+namespace orvessa::render {
+
+using namespace gpu;
+
+void fill_window_images(Renderer& r) {
+  static constexpr WGPUColor BLACK{0.0, 0.0, 0.0, 1.0};
+  const Procs& p = procs();
+  const auto clear = [&](const CommandEncoder& encoder, WGPUTextureView view) {
+    p.render_pass_encoder_end(begin_pass(encoder, "fill", view, &BLACK).get());
+  };
+  for (uint32_t i = 0; i < WINDOW_IMAGES; ++i) {
+    SurfaceFrame image = r.output.acquire();
+    if (acquire_action(image.status) != AcquireAction::Draw || !image.texture) return;
+    const TextureView view = create_view(image.texture);
+    WGPUCommandEncoderDescriptor d;
+    d.label = to_wgpu("fill");
+    const CommandEncoder encoder(p.device_create_command_encoder(r.device.get(), &d));
+    clear(encoder, view.get());
+    if (i == 0 && r.still_picture_view) clear(encoder, r.still_picture_view.get());
+    const CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
+    const WGPUCommandBuffer raw = commands.get();
+    p.queue_submit(r.queue.get(), 1, &raw);
+    r.output.present();
+  }
+}
+
+}  // namespace orvessa::render
