@@ -54,10 +54,6 @@ void save_image(App& app, render::Screenshot shot, std::optional<platform::Path>
                            std::move(answer));
 }
 
-bool sky_complete(const render::Renderer& r) {
-  return r.frames_presented > 0 && r.faces_done >= render::CUBE_FACES && !r.pending_sky;
-}
-
 }  // namespace
 
 void take_screenshot_replies(App& app) {
@@ -247,7 +243,7 @@ void handle_redraw(App& app, Shell& shell) {
   }
   take_screenshot_replies(app);
 
-  if (!app.sky_complete_logged && sky_complete(renderer)) {
+  if (!app.sky_complete_logged && renderer.sky_complete()) {
     app.sky_complete_logged = true;
     platform::startup_mark("sky complete");
   }
@@ -259,7 +255,7 @@ void handle_redraw(App& app, Shell& shell) {
     else platform::relaunch();
   }
 
-  const uint32_t limit = frame_limit(sim.settings.fps_limit, renderer.rests_for_warmup());
+  const uint32_t limit = frame_limit(sim.settings.fps_limit, renderer.rests());
   const Clock::duration pause = frame_sleep(limit, frame_start, app.services.now());
   if (pause > Clock::duration::zero()) {
     if (app.services.sleep) app.services.sleep(pause);

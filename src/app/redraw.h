@@ -33,9 +33,9 @@ render::RenderFrame fill_render_frame(Sim& sim, bool screenshot);
 // frames come no faster than `fps_limit` a second; zero without a limit.
 Clock::duration frame_sleep(uint32_t fps_limit, Instant frame_start, Instant now);
 
-// Frames a second while the renderer rests for its shader warm-up
-// (Renderer::rests_for_warmup): a still picture shows no difference, and
-// the compile the picture waits for gets the CPU time.
+// Frames a second while the renderer rests (Renderer::rests): a still
+// picture shows no difference, and the shader warm-up or the sky's refresh
+// that the picture waits for gets the CPU time.
 inline constexpr uint32_t RESTING_FPS = 30;
 // The frame limit: the setting's (0: none), at most RESTING_FPS while `resting`.
 uint32_t frame_limit(uint32_t setting, bool resting);

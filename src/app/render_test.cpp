@@ -4,7 +4,7 @@
 
 #include "base/json.h"
 #include "platform/files.h"
-#include "render/galaxy_cube.h"
+#include "render/renderer.h"
 
 namespace orvessa::app {
 
@@ -19,7 +19,7 @@ constexpr int BLANK_SPREAD = 8;
 bool render_test_ready(const App& app) {
   if (!app.render_test_report || !app.renderer) return false;
   const render::Renderer& r = *app.renderer;
-  return r.frames_presented >= WARM_UP_FRAMES && r.faces_done >= render::CUBE_FACES && !r.pending_sky;
+  return r.frames_presented >= WARM_UP_FRAMES && r.sky_complete();
 }
 
 bool is_blank_image(std::span<const uint8_t> rgb) {

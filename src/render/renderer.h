@@ -281,11 +281,17 @@ struct Renderer {
   // The part of the planned size a moving view is drawn at now (scene_scale
   // unless paced frames were slow).
   float moving_scale() const { return draw_pace.moving_scale(scene_scale); }
+  // Whether the sky on screen is one whole refresh and none waits to take
+  // its place.
+  bool sky_complete() const { return frames_presented > 0 && faces_done >= CUBE_FACES && !pending_sky; }
   // Whether the frames may come slower for now: the last one only showed
-  // the kept picture again while the warm-up still compiles the bodies'
-  // pipeline, which the picture waits for. On a device that renders on the
-  // CPU every frame takes CPU time from that compile.
-  bool rests_for_warmup() const { return showed_kept_picture && !pipeline_warm(PipelineId::Bodies); }
+  // the kept picture again while work the picture waits for still runs:
+  // the warm-up's compile of the bodies' pipeline, or the sky's refresh. On a
+  // device that renders on the CPU every frame takes CPU time from that work.
+  // The sky's worker runs below the frames' priority: beside kept pictures
+  // shown back to back, 70-90 a second on two busy CPUs, a first start's sky
+  // took 55-85 s, and 35-40 s beside 30 frames a second.
+  bool rests() const { return showed_kept_picture && (!pipeline_warm(PipelineId::Bodies) || !sky_complete()); }
   // Once the warm-up is over: its workers are gone and, when it drew every
   // pipeline, the marker that spares the next start a warm-up is written.
   void finish_warmup();

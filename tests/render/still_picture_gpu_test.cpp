@@ -367,17 +367,18 @@ TEST(StillPicture, APictureDrawnInBandsIsThePictureDrawnInOneFrame) {
   EXPECT_EQ(output_image(*banded).texels, reference_more.texels) << "drawn again into the kept targets";
 }
 
-// While the warm-up still compiles the bodies' pipeline, a frame that only
-// showed the kept picture again lets the frames slow down; one that drew
-// (a moving view, the stand-in, a band, the bloom, the tone mapping) does
-// not, nor any frame once the warm-up is over.
-TEST(StillPicture, FramesRestForTheWarmUpOnlyWhileTheyShowTheKeptPicture) {
+// While the warm-up still compiles the bodies' pipeline or the sky is being
+// drawn, a frame that only showed the kept picture again lets the frames
+// slow down; one that drew (a moving view, the stand-in, a band, the bloom,
+// the tone mapping) does not, nor any frame once both are done.
+TEST(StillPicture, FramesRestForTheWarmUpAndTheSkyOnlyWhileTheyShowTheKeptPicture) {
   constexpr uint32_t W = 160, H = 96;
   std::optional<Renderer> made = half_size_renderer(W, H, true);
   ORV_NEED((made ? Status{} : fail("no offscreen renderer")), "A GPU renderer");
   Renderer& r = *made;
   r.whole_step_pixels = W * 40;
   r.warmup = std::make_unique<ShaderWarmup>(WarmupSetup{}, 1);  // one worker: the bodies come last, seconds later
+  r.faces_done = CUBE_FACES;
 
   RenderFrame f;
   f.globals = test::camera_globals({0, 0, -1}, {0, 1, 0}, static_cast<float>(PI / 3.0), W, H);
@@ -385,26 +386,39 @@ TEST(StillPicture, FramesRestForTheWarmUpOnlyWhileTheyShowTheKeptPicture) {
   f.stars = std::vector<StarIn>{StarIn{{-3, 1, -10, 40.0f}, {1, 0.8f, 0.6f, 0}}};
   f.still = false;
   draw(r, f);
-  EXPECT_FALSE(r.rests_for_warmup()) << "a moving view";
+  EXPECT_FALSE(r.rests()) << "a moving view";
   f.stars.reset();
   f.still = true;
   uint32_t drawing = 0;
   do {
     draw(r, f);
-    EXPECT_FALSE(r.rests_for_warmup()) << "frame " << drawing << " of the whole picture";
+    EXPECT_FALSE(r.rests()) << "frame " << drawing << " of the whole picture";
   } while (r.whole_steps.busy() && ++drawing < 64);
   draw(r, f);
   ASSERT_FALSE(r.pipeline_warm(PipelineId::Bodies)) << "the warm-up has already compiled the bodies";
-  EXPECT_TRUE(r.rests_for_warmup()) << "the kept picture again";
+  EXPECT_TRUE(r.rests()) << "the kept picture again";
   f.still = false;
   draw(r, f);
-  EXPECT_FALSE(r.rests_for_warmup()) << "moving again";
+  EXPECT_FALSE(r.rests()) << "moving again";
 
   r.warmup.reset();
   f.still = true;
   for (int i = 0; i < 12; ++i) draw(r, f);
   EXPECT_FALSE(r.whole_steps.busy());
-  EXPECT_FALSE(r.rests_for_warmup()) << "the kept picture once the warm-up is over";
+  EXPECT_FALSE(r.rests()) << "the kept picture once the warm-up is over";
+
+  // The sky's refresh: the first one, and one that waits to replace the
+  // shown sky.
+  r.faces_done = CUBE_FACES - 1;
+  EXPECT_FALSE(r.sky_complete());
+  EXPECT_TRUE(r.rests()) << "the kept picture while a face is left to draw";
+  r.faces_done = CUBE_FACES;
+  r.pending_sky.emplace();
+  EXPECT_FALSE(r.sky_complete());
+  EXPECT_TRUE(r.rests()) << "the kept picture while a new sky is on its way";
+  r.pending_sky.reset();
+  EXPECT_TRUE(r.sky_complete());
+  EXPECT_FALSE(r.rests()) << "the kept picture once the sky is whole";
 }
 
 // A clock that moves on by `step` each time it is read: each frame paced by
