@@ -16,7 +16,6 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/startup_mark.h"
-#include "render/galaxy_cube.h"
 #include "render/png.h"
 #include "render/post.h"
 #include "settings/settings_store.h"
