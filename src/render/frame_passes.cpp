@@ -17,8 +17,6 @@ using namespace gpu;
 
 namespace {
 
-constexpr WGPUColor OPAQUE_BLACK{0.0, 0.0, 0.0, 1.0};
-
 // Binds and draws a full-screen triangle of the post shader.
 void draw_post_step(const RenderPassEncoder& pass, const RenderPipeline& pipeline, const PostStep& step) {
   const Procs& p = procs();
@@ -26,8 +24,6 @@ void draw_post_step(const RenderPassEncoder& pass, const RenderPipeline& pipelin
   p.render_pass_encoder_set_bind_group(pass.get(), 0, step.bind_group.get(), 0, nullptr);
   p.render_pass_encoder_draw(pass.get(), 3, 1, 0, 0);
 }
-
-void end_pass(const RenderPassEncoder& pass) { procs().render_pass_encoder_end(pass.get()); }
 
 }  // namespace
 

@@ -32,14 +32,13 @@ Face face_uniform(uint32_t face, const SkyDrawing& d, uint32_t faces_started) {
 
 void encode_galaxy_band(const CommandEncoder& encoder, const RenderPipeline& pipeline, const BindGroup& face_group,
                         WGPUTextureView view, uint32_t size, uint32_t first_row, uint32_t rows) {
-  static constexpr WGPUColor OPAQUE_BLACK{0.0, 0.0, 0.0, 1.0};
   const RenderPassEncoder pass = begin_pass(encoder, "galaxy face", view, first_row == 0 ? &OPAQUE_BLACK : nullptr);
   const Procs& p = procs();
   p.render_pass_encoder_set_pipeline(pass.get(), pipeline.get());
   p.render_pass_encoder_set_bind_group(pass.get(), 0, face_group.get(), 0, nullptr);
   p.render_pass_encoder_set_scissor_rect(pass.get(), 0, first_row, size, rows);
   p.render_pass_encoder_draw(pass.get(), 3, 1, 0, 0);
-  p.render_pass_encoder_end(pass.get());
+  end_pass(pass);
 }
 
 WGPUTextureFormat cube_format(bool rg11b10_renderable) {

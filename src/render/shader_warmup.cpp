@@ -120,15 +120,14 @@ Status draw_once(const Instance& instance, const Device& device, const Queue& qu
   WGPUCommandEncoderDescriptor encoder_descriptor;
   const CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
   {
-    const WGPUColor black{0.0, 0.0, 0.0, 1.0};
-    const RenderPassEncoder pass = begin_pass(encoder, "warm-up", target_view.get(), &black);
+    const RenderPassEncoder pass = begin_pass(encoder, "warm-up", target_view.get(), &OPAQUE_BLACK);
     p.render_pass_encoder_set_pipeline(pass.get(), pipeline.get());
     p.render_pass_encoder_set_bind_group(pass.get(), 0, group.get(), 0, nullptr);
     if (row.vertex_stride > 0) {
       p.render_pass_encoder_set_vertex_buffer(pass.get(), 0, stand_ins.buffer.get(), 0, WGPU_WHOLE_SIZE);
     }
     p.render_pass_encoder_draw(pass.get(), row.topology == WGPUPrimitiveTopology::LineList ? 2 : 3, 1, 0, 0);
-    p.render_pass_encoder_end(pass.get());
+    end_pass(pass);
   }
   WGPUCommandBufferDescriptor buffer_descriptor;
   const CommandBuffer commands(p.command_encoder_finish(encoder.get(), &buffer_descriptor));

@@ -8,10 +8,9 @@ namespace orvessa::render {
 using namespace gpu;
 
 void fill_window_images(Renderer& r) {
-  static constexpr WGPUColor BLACK{0.0, 0.0, 0.0, 1.0};
   const Procs& p = procs();
-  const auto clear = [&](const CommandEncoder& encoder, WGPUTextureView view) {
-    p.render_pass_encoder_end(begin_pass(encoder, "fill", view, &BLACK).get());
+  const auto clear = [](const CommandEncoder& encoder, WGPUTextureView view) {
+    end_pass(begin_pass(encoder, "fill", view, &OPAQUE_BLACK));
   };
   for (uint32_t i = 0; i < WINDOW_IMAGES; ++i) {
     SurfaceFrame image = r.output.acquire();

@@ -121,6 +121,8 @@ RenderPassEncoder begin_pass(const CommandEncoder& encoder, std::string_view lab
   return RenderPassEncoder(procs().command_encoder_begin_render_pass(encoder.get(), &descriptor));
 }
 
+void end_pass(const RenderPassEncoder& pass) { procs().render_pass_encoder_end(pass.get()); }
+
 void encode_copy_whole(const CommandEncoder& encoder, WGPUTexture from, WGPUTexture to, uint32_t width,
                        uint32_t height) {
   WGPUTexelCopyTextureInfo source;

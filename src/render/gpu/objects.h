@@ -71,10 +71,15 @@ PipelineLayout create_pipeline_layout(const Device& device, std::string_view lab
 // when the label is empty).
 TextureView create_view(const Texture& texture, std::string_view label = {});
 
+// The clear colour of most passes.
+inline constexpr WGPUColor OPAQUE_BLACK{0.0, 0.0, 0.0, 1.0};
+
 // A render pass drawing into `view`, cleared to `clear` or, without one,
 // keeping what the view holds.
 RenderPassEncoder begin_pass(const CommandEncoder& encoder, std::string_view label, WGPUTextureView view,
                              const WGPUColor* clear);
+// Ends the pass's recording.
+void end_pass(const RenderPassEncoder& pass);
 
 // Copies mip level 0 of `from` (width x height texels) to the same place
 // in `to`; the two share a format, `from` may be copied from and `to` into.
