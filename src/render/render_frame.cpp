@@ -351,9 +351,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     copy = encode_screenshot(*this, encoder);
   }
 
-  const CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
-  const WGPUCommandBuffer raw = commands.get();
-  p.queue_submit(queue.get(), 1, &raw);
+  submit(queue, encoder);
   output.present();
   if (paces_draws) {
     // The software driver draws in the submission and the presentation.

@@ -129,10 +129,7 @@ Status draw_once(const Instance& instance, const Device& device, const Queue& qu
     p.render_pass_encoder_draw(pass.get(), row.topology == WGPUPrimitiveTopology::LineList ? 2 : 3, 1, 0, 0);
     end_pass(pass);
   }
-  WGPUCommandBufferDescriptor buffer_descriptor;
-  const CommandBuffer commands(p.command_encoder_finish(encoder.get(), &buffer_descriptor));
-  const WGPUCommandBuffer raw = commands.get();
-  p.queue_submit(queue.get(), 1, &raw);
+  submit(queue, encoder);
   Result<std::optional<GpuError>> error = pop_error_scope(instance, device);
   if (!error.ok()) return fail(error.error());
   if (*error) return fail((*error)->message);

@@ -130,9 +130,7 @@ class Drawer {
     write_record(queue_, uniform_, uniform);
     const CommandEncoder encoder(p.device_create_command_encoder(device_.get(), nullptr));
     encode_galaxy_band(encoder, near_pipeline_, group_, near_cube_->face_views[face].get(), size, 0, size);
-    const CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
-    const WGPUCommandBuffer raw = commands.get();
-    p.queue_submit(queue_.get(), 1, &raw);
+    submit(queue_, encoder);
     return wait_for_queue(instance_, queue_);
   }
 
@@ -157,9 +155,7 @@ class Drawer {
     destination.layout.rowsPerImage = rows;
     const WGPUExtent3D extent{size, rows, 1};
     p.command_encoder_copy_texture_to_buffer(encoder.get(), &source, &destination, &extent);
-    const CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
-    const WGPUCommandBuffer raw = commands.get();
-    p.queue_submit(queue_.get(), 1, &raw);
+    submit(queue_, encoder);
     if (Status idle = wait_for_queue(instance_, queue_); !idle.ok()) return idle;
     const size_t row_bytes = size_t{size} * cube_texel_bytes(cube_format_);
     out.resize(row_bytes * rows);

@@ -21,9 +21,7 @@ void fill_window_images(Renderer& r) {
     const CommandEncoder encoder(p.device_create_command_encoder(r.device.get(), &d));
     clear(encoder, view.get());
     if (i == 0 && r.still_picture_view) clear(encoder, r.still_picture_view.get());
-    const CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
-    const WGPUCommandBuffer raw = commands.get();
-    p.queue_submit(r.queue.get(), 1, &raw);
+    submit(r.queue, encoder);
     r.output.present();
   }
 }

@@ -123,6 +123,13 @@ RenderPassEncoder begin_pass(const CommandEncoder& encoder, std::string_view lab
 
 void end_pass(const RenderPassEncoder& pass) { procs().render_pass_encoder_end(pass.get()); }
 
+void submit(const Queue& queue, const CommandEncoder& encoder) {
+  const Procs& p = procs();
+  const CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
+  const WGPUCommandBuffer raw = commands.get();
+  p.queue_submit(queue.get(), 1, &raw);
+}
+
 void encode_copy_whole(const CommandEncoder& encoder, WGPUTexture from, WGPUTexture to, uint32_t width,
                        uint32_t height) {
   WGPUTexelCopyTextureInfo source;

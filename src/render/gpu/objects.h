@@ -80,6 +80,8 @@ RenderPassEncoder begin_pass(const CommandEncoder& encoder, std::string_view lab
                              const WGPUColor* clear);
 // Ends the pass's recording.
 void end_pass(const RenderPassEncoder& pass);
+// Finishes what `encoder` recorded and submits it to `queue`.
+void submit(const Queue& queue, const CommandEncoder& encoder);
 
 // Copies mip level 0 of `from` (width x height texels) to the same place
 // in `to`; the two share a format, `from` may be copied from and `to` into.

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "render/gpu/objects.h"
 #include "render/gpu/wait.h"
 
 namespace orvessa::render::gpu {
@@ -86,9 +87,7 @@ Result<Image> read_texture(const Instance& instance, const Device& device, const
   encoder_descriptor.label = to_wgpu("read-back");
   CommandEncoder encoder(p.device_create_command_encoder(device.get(), &encoder_descriptor));
   encode_texture_copy(encoder, texture, buffer, width, height, static_cast<uint32_t>(row_pitch));
-  CommandBuffer commands(p.command_encoder_finish(encoder.get(), nullptr));
-  const WGPUCommandBuffer raw_commands = commands.get();
-  p.queue_submit(queue.get(), 1, &raw_commands);
+  submit(queue, encoder);
 
   Image image{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
   const size_t row_bytes = size_t{width} * 4;
