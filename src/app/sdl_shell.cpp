@@ -125,6 +125,15 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
   key_text_ = KeyTextWatch::start(raw);
   translation_.pixel_ratio = scale_factor();
   windowed_ = window_rect(raw).value_or(SDL_Rect{0, 0, static_cast<int>(a.width), static_cast<int>(a.height)});
+  // Hidden, the window already takes the size it is shown at. Its first
+  // frame is drawn while it is hidden, through the surface's own X
+  // connection, and on a busy machine the X server took that frame in after
+  // the showing: drawn at the size of creation (1600 x 900), it showed in a
+  // corner of the full screen, the rest black, until the next frame, seconds
+  // later.
+  if (fullscreen_) {
+    if (const std::optional<SDL_Rect> rect = shown_rect(raw)) place_window(raw, *rect);
+  }
   Result<render::WindowHandle> handle = native_window(std::move(window));
   if (handle.ok()) {
     x_window_ = handle->xlib.window;
@@ -166,12 +175,15 @@ std::optional<std::array<uint32_t, 2>> SdlShell::show_window() {
 // size: do what the window manager would have done.
 void SdlShell::place_without_window_manager(SDL_Window* window) {
   if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return;
-  SDL_Rect target = windowed_;
-  if (fullscreen_) {
-    const int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0 || SDL_GetDisplayBounds(display, &target) != 0) return;
-  }
-  place_window(window, target);
+  if (const std::optional<SDL_Rect> target = shown_rect(window)) place_window(window, *target);
+}
+
+std::optional<SDL_Rect> SdlShell::shown_rect(SDL_Window* window) const {
+  if (!fullscreen_) return windowed_;
+  SDL_Rect bounds;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return std::nullopt;
+  return bounds;
 }
 
 void SdlShell::hide_window() {

@@ -61,6 +61,9 @@ class SdlShell final : public Shell {
   bool window_shown() const;
   // For a window no window manager places; the callers have asked the X server.
   void place_without_window_manager(SDL_Window* window);
+  // Where the window is shown: its display's whole screen when fullscreen,
+  // else its windowed place; none when the display is unknown.
+  std::optional<SDL_Rect> shown_rect(SDL_Window* window) const;
   // Follows SDL's reports of each X key press (key_text_watch.h).
   void follow_key_press(App& app, const SDL_Event& event);
   void type_lost_text(App& app);

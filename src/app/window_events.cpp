@@ -265,7 +265,8 @@ void on_idle(App& app, Shell& shell) {
   // Frames come from here while the window is hidden. It is shown once one
   // has been presented (or at the latest 5 s after the renderer), and the
   // frame of the same tick is drawn into it at once: what was drawn into the
-  // hidden window never reached the screen, which a window system drops.
+  // hidden window a window system drops, or on a busy machine shows only
+  // after the showing (which is why the hidden window has its shown size).
   const bool show = !app.renderer_ready_at || app.renderer->frames_presented > 0 ||
                     app.services.now() - *app.renderer_ready_at >= SHOW_AT_THE_LATEST;
   if (show) {
