@@ -383,6 +383,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // process runs on.
   if (frames_presented == SET_UP_TRIM_FRAME || (warming && !warmup)) platform::release_free_memory();
   if (band_pacing.measured) draw_timed_band(*this);
+  draw_small_sky_band(*this);
   if (!copy) return std::nullopt;
   Result<Screenshot> shot = read_screenshot(*this, *copy);
   if (!shot.ok()) {
