@@ -48,11 +48,12 @@ constexpr uint64_t CELL_SEED_TAIL = 0x5bd1e995ULL;
 
 // Worker buffers grow to tens of megabytes for every batch. Fresh memory is
 // costly to touch page by page, so large blocks start on a large-page
-// boundary with the large-page hint.
+// boundary with the large-page hint. They are mapped on their own
+// (keep_freed_memory) and go back to the system with the batch's end.
 template <class T>
 struct LargeBlockAllocator {
   using value_type = T;
-  static constexpr size_t LARGE_BYTES = size_t{4} << 20;
+  static constexpr size_t LARGE_BYTES = platform::KEPT_BLOCK_BYTES;
 
   LargeBlockAllocator() = default;
   template <class U>
@@ -364,6 +365,10 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
     const auto first = buffers[s.worker].begin() + static_cast<ptrdiff_t>(s.begin);
     batch.stars.insert(batch.stars.end(), first, first + static_cast<ptrdiff_t>(s.count));
   }
+  // Given back before the batch's packed lists are made: near the galaxy's
+  // centre, with the set the simulation still holds, the two together came
+  // to a third of the program's memory.
+  buffers = {};
   platform::frames_give_way().wait_turn();
   prepare_star_batch(batch, pool);
   return batch;

@@ -16,21 +16,26 @@ inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 // Has the allocator keep memory that is freed, to be used again, instead of
 // giving it back to the system whenever a few hundred kilobytes lie free at
 // the end of a pool. The software GPU driver sorts every frame's triangles
-// into tens of megabytes of blocks that it frees once the frame is drawn;
-// given back each time, the next frame's blocks were fresh memory again, and
-// near the galaxy's centre a third of the driver's frame went to the page
-// faults of filling them. Blocks of up to KEPT_BLOCK_BYTES are kept the same
-// way: once the trim limit is set, the allocator no longer raises its limit
-// for mapping large blocks on their own, and left at its start (128 KB) every
-// block of a few megabytes was mapped, and faulted in, anew.
-// release_free_memory still gives back what the pools hold when asked.
+// into tens of megabytes of small blocks that it frees once the frame is
+// drawn; given back each time, the next frame's blocks were fresh memory
+// again, and near the galaxy's centre a third of the driver's frame went to
+// the page faults of filling them. Blocks below KEPT_BLOCK_BYTES (the
+// driver's and the compilers' blocks of a few megabytes) come from the pools
+// as well: once the trim limit is set, the allocator no longer raises its
+// limit for mapping blocks on their own, and left at its start (128 KB)
+// each of them was mapped, and faulted in, anew. Larger blocks (star lists,
+// file contents, decoded maps) are mapped on their own and go back to the
+// system as soon as they are freed: kept in the pools of the threads that
+// freed them, the star workers' lists alone held hundreds of megabytes after
+// a trip to the galaxy's centre. release_free_memory gives back what the
+// pools hold when asked.
 void keep_freed_memory();
 
 // The most freed memory a pool keeps at its end under keep_freed_memory.
 inline constexpr size_t KEPT_FREE_BYTES = size_t{256} << 20;
-// The largest block that keep_freed_memory takes from the pools: the
-// ceiling up to which the allocator raises that limit on its own.
-inline constexpr size_t KEPT_BLOCK_BYTES = size_t{32} << 20;
+// The smallest block that keep_freed_memory has mapped on its own, outside
+// the pools.
+inline constexpr size_t KEPT_BLOCK_BYTES = size_t{4} << 20;
 
 // Gives the memory that the process has freed but the allocator still holds
 // back to the system, on a thread of its own, and returns at once. Threads

@@ -59,7 +59,7 @@ TEST(Memory, TheNextFrameFindsTheMemoryTheLastOneFreed) {
   struct Case {
     size_t block, count;
   };
-  const Case cases[] = {{48 * 1024, 2048}, {size_t{8} << 20, 4}};  // 96 and 32 MiB
+  const Case cases[] = {{48 * 1024, 2048}, {size_t{3} << 20, 10}};  // 96 and 30 MiB
   auto faults = [] {
     rusage use{};
     getrusage(RUSAGE_THREAD, &use);
@@ -82,6 +82,32 @@ TEST(Memory, TheNextFrameFindsTheMemoryTheLastOneFreed) {
   }
   // What is kept is still the system's to have on request.
   release_free_memory();
+#endif
+}
+
+// A star worker's list of tens of megabytes, freed by the thread that
+// made it once the batch has taken the stars: kept in that thread's pool,
+// a trip to the galaxy's centre left hundreds of megabytes resident in the
+// pools of threads that would not need them again.
+TEST(Memory, ListsOfTensOfMegabytesGoBackToTheSystemWhenFreed) {
+#if defined(ORV_TEST_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
+#else
+  keep_freed_memory();
+  constexpr size_t BLOCK = size_t{12} << 20, COUNT = 6;  // 72 MiB
+  size_t filled = 0, freed = 0;
+  std::thread([&] {
+    std::vector<std::unique_ptr<char[]>> lists;
+    for (size_t i = 0; i < COUNT; ++i) {
+      lists.emplace_back(new char[BLOCK - 4096 * i]);
+      for (size_t b = 0; b < BLOCK - 4096 * i; b += 4096) lists.back()[b] = 1;
+    }
+    filled = test::process_memory().resident;
+    lists.clear();
+    freed = test::process_memory().resident;
+  }).join();
+  EXPECT_GE(filled - std::min(filled, freed), size_t{64} << 20)
+      << "resident " << (filled >> 20) << " MiB with the lists, " << (freed >> 20) << " MiB once they were freed";
 #endif
 }
 
