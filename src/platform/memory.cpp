@@ -3,9 +3,12 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 #include <thread>
+
+#include "platform/usable_cpus.h"
 
 namespace orvessa::platform {
 
@@ -22,7 +25,10 @@ void advise_huge_pages(void* block, size_t bytes) {
 void keep_freed_memory() {
   (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(KEPT_BLOCK_BYTES));
   (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(KEPT_FREE_BYTES));
+  (void)mallopt(M_ARENA_MAX, static_cast<int>(kept_pools()));
 }
+
+unsigned kept_pools() { return std::max(2u, usable_cpus()); }
 
 void release_free_memory() {
   try {

@@ -28,8 +28,16 @@ inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 // system as soon as they are freed: kept in the pools of the threads that
 // freed them, the star workers' lists alone held hundreds of megabytes after
 // a trip to the galaxy's centre. release_free_memory gives back what the
-// pools hold when asked.
+// pools hold when asked. The threads share kept_pools() pools, so that
+// what one thread freed serves the next: with a pool of its own for each of
+// the program's and the driver's threads, sixty pools each kept what their
+// thread had once needed, tens of megabytes apiece.
 void keep_freed_memory();
+
+// The number of pools keep_freed_memory lets the threads share: one for
+// each CPU the process may use (usable_cpus.h), at least two, so that the
+// threads running at once rarely wait for each other's.
+unsigned kept_pools();
 
 // The most freed memory a pool keeps at its end under keep_freed_memory.
 inline constexpr size_t KEPT_FREE_BYTES = size_t{256} << 20;

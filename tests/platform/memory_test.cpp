@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -108,6 +111,54 @@ TEST(Memory, ListsOfTensOfMegabytesGoBackToTheSystemWhenFreed) {
   }).join();
   EXPECT_GE(filled - std::min(filled, freed), size_t{64} << 20)
       << "resident " << (filled >> 20) << " MiB with the lists, " << (freed >> 20) << " MiB once they were freed";
+#endif
+}
+
+// Threads that each once needed megabytes of small blocks, one after the
+// other, all still alive, as the shader compilers, the workers and the
+// driver's threads are: the memory the earlier ones freed must serve the
+// later ones instead of each keeping its own.
+TEST(Memory, ThreadsShareTheMemoryThatEarlierThreadsFreed) {
+#if defined(ORV_TEST_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
+#else
+  keep_freed_memory();
+  constexpr size_t BLOCK = 20 * 1024, COUNT = 300;  // 6 MB a thread, in blocks no thread cache holds
+  const size_t threads = 4 * size_t{kept_pools()} + 4;
+  std::mutex m;  // guards `done`; the test's threads only
+  std::condition_variable cv;
+  bool done = false;
+  std::vector<std::thread> alive;
+  const size_t before = test::process_memory().resident;
+  for (size_t t = 0; t < threads; ++t) {
+    std::promise<void> freed;
+    std::future<void> freed_future = freed.get_future();
+    alive.emplace_back([&m, &cv, &done, freed = std::move(freed)]() mutable {
+      {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (size_t i = 0; i < COUNT; ++i) {
+          blocks.emplace_back(new char[BLOCK]);
+          for (size_t b = 0; b < BLOCK; b += 4096) blocks.back()[b] = 1;
+        }
+      }
+      freed.set_value();
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return done; });
+    });
+    freed_future.wait();
+  }
+  const size_t after = test::process_memory().resident;
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  for (std::thread& t : alive) t.join();
+  const size_t grown = after - std::min(after, before), per_thread = BLOCK * COUNT;
+  EXPECT_LE(grown, (kept_pools() + 2) * per_thread)
+      << threads << " threads of " << (per_thread >> 20) << " MiB each: resident grew by " << (grown >> 20)
+      << " MiB, for " << kept_pools() << " pools";
+  release_free_memory();
 #endif
 }
 
