@@ -62,7 +62,7 @@ TEST(Memory, TheNextFrameFindsTheMemoryTheLastOneFreed) {
   struct Case {
     size_t block, count;
   };
-  const Case cases[] = {{48 * 1024, 2048}, {size_t{3} << 20, 10}};  // 96 and 30 MiB
+  const Case cases[] = {{48 * 1024, 2048}, {size_t{8} << 20, 4}};  // 96 and 32 MiB
   auto faults = [] {
     rusage use{};
     getrusage(RUSAGE_THREAD, &use);
@@ -88,27 +88,29 @@ TEST(Memory, TheNextFrameFindsTheMemoryTheLastOneFreed) {
 #endif
 }
 
-// A star worker's list of tens of megabytes, freed by the thread that
-// made it once the batch has taken the stars: kept in that thread's pool,
-// a trip to the galaxy's centre left hundreds of megabytes resident in the
-// pools of threads that would not need them again.
-TEST(Memory, ListsOfTensOfMegabytesGoBackToTheSystemWhenFreed) {
+// A star worker's lists of tens of megabytes, let go by another thread once
+// the batch has taken the stars. Kept in the worker's pool, a trip to the
+// galaxy's centre left hundreds of megabytes resident in the pools of
+// threads that would not need them again.
+TEST(Memory, LargeBlocksGoBackToTheSystemWhenFreedOnAnotherThread) {
 #if defined(ORV_TEST_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
 #else
   keep_freed_memory();
-  constexpr size_t BLOCK = size_t{12} << 20, COUNT = 6;  // 72 MiB
-  size_t filled = 0, freed = 0;
-  std::thread([&] {
-    std::vector<std::unique_ptr<char[]>> lists;
-    for (size_t i = 0; i < COUNT; ++i) {
-      lists.emplace_back(new char[BLOCK - 4096 * i]);
-      for (size_t b = 0; b < BLOCK - 4096 * i; b += 4096) lists.back()[b] = 1;
+  constexpr size_t BLOCK = (size_t{12} << 20) + 4096 * 3, COUNT = 6;  // 72 MiB, not in whole large pages
+  std::vector<void*> lists(COUNT);
+  std::thread([&lists] {
+    for (void*& list : lists) {
+      list = allocate_large_block(BLOCK);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(list) % HUGE_PAGE_BYTES, 0u) << "starts on a large page";
+      for (size_t b = 0; b < BLOCK; b += 4096) static_cast<char*>(list)[b] = 1;
+      static_cast<char*>(list)[BLOCK - 1] = 1;
     }
-    filled = test::process_memory().resident;
-    lists.clear();
-    freed = test::process_memory().resident;
   }).join();
+  const size_t filled = test::process_memory().resident;
+  for (void* list : lists) free_large_block(list, BLOCK);
+  const size_t freed = test::process_memory().resident;
   EXPECT_GE(filled - std::min(filled, freed), size_t{64} << 20)
       << "resident " << (filled >> 20) << " MiB with the lists, " << (freed >> 20) << " MiB once they were freed";
 #endif
