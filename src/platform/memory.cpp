@@ -49,7 +49,7 @@ void keep_freed_memory() {
   (void)mallopt(M_ARENA_MAX, static_cast<int>(kept_pools()));
 }
 
-unsigned kept_pools() { return std::max(2u, usable_cpus()); }
+unsigned kept_pools() { return std::max(8u, 2 * usable_cpus()); }
 
 void release_free_memory() {
   try {

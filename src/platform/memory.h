@@ -49,9 +49,11 @@ void* allocate_large_block(size_t bytes);
 // Gives back a block of allocate_large_block made for `bytes` bytes.
 void free_large_block(void* block, size_t bytes);
 
-// The number of pools keep_freed_memory lets the threads share: one for
-// each CPU the process may use (usable_cpus.h), at least two, so that the
-// threads running at once rarely wait for each other's.
+// The number of pools keep_freed_memory lets the threads share: two for
+// each CPU the process may use (usable_cpus.h), and at least eight. With one
+// a CPU, on two CPUs the frame thread shared its pool with the shader
+// compilers, and the trims after the start-up, which hold a pool while they
+// walk it, held the frames for a second.
 unsigned kept_pools();
 
 // Gives the memory that the process has freed but the allocator still holds

@@ -119,14 +119,12 @@ TEST(Memory, LargeBlocksGoBackToTheSystemWhenFreedOnAnotherThread) {
 // Threads that each once needed megabytes of small blocks, one after the
 // other, all still alive, as the shader compilers, the workers and the
 // driver's threads are: the memory the earlier ones freed must serve the
-// later ones instead of each keeping its own.
-TEST(Memory, ThreadsShareTheMemoryThatEarlierThreadsFreed) {
-#if defined(ORV_TEST_ADDRESS_SANITIZER)
-  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
-#else
+// later ones instead of each keeping its own. In a process of its own, whose
+// pools the other tests have not yet made.
+void expect_threads_share_freed_memory() {
   keep_freed_memory();
-  constexpr size_t BLOCK = 20 * 1024, COUNT = 300;  // 6 MB a thread, in blocks no thread cache holds
-  const size_t threads = 4 * size_t{kept_pools()} + 4;
+  constexpr size_t BLOCK = 20 * 1024, COUNT = 100;  // 2 MB a thread, in blocks no thread cache holds
+  const size_t threads = 3 * size_t{kept_pools()};
   std::mutex m;  // guards `done`; the test's threads only
   std::condition_variable cv;
   bool done = false;
@@ -160,7 +158,19 @@ TEST(Memory, ThreadsShareTheMemoryThatEarlierThreadsFreed) {
   EXPECT_LE(grown, (kept_pools() + 2) * per_thread)
       << threads << " threads of " << (per_thread >> 20) << " MiB each: resident grew by " << (grown >> 20)
       << " MiB, for " << kept_pools() << " pools";
-  release_free_memory();
+}
+
+TEST(MemoryDeathTest, ThreadsShareTheMemoryThatEarlierThreadsFreed) {
+#if defined(ORV_TEST_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        expect_threads_share_freed_memory();
+        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 #endif
 }
 
