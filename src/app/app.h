@@ -67,6 +67,11 @@ class Shell : public Clipboard {
   virtual float scale_factor() = 0;
   // Ends the loop after the event being handled.
   virtual void exit() = 0;
+  // Whether the program has been asked to end (a termination signal, a close
+  // of the window) while the handler is busy with something long, such as
+  // the renderer's set-up. Handles no event: the loop still delivers them
+  // all, the close among them.
+  virtual bool quit_asked() = 0;
 };
 
 // ---- Platform services ---------------------------------------------------------------

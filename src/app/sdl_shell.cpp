@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/native_window.h"
+#include "platform/quit_signal.h"
 
 namespace orvessa::app {
 
@@ -30,6 +31,8 @@ Result<std::unique_ptr<SdlShell>> SdlShell::create() {
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", "Orvessa", 1);
   // Closing the window is the handler's decision, not SDL's.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Termination signals are the program's own (platform/quit_signal.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(sdl_error());
   // The X server's own events, for the window's real size.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -46,11 +49,32 @@ void SdlShell::dispatch(App& app, const AppEvent& event) {
 }
 
 void SdlShell::run(App& app) {
+  take_quit_signal(app);
   dispatch(app, Resumed{});
   while (!exit_requested_) pass(app);
 }
 
+void SdlShell::take_quit_signal(App& app) {
+  if (quit_signal_taken_ || !platform::quit_signalled()) return;
+  quit_signal_taken_ = true;
+  dispatch(app, CloseRequested{});
+}
+
+bool SdlShell::quit_asked() {
+  if (platform::quit_signalled()) return true;
+  SDL_PumpEvents();
+  std::array<SDL_Event, 64> peeked;
+  if (SDL_PeepEvents(peeked.data(), 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int n = SDL_PeepEvents(peeked.data(), static_cast<int>(peeked.size()), SDL_PEEKEVENT, SDL_WINDOWEVENT,
+                               SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    if (peeked[static_cast<size_t>(i)].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+  }
+  return false;
+}
+
 void SdlShell::pass(App& app) {
+  take_quit_signal(app);
   std::vector<AppEvent> events;
   SDL_Event e;
   while (!exit_requested_ && SDL_PollEvent(&e)) {

@@ -1,8 +1,9 @@
 #pragma once
 // The HUD over the flight view: the status block (top left), the selected
-// object's block (top right), the autopilot banner, the status message, the
-// notice while no stars are loaded, the data download's progress, the hint
-// bar and the F1 help panel. It only draws; it takes no pointer input.
+// object's block (top right), the autopilot banner, the status message and
+// the announcements above the banner, the notice while no stars are loaded,
+// the data download's progress, the hint bar and the F1 help panel. It only
+// draws; it takes no pointer input.
 #include <array>
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ std::vector<TextLine> status_lines(const Sim& sim);
 // Draws the overlay into `list`, whose scale is s and whose opacity the
 // caller has set to the HUD opacity. W, H: the viewport in pixels. Returns
 // what it covers: its panels and each line of text drawn on its own (the
-// banner, the status message or a tour's caption, the notices, the hint bar),
-// which the scene's names keep clear of.
+// banner, the status message or a tour's caption and the announcements on
+// their panels, the notices, the hint bar), which the scene's names keep
+// clear of.
 std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, float H, float s);
 
 // Where the status block lies, for a list of scale s (what draw_hud_overlay

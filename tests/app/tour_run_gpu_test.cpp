@@ -90,10 +90,10 @@ TEST(TourRun, GrandTourCaptionsThenRecordPlayAndSaveTheFlight) {
   press(Key::KeyD, false);
   key(Key::F7);
   EXPECT_EQ(app.sim.flight_path.size(), 91u);
-  // The recording's message shows; the achievement waits behind it.
+  // The recording's message shows, and the achievement beside it.
   EXPECT_EQ(status(), "Flight path recorded (3 s) - F8 plays it, Ctrl+F8 saves video frames");
-  ASSERT_FALSE(app.sim.status.waiting.empty());
-  EXPECT_EQ(app.sim.status.waiting.back().text, "Achievement unlocked: Director");
+  ASSERT_FALSE(app.sim.status.announcements.empty());
+  EXPECT_EQ(app.sim.status.announcements.back().text, "Achievement unlocked: Director");
 
   key(Key::F8);
   EXPECT_EQ(app.sim.playback.mode, PlaybackMode::Playing);

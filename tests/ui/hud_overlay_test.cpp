@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,40 @@ TEST(HudOverlay, BannersAndMessagesSitCentredAtTheirHeights) {
   const auto waiting = overlay(sim).find("Generating the galaxy...");
   ASSERT_TRUE(waiting);
   EXPECT_EQ(waiting->y, H / 2 + 40);
+}
+
+// The status message and each announcement lie on a dark panel 4 px wider
+// than their glyphs and shadows all round, painted just before the text and
+// fading with it; the announcements stack upwards from one line above the
+// autopilot banner, the earliest lowest.
+TEST(HudOverlay, MessagesLieOnPanelsAndAnnouncementsStackAboveTheBanner) {
+  Sim sim = known_state();
+  sim.status.show("Labels shown", 2.0);
+  sim.status.announce("Achievement unlocked: Event Horizon", 5.0);
+  sim.status.announce("Achievement unlocked: Heart of the Galaxy", 0.5);
+  const test::Shown s = overlay(sim, 1.0f, 0.8f);
+  const float cell = 16 * 18 / 34.0f, adv16 = 0.92f * cell;
+  struct Line {
+    std::string text;
+    float y, alpha;
+  };
+  for (const Line& line : {Line{"Labels shown", H - 92, 1.0f}, Line{"Achievement unlocked: Event Horizon", H - 144, 1.0f},
+                           Line{"Achievement unlocked: Heart of the Galaxy", H - 170, 0.5f}}) {
+    const auto t = s.find(line.text);
+    ASSERT_TRUE(t) << line.text;
+    const float width = static_cast<float>(line.text.size()) * adv16;
+    EXPECT_NEAR(t->x, W / 2 - width / 2, 1e-3) << line.text;
+    EXPECT_EQ(t->y, line.y) << line.text;
+    EXPECT_FLOAT_EQ(t->colour[3], 0.8f * line.alpha) << line.text;
+    const auto panel = std::find_if(s.rects.begin(), s.rects.end(),
+                                    [&](const test::ShownRect& r) { return r.index + 1 == t->first; });
+    ASSERT_NE(panel, s.rects.end()) << line.text << " has no panel under it";
+    EXPECT_NEAR(panel->r.x, t->x - 4, 1e-3) << line.text;
+    EXPECT_NEAR(panel->r.y, t->y - 4, 1e-3) << line.text;
+    EXPECT_NEAR(panel->r.w, width - adv16 + cell + 1 + 8, 1e-3) << line.text;
+    EXPECT_NEAR(panel->r.h, 16 + 1 + 8, 1e-3) << line.text;
+    EXPECT_EQ(panel->colour, (Rgba{0.02f, 0.03f, 0.06f, 0.55f * line.alpha * 0.8f})) << line.text;
+  }
 }
 
 TEST(HudOverlay, ARunningDownloadShowsItsProgress) {
