@@ -129,6 +129,7 @@ struct Sim {
   double time = 0.0;       // simulation seconds since J2000
   double time_rate = 1.0;  // simulation seconds per real second; negative runs backwards
   bool paused = false;
+  double wall_time = 0.0;  // the system clock, seconds since J2000, read by this frame's update
   uint64_t frame_counter = 0;  // update_frame calls so far
   uint64_t random_state = 0;   // SplitMix64 state for random choices
   double fps = INITIAL_FPS;    // smoothed frame rate
