@@ -12,6 +12,7 @@
 
 #include "app/render_test.h"
 #include "base/cell_pos.h"
+#include "base/log.h"
 #include "data/catalogue_state.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -61,13 +62,14 @@ void take_screenshot_replies(App& app) {
     Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
     if (polled.status != Poll::Value) return;
     const ScreenshotWritten& w = *polled.value;
-    // Video frames come many a second: the playback counts them and keeps
-    // the first reason one could not be saved.
+    // Video frames come many a second: the playback counts them, and the
+    // first that could not be saved stops it and says why, once.
     if (w.video_frame) {
       video_frame_done(app.sim, w.video_session, w.error);
       continue;
     }
     if (w.error) {
+      log::warn("orvessa::app", "screenshot failed: {}", *w.error);
       app.sim.status.show(fmt::format("Screenshot failed: {}", *w.error), SCREENSHOT_SECONDS);
     } else {
       app.sim.status.show(fmt::format("Screenshot saved: {}", w.path.string()), SCREENSHOT_SECONDS);
