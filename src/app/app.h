@@ -158,6 +158,7 @@ struct App {
   // Screenshot writers answer here; the redraw driver polls it.
   Sender<ScreenshotWritten> screenshot_sender;
   Receiver<ScreenshotWritten> screenshot_replies;
+  uint32_t screenshot_writers = 0;  // writers started and not yet answered
 };
 
 // ---- The event handler ---------------------------------------------------------------

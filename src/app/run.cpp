@@ -80,6 +80,7 @@ Status run(const std::optional<std::string>& render_test_report) {
   start.time = platform::j2000_time_now();
   start.now = Clock::now();
   start.achievements = load_achievements();
+  if (!render_test_report) start.settings_unwritable = settings_folder_unwritable();
   remove_replaced_executable();
   Sim sim = build_initial_sim(std::move(start));
   // The writer needs not read again the file it is handed, nor check records

@@ -260,11 +260,17 @@ void on_focus_lost(App& app) {
 }
 
 void on_close(App& app, Shell& shell) {
+  // A screenshot asked for just before the close (F12, then the close a
+  // moment later) is taken from one more frame while the window is still
+  // there to draw it.
+  if (app.sim.screenshot_requested && app.renderer && !app.render_test_report) handle_redraw(app, shell);
   // The window goes at once; what follows (saving, releasing the GPU) must
   // not leave it on the screen, frozen.
   shell.hide_window();
   if (!app.render_test_report) {
     (void)save_settings(app.sim);  // a failure reports itself
+    // The writers are detached: the end of the process would stop them half-way.
+    (void)finish_screenshot_writes(app, SCREENSHOT_WRITE_GRACE);
   } else if (!app.render_test_finished) {
     app.error = RENDER_TEST_CLOSED;
   }

@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "data/download_status.h"
 #include "sim/camera_queries.h"
+#include "sim/frame_update.h"
 #include "sim/object_info.h"
 #include "sim/targets.h"
 #include "ui/text_draw.h"
@@ -80,9 +81,9 @@ void draw_block(UiDrawList& list, float x, float y, std::span<const TextLine> li
 
 // ---- The texts of the status block ----------------------------------------------
 
-std::string rate_text(bool paused, double time_rate) {
+std::string rate_text(bool paused, double time_rate, bool wall_clock) {
   if (paused) return "PAUSED";
-  if (std::fabs(time_rate - 1.0) < 1e-9) return "real time";
+  if (std::fabs(time_rate - 1.0) < 1e-9 && wall_clock) return "real time";
   // The shortest digits that read back as the same number, never with an
   // exponent (up to 309 digits before the point, 767 after).
   char digits[1100];
@@ -114,7 +115,7 @@ std::vector<TextLine> status_lines(const Sim& sim) {
       sim.follow_target ? fmt::format("   following {}", target_name(sim, *sim.follow_target)) : std::string();
   std::vector<TextLine> lines = {
       {"ORVESSA", TITLE},
-      {fmt::format("{}   [{}]", format_utc(sim.time), rate_text(sim.paused, sim.time_rate)), BRIGHT},
+      {fmt::format("{}   [{}]", format_utc(sim.time), rate_text(sim.paused, sim.time_rate, clock_is_real_time(sim))), BRIGHT},
       {fmt::format("Speed {}   (cruise x{:.2f})", speed_text(sim.speed, settings.imperial), sim.cruise_factor), BRIGHT},
       {location_name(sim), DETAIL},
       {fmt::format("Galactic position  {:.0f}, {:.0f}, {:.0f} ly", ly[0], ly[1], ly[2]), DETAIL},

@@ -17,9 +17,11 @@ namespace orvessa {
 // The help panel's rows; row 0 is its heading.
 extern const std::array<TextLine, 23> CONTROLS_HELP_ROWS;
 
-// "PAUSED", "real time" (within 1e-9 of rate 1), else "x" and the rate in its
-// shortest decimal form without an exponent ("x1000", "x0.5", "x-60").
-std::string rate_text(bool paused, double time_rate);
+// "PAUSED"; "real time" within 1e-9 of rate 1 while the date shown is the
+// wall clock's (`wall_clock`, clock_is_real_time); else "x" and the rate in
+// its shortest decimal form without an exponent ("x1", "x1000", "x0.5",
+// "x-60"), so a date from a bookmark never claims to be the real time.
+std::string rate_text(bool paused, double time_rate, bool wall_clock);
 
 // The camera speed (m/s) in m/s, km/s, c, ly/s or kly/s, or in mph below
 // 0.01 c with imperial units.

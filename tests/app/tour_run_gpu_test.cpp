@@ -45,7 +45,7 @@ TEST(TourRun, GrandTourCaptionsThenRecordPlayAndSaveTheFlight) {
   const auto frames_until = [&](const std::function<bool()>& done, double step, int limit) {
     for (int i = 0; i < limit && !done(); ++i) {
       frame(step);
-      if (app.sim.playback.end_pending) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (app.sim.playback.ending != VideoEnd::None) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
   };

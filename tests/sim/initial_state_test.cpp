@@ -85,6 +85,35 @@ TEST(InitialState, BookmarkTimeAndLoadWarning) {
   EXPECT_EQ(with_bookmarks.status.seconds_left, 20.0);
 }
 
+// Settings that cannot be saved in this run are said at the start, after
+// the welcome has had its time; a failed load's own warning says it already.
+TEST(InitialState, SettingsThatCannotBeSavedAreSaidAfterTheWelcome) {
+  const auto started = [](bool load_failed) {
+    SimStart start;
+    start.settings = SimFixture::quiet_settings();
+    start.settings.load_failed = load_failed;
+    start.time = test::START_TIME;
+    start.settings_unwritable = "/home/u/.config: Read-only file system";
+    return build_initial_sim(std::move(start));
+  };
+  Sim sim = started(false);
+  EXPECT_EQ(sim.status.text, std::string(WELCOME_TEXT));
+  sim.status.tick(6.9);
+  EXPECT_EQ(sim.status.text, std::string(WELCOME_TEXT)) << "the welcome keeps its 7 s";
+  sim.status.tick(0.2);
+  EXPECT_EQ(sim.status.text, "Settings cannot be saved (/home/u/.config: Read-only file system) - changes and "
+                             "bookmarks last only until Orvessa closes.");
+  sim.status.tick(19.9);
+  EXPECT_TRUE(sim.status.text) << "shown for 20 s";
+  sim.status.tick(0.2);
+  EXPECT_FALSE(sim.status.text);
+
+  Sim refused = started(true);
+  EXPECT_EQ(refused.status.text, std::string(SETTINGS_LOAD_FAILED_TEXT));
+  refused.status.tick(20.1);
+  EXPECT_FALSE(refused.status.text) << "one warning about saving is enough";
+}
+
 TEST(InitialState, ClockBefore1970StartsAtJ2000) {
   SimStart start;
   start.settings = SimFixture::quiet_settings();
