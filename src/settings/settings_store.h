@@ -45,7 +45,7 @@ platform::Path settings_path();
 // Nothing when it can. Looks only; creates nothing.
 std::optional<std::string> settings_folder_unwritable();
 
-// The start-up's warning for that reason, shown after the welcome.
+// The start-up's warning for that reason, shown beside the welcome.
 std::string settings_unwritable_warning(std::string_view reason);
 inline constexpr double SETTINGS_UNWRITABLE_SECONDS = 20.0;
 

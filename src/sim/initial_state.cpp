@@ -66,7 +66,7 @@ Sim build_initial_sim(SimStart start) {
   if (s.load_failed) {
     sim.status.show(std::string(SETTINGS_LOAD_FAILED_TEXT), SETTINGS_LOAD_FAILED_SECONDS);
   } else if (start.settings_unwritable) {
-    // It waits for the welcome, which it would otherwise replace unread.
+    // On a line of its own, so that it neither replaces the welcome unread nor waits for it.
     sim.status.announce(settings_unwritable_warning(*start.settings_unwritable), SETTINGS_UNWRITABLE_SECONDS);
   }
   return sim;

@@ -22,7 +22,7 @@ struct SimStart {
   double time = 0.0;  // the wall clock, seconds since J2000 (0 for a clock before 1970, platform::j2000_time_now)
   std::chrono::steady_clock::time_point now;  // the monotonic clock, the updater's first "last check"
   // Why the settings cannot be saved in this run (settings_folder_unwritable);
-  // said on the status line after the welcome.
+  // said at start on a line of its own beside the welcome.
   std::optional<std::string> settings_unwritable;
 };
 

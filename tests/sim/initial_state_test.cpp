@@ -87,7 +87,7 @@ TEST(InitialState, BookmarkTimeAndLoadWarning) {
 
 // Settings that cannot be saved in this run are said at the start, after
 // the welcome has had its time; a failed load's own warning says it already.
-TEST(InitialState, SettingsThatCannotBeSavedAreSaidAfterTheWelcome) {
+TEST(InitialState, SettingsThatCannotBeSavedAreSaidBesideTheWelcome) {
   const auto started = [](bool load_failed) {
     SimStart start;
     start.settings = SimFixture::quiet_settings();
@@ -96,22 +96,24 @@ TEST(InitialState, SettingsThatCannotBeSavedAreSaidAfterTheWelcome) {
     start.settings_unwritable = "/home/u/.config: Read-only file system";
     return build_initial_sim(std::move(start));
   };
+  const std::string warning =
+      "Settings cannot be saved (/home/u/.config: Read-only file system) - changes and bookmarks last only until "
+      "Orvessa closes.";
   Sim sim = started(false);
   EXPECT_EQ(sim.status.text, std::string(WELCOME_TEXT));
+  ASSERT_EQ(sim.status.announcements.size(), 1u);
+  EXPECT_EQ(sim.status.announcements[0].text, warning);
   sim.status.tick(6.9);
   EXPECT_EQ(sim.status.text, std::string(WELCOME_TEXT)) << "the welcome keeps its 7 s";
-  sim.status.tick(0.2);
-  EXPECT_EQ(sim.status.text, "Settings cannot be saved (/home/u/.config: Read-only file system) - changes and "
-                             "bookmarks last only until Orvessa closes.");
-  sim.status.tick(19.9);
-  EXPECT_TRUE(sim.status.text) << "shown for 20 s";
-  sim.status.tick(0.2);
+  sim.status.tick(13.0);
   EXPECT_FALSE(sim.status.text);
+  ASSERT_EQ(sim.status.announcements.size(), 1u) << "shown for 20 s";
+  sim.status.tick(0.2);
+  EXPECT_TRUE(sim.status.announcements.empty());
 
   Sim refused = started(true);
   EXPECT_EQ(refused.status.text, std::string(SETTINGS_LOAD_FAILED_TEXT));
-  refused.status.tick(20.1);
-  EXPECT_FALSE(refused.status.text) << "one warning about saving is enough";
+  EXPECT_TRUE(refused.status.announcements.empty()) << "one warning about saving is enough";
 }
 
 TEST(InitialState, ClockBefore1970StartsAtJ2000) {
