@@ -3,8 +3,10 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/log.h"
 
@@ -14,6 +16,12 @@ namespace {
 
 // Set once by the main thread, read by it at the end.
 std::atomic<bool> LET_GO{false};
+
+// The set-ups let go of at the end, held from here and never destroyed: their
+// threads may still be running, and the windows they draw into must outlive
+// them. Held from a global so that the leak checker sees them as kept.
+std::mutex HELD_MUTEX;
+std::vector<RendererSetup*>* HELD = new std::vector<RendererSetup*>;
 
 // What the set-up's thread owns: the maker, the window and where to answer.
 struct SetupJob {
@@ -47,8 +55,8 @@ std::optional<Result<render::Renderer>> RendererSetup::take() {
 
 void RendererSetup::let_go(RendererSetup setup) {
   LET_GO.store(true);
-  // Never destroyed: the set-up's outcome lands here, and the window stays.
-  new RendererSetup(std::move(setup));
+  std::lock_guard lock(HELD_MUTEX);
+  HELD->push_back(new RendererSetup(std::move(setup)));
 }
 
 bool renderer_setup_let_go() { return LET_GO.load(); }
