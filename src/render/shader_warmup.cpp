@@ -246,7 +246,7 @@ bool start_worker(const std::shared_ptr<ShaderWarmup::State>& state) {
 
 }  // namespace
 
-bool warmed_in_background(PipelineId id) { return id == PipelineId::Galaxy || id == PipelineId::DeepSky; }
+bool warmed_in_background(PipelineId id) { return id == PipelineId::DeepSky; }
 
 namespace {
 

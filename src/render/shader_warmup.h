@@ -69,9 +69,11 @@ bool long_compile(PipelineId id);
 std::vector<std::vector<PipelineId>> warmup_jobs(unsigned workers);
 
 // Whether a pipeline is warmed below the frames' priority
-// (platform/thread_priority.h): those of the galaxy and the deep sky, which
-// join the picture later. The first frame's and the bodies' are warmed at
-// the frames' own priority, since the picture waits for them.
+// (platform/thread_priority.h): the deep sky's, which joins the picture
+// later. The first frame's, the bodies' and the galaxy's are warmed at the
+// frames' own priority, since the picture waits for them: the galaxy's
+// draws the small sky (SMALL_SKY_PIPELINE in sky_refresh.h), about a second
+// of one CPU that below a busy machine's other work took ten.
 bool warmed_in_background(PipelineId id);
 
 // The format a pipeline of the table draws into on a device set up as `setup`.

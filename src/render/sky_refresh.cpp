@@ -131,7 +131,7 @@ void draw_timed_band(Renderer& r) {
 
 void draw_small_sky_band(Renderer& r) {
   if (!r.sky_worker || r.cube_size == 0 || r.faces_done >= CUBE_FACES || !r.pipelines.galaxy ||
-      !r.pipeline_warm(PipelineId::Galaxy) || r.frames_presented < r.sky_refresh_frame + SMALL_SKY_AFTER_FRAMES)
+      !r.pipeline_warm(SMALL_SKY_PIPELINE) || r.frames_presented < r.sky_refresh_frame + SMALL_SKY_AFTER_FRAMES)
     return;
   const uint32_t size = coarse_cube_size(r.cube_size);
   if (r.coarse_rows_done >= uint64_t{CUBE_FACES} * size) return;

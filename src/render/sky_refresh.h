@@ -11,6 +11,7 @@
 
 #include "render/frame.h"
 #include "render/galaxy_cube.h"
+#include "render/pipelines.h"
 #include "render/sky_worker.h"
 
 namespace orvessa::render {
@@ -55,6 +56,12 @@ inline constexpr uint64_t SMALL_SKY_AFTER_FRAMES = 3;
 // a band after each frame, a first start's took 16 s on two CPUs of a busy
 // machine.
 inline constexpr float SMALL_SKY_STEPS = 48.0f;
+
+// The pipeline the frames draw a small sky with. At a first start its shader
+// warm-up runs at the frames' priority (warmed_in_background), since the
+// small sky waits for it: below them, on a busy machine, the first start's
+// sky came 13-23 s after the first picture.
+inline constexpr PipelineId SMALL_SKY_PIPELINE = PipelineId::Galaxy;
 
 // With a sky worker, from SMALL_SKY_AFTER_FRAMES frames after the running
 // refresh began: one band of its small cube (coarse_cube_size, at most

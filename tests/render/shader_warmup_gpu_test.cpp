@@ -24,6 +24,7 @@
 #include "render/gpu_test_support.h"
 #include "render/pipelines.h"
 #include "render/shader_warmup.h"
+#include "render/sky_refresh.h"
 #include "support/system_faults.h"
 #include "support/test_support.h"
 
@@ -62,11 +63,15 @@ TEST(ShaderWarmup, TakesEveryPipelineOnceAndTheLongOnesFirstOnlyWithWorkersToSpa
   }
   EXPECT_EQ(warmup_jobs(2)[1], std::vector<PipelineId>{PipelineId::Bodies})
       << "with two workers the second takes the bodies while the first takes the short ones";
+}
 
-  // What the picture waits for is warmed at the frames' priority.
+// Only what joins the picture later is warmed below the frames: the first
+// frame's pipelines, the bodies' (Earth) and the galaxy's (the small sky)
+// are waited for, and below a busy machine's other work they came late.
+TEST(ShaderWarmup, WarmsWhatThePictureWaitsForAtTheFramesPriority) {
+  EXPECT_FALSE(warmed_in_background(SMALL_SKY_PIPELINE)) << "the first start's sky waits for it";
   for (PipelineId id : warmup_order(1))
-    EXPECT_EQ(warmed_in_background(id), id == PipelineId::Galaxy || id == PipelineId::DeepSky)
-        << pipeline_row(id).label;
+    EXPECT_EQ(warmed_in_background(id), id == PipelineId::DeepSky) << pipeline_row(id).label;
 }
 
 TEST(ShaderWarmup, DrawsIntoTheFormatsOfTheRenderersOwnTargets) {
