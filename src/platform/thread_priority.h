@@ -2,18 +2,18 @@
 // The scheduling priority of the program's threads. The thread that draws and
 // presents the frames, and the GPU driver's threads that it made, keep the
 // normal priority; workers whose results the user sees later than the next
-// frame, or can do without meanwhile (the shader warm-up, the Milky Way's
-// full sky, star streaming, planet-map decoding), run below it, so that on a
-// machine whose every core is busy the frames get the CPU first. A thread's
-// priority passes to the threads it starts afterwards, the threads the GPU
-// driver starts for a device made on it included.
+// frame, or can do without meanwhile (the deep-sky objects' shader compile,
+// the Milky Way's full sky, star streaming, planet-map decoding), run below
+// it, so that on a machine whose every core is busy the frames get the CPU
+// first. A thread's priority passes to the threads it starts afterwards, the
+// threads the GPU driver starts for a device made on it included.
 #include <functional>
 
 namespace orvessa::platform {
 
 // The nice value of background work. Not the lowest: on a machine where
 // other programs keep every core busy the background work still gets a
-// share, so the frames that wait for it (Earth waits for the warm-up) come.
+// share, so what the frames wait for from it still comes.
 inline constexpr int BACKGROUND_NICE = 10;
 
 // Lowers the calling thread to BACKGROUND_NICE; a thread already at that
