@@ -42,6 +42,13 @@ inline Status x_display() {
   return {};
 }
 
+// The SDL shell names its windows' class through the environment, which it
+// sets for the whole process: a test that starts a shell holds one of these,
+// so that the variable goes again when the test ends.
+struct ShellEnvironment : ScopedEnv {
+  ShellEnvironment() : ScopedEnv("SDL_VIDEO_X11_WMCLASS", std::nullopt) {}
+};
+
 // Catches every log record ("target message") while it lives.
 class LogCapture {
  public:
