@@ -20,12 +20,19 @@ with_display() {
 }
 with_display ctest --test-dir build --output-on-failure -j "$jobs"
 # ctest gives every test a process of its own. The CPU tests also run together
-# in one process, in a shuffled order that the seed shown repeats, so that a
-# test that depends on what another left behind fails here too.
-seed=$((RANDOM + 1))
-echo "test: the CPU tests in one process, shuffled with --gtest_random_seed=$seed"
-ORV_TEST_TMP=$root/build/test-tmp with_display \
-  build/tests/orvessa_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1
+# in one process, shuffled, so that a test that depends on what another left
+# behind fails here too. The order is the same on every run, so that a failure
+# here is one anybody can repeat; ORV_TEST_SEED=N picks another shuffle, and
+# ORV_TEST_SEED=none the tests' own order.
+seed=${ORV_TEST_SEED:-1}
+whole=(build/tests/orvessa_tests --gtest_brief=1)
+if [ "$seed" = none ]; then
+  echo "test: the CPU tests in one process, in their own order"
+else
+  whole+=(--gtest_shuffle --gtest_random_seed="$seed")
+  echo "test: the CPU tests in one process, shuffled with --gtest_random_seed=$seed"
+fi
+ORV_TEST_TMP=$root/build/test-tmp with_display "${whole[@]}"
 # The README's run command, as a new user without a display types it.
 scripts/run_check.sh
 
