@@ -16,6 +16,7 @@
 #include "render/gpu_test_support.h"
 #include "settings/settings_store.h"
 #include "support/https_server.h"
+#include "support/saved_slots.h"
 #include "support/test_support.h"
 
 namespace orvessa::app {
@@ -24,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SelfUpdate, FromTheFeedToTheRelaunch) {
+  // The start-up also offers the real-universe data, whose download fails
+  // on this feed's host and says so in the process-wide status.
+  const test::SavedSlots slots;
   test::TempDir dir;
   test::ScopedEnv appdata("APPDATA", (dir / "roaming").string());
   test::ScopedEnv local("LOCALAPPDATA", (dir / "local").string());

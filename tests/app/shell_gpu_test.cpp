@@ -70,6 +70,7 @@ TEST(SdlShellLoop, DrawsTheWindowSavesAScreenshotAndQuits) {
   ORV_NEED(test::load_gpu_library(), "The GPU library");
   test::TempDir dir;
   test::ScopedEnv profile("USERPROFILE", dir.path().string());
+  const test::ShellEnvironment shell_environment;
 
   Settings settings = test::SimFixture::quiet_settings();
   settings.render_scale = 0.25;
@@ -103,6 +104,7 @@ void expect_one_frame_per_pass(bool render_test) {
   ORV_NEED(test::load_gpu_library(), "The GPU library");
   test::TempDir dir;
   test::ScopedEnv profile("USERPROFILE", dir.path().string());
+  const test::ShellEnvironment shell_environment;
   Settings settings = test::SimFixture::quiet_settings();
   adjust_start_settings(settings, true);  // cheap graphics in both modes
   test::SimFixture sim(settings);
@@ -152,6 +154,7 @@ TEST(SdlShellLoop, AFullscreenWindowItsSurfaceAndThePointerAgree) {
   ASSERT_TRUE(x.display) << "the test's own connection to the X server";
   test::TempDir dir;
   test::ScopedEnv profile("USERPROFILE", dir.path().string());
+  const test::ShellEnvironment shell_environment;
   Settings settings = test::SimFixture::quiet_settings();
   adjust_start_settings(settings, true);  // cheap graphics
   settings.fullscreen = true;             // the default start
@@ -272,6 +275,7 @@ void type_keys(Display* d, uint64_t window, int spare, std::initializer_list<Key
 // connection to the X server to type on it.
 struct TypingWindow {
   XServer x;
+  test::ShellEnvironment shell_environment;
   std::unique_ptr<SdlShell> shell;
   std::optional<App> app;
   std::optional<render::WindowHandle> handle;  // holds the window open
@@ -378,6 +382,7 @@ TEST(SdlShellLoop, AWindowIsBlackUntilItsFirstFrame) {
   XSetWindowBackground(d, root, 0x808080);
   XClearWindow(d, root);
   XSync(d, 0);
+  const test::ShellEnvironment shell_environment;
   Result<ShownWindow> shown = show_small_window("black");
   ASSERT_TRUE(shown.ok()) << shown.error();
   XSync(x.display.get(), 0);
@@ -395,6 +400,7 @@ TEST(SdlShellLoop, AWindowIsBlackUntilItsFirstFrame) {
 // than between that frame and the next.
 TEST(SdlShellLoop, ShowingTheWindowTakesInTheServersAnswer) {
   ORV_NEED(test::x_display(), "An X server");
+  const test::ShellEnvironment shell_environment;
   Result<ShownWindow> shown = show_small_window("shown");
   ASSERT_TRUE(shown.ok()) << shown.error();
   // Only peeked at: a read of SDL's events would take the server's answer in now.

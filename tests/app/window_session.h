@@ -19,6 +19,7 @@ struct WindowSession {
   ScopedEnv appdata{"APPDATA", dir.path().string()};
   ScopedEnv localappdata{"LOCALAPPDATA", dir.path().string()};
   ScopedEnv profile{"USERPROFILE", dir.path().string()};
+  ShellEnvironment shell_environment;
   SteppedClock clock;
   std::unique_ptr<app::SdlShell> shell;
   std::optional<app::App> app;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_log.h"
+
 namespace orvessa::log {
 namespace {
 
@@ -14,7 +16,7 @@ void capture(Level, std::string_view target, std::string_view message) {
 }
 
 TEST(Log, FilterMatchesTargetPrefixesAtModuleBoundaries) {
-  configure("warn,orvessa=info", Style::Never);
+  const test::ScopedLog scoped("warn,orvessa=info");
   EXPECT_TRUE(enabled(Level::Info, "orvessa"));
   EXPECT_TRUE(enabled(Level::Info, "orvessa::render::textures"));
   EXPECT_FALSE(enabled(Level::Debug, "orvessa::render"));
@@ -29,17 +31,16 @@ TEST(Log, FilterMatchesTargetPrefixesAtModuleBoundaries) {
 
   configure("off", Style::Never);
   EXPECT_FALSE(enabled(Level::Error, "orvessa"));
-  configure("warn,orvessa=info", Style::Never);
 }
 
 TEST(Log, RecordsReachTheSinkOnlyWhenEnabled) {
-  configure("warn,orvessa=info", Style::Never);
   g_records.clear();
-  set_sink_for_tests(capture);
-  info("orvessa::app", "hello {}", 1);
-  debug("orvessa::app", "hidden");
-  warn("other", "seen");
-  set_sink_for_tests(nullptr);
+  {
+    const test::ScopedLog scoped("warn,orvessa=info", capture);
+    info("orvessa::app", "hello {}", 1);
+    debug("orvessa::app", "hidden");
+    warn("other", "seen");
+  }
   EXPECT_EQ(g_records, (std::vector<std::string>{"orvessa::app|hello 1", "other|seen"}));
 }
 

@@ -25,6 +25,7 @@
 #include "data/star_catalogue.h"
 #include "support/https_server.h"
 #include "support/pack_builder.h"
+#include "support/saved_slots.h"
 #include "support/test_support.h"
 #include "update/http_agent.h"
 
@@ -43,8 +44,11 @@ Json entry_of(const PackFile& f) {
   return Json{{"path", f.path}, {"size", f.bytes.size()}, {"sha256", sha256_hex(f.bytes)}};
 }
 
-// An update host on 127.0.0.1 and a per-user folder of the test's own.
+// An update host on 127.0.0.1 and a per-user folder of the test's own. A
+// download reports its progress in the process-wide status, and the thread
+// publishes the pack it fetched: the slots come back afterwards.
 struct Host {
+  test::SavedSlots slots;
   test::TempDir dir;
   fs::path www = dir / "www";
   fs::path served = www / "orvessa" / "data" / "2026.10.1";
@@ -510,12 +514,10 @@ TEST(DataDownload, LinksInThePackAreNeverFollowed) {
 TEST(DataDownload, NothingIsCleanedUpUnderARelativeRoot) {
   Host h;
   h.publish(FILES);
-  const fs::path here = fs::current_path();
-  fs::current_path(h.dir.path());
+  const test::ScopedWorkingFolder here(h.dir.path());
   fs::create_directories("rel/2025.4.2");
   test::write_text(h.dir / "rel" / "2025.4.2" / "manifest.json", "{}");
   const Status result = fetch_data_pack(h.agent, h.pack_url, "rel", "2026.10.1");
-  fs::current_path(here);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_TRUE(fs::exists(h.dir / "rel" / "2026.10.1" / "stars.bin"));
   EXPECT_TRUE(fs::exists(h.dir / "rel" / "2025.4.2" / "manifest.json"));
@@ -533,12 +535,7 @@ TEST(DataDownload, TheThreadPublishesTheNewPack) {
   for (const PackFile& f : files) entries.push_back(entry_of(f));
   h.publish(files, Json{{"version", "2026.10.1"}, {"files", entries}}.dump());
 
-  // The slots as they were, put back once the new pack's loader has finished.
   const auto pack = current_data_pack();
-  const auto stars = star_catalogue();
-  const auto exoplanets = exoplanet_catalogue();
-  const auto dso = dso_catalogue();
-  const DownloadStatus status_before = download_status();
   const uint32_t generation = CATALOGUE_GENERATION.load();
   test::ScopedUpdateConfig scoped(h.config());
   set_download_status({DownloadStatus::Idle{}});
@@ -556,20 +553,14 @@ TEST(DataDownload, TheThreadPublishesTheNewPack) {
   for (int i = 0; i < 1000 && CATALOGUE_GENERATION.load() == generation; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_NE(CATALOGUE_GENERATION.load(), generation) << "the new pack was loaded";
-  DATA_PACK.store(pack);
-  STAR_CATALOGUE.store(stars);
-  EXOPLANET_CATALOGUE.store(exoplanets);
-  DSO_CATALOGUE.store(dso);
-  set_download_status(status_before);
 }
 
 TEST(DataDownload, WithoutAnUpdateHostItFailsAtOnce) {
-  const DownloadStatus before = download_status();
+  const test::SavedSlots slots;
   test::ScopedUpdateConfig scoped(UpdateConfig{});
   set_download_status({DownloadStatus::Idle{}});
   download_data_pack();
   EXPECT_EQ(data_status_line(), "Data download failed: no update host is configured");
-  set_download_status(before);
 }
 
 TEST(DataDownload, FileDigests) {

@@ -10,36 +10,14 @@
 #include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
+#include "support/saved_slots.h"
 #include "support/system_faults.h"
 
 namespace orvessa {
 namespace {
 
-// Puts the process-wide slots into one state for a test and back afterwards.
-struct SlotState {
-  std::shared_ptr<const DataPack> pack = current_data_pack();
-  std::shared_ptr<const StarCatalogue> stars = star_catalogue();
-  std::shared_ptr<const ExoplanetCatalogue> exoplanets = exoplanet_catalogue();
-  std::shared_ptr<const DsoCatalogue> dso = dso_catalogue();
-  DownloadStatus status = download_status();
-  SlotState() {
-    DATA_PACK.clear();
-    STAR_CATALOGUE.clear();
-    EXOPLANET_CATALOGUE.clear();
-    DSO_CATALOGUE.clear();
-    set_download_status({});
-  }
-  ~SlotState() {
-    DATA_PACK.store(pack);
-    STAR_CATALOGUE.store(stars);
-    EXOPLANET_CATALOGUE.store(exoplanets);
-    DSO_CATALOGUE.store(dso);
-    set_download_status(status);
-  }
-};
-
 TEST(DataStatusLine, DownloadProgressAndFailure) {
-  SlotState slots;
+  const test::EmptySlots slots;
   using S = DownloadStatus;
   struct Case {
     DownloadStatus status;
@@ -66,7 +44,7 @@ TEST(DataStatusLine, DownloadProgressAndFailure) {
 }
 
 TEST(DataStatusLine, SummaryOfThePublishedPack) {
-  SlotState slots;
+  const test::EmptySlots slots;
   auto pack = std::make_shared<DataPack>();
   pack->version = "2026.10.1";
   pack->total_bytes = 2'000'000'000;

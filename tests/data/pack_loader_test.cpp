@@ -23,6 +23,8 @@
 #include "data/star_catalogue.h"
 #include "platform/process.h"
 #include "support/pack_builder.h"
+#include "support/saved_slots.h"
+#include "support/scoped_log.h"
 #include "support/system_faults.h"
 #include "support/test_support.h"
 
@@ -44,10 +46,8 @@ struct LogCapture {
   LogCapture() {
     std::lock_guard lock(mutex);
     records.clear();
-    log::configure("warn,orvessa=info", log::Style::Never);
-    log::set_sink_for_tests(sink);
   }
-  ~LogCapture() { log::set_sink_for_tests(nullptr); }
+  test::ScopedLog scoped{"warn,orvessa=info", sink};
   // The records, with a measured loading time ("loaded in 0.3s") written as
   // "loaded in {}s": it depends on how busy the machine is.
   std::vector<std::string> take() {
@@ -84,8 +84,10 @@ DataPack pack(std::string version, bool complete) {
 }
 
 // Each test sees only the candidate folders it makes: no ORVESSA_DATA, and the
-// per-user root inside its own temporary folder.
+// per-user root inside its own temporary folder. The loader publishes what it
+// finds; the slots come back afterwards.
 struct Candidates {
+  test::SavedSlots slots;
   TempDir dir;
   ScopedEnv data{"ORVESSA_DATA", std::nullopt};
   ScopedEnv local{"LOCALAPPDATA", (dir / "local").string()};
@@ -193,6 +195,7 @@ TEST(PackLoading, ALoaderThreadThatCannotStartLoadsNothingAndTheNextChoiceTriesA
 }
 
 TEST(PackLoading, FailedCataloguesKeepTheirSlotsAndTheGenerationStillRises) {
+  const test::SavedSlots slots;
   TempDir dir;
   test::write_pack(dir.path(), test::small_pack());
   std::filesystem::remove(dir / "exoplanets.json");
@@ -222,30 +225,7 @@ TEST(PackLoading, FailedCataloguesKeepTheirSlotsAndTheGenerationStillRises) {
   EXPECT_EQ(again.take().size(), 3u);
 }
 
-// The catalogue slots, the chosen pack and the loader's report as a test
-// found them, put back when it ends; it starts with all of them empty.
-struct EmptySlots {
-  std::shared_ptr<const StarCatalogue> stars = STAR_CATALOGUE.get();
-  std::shared_ptr<const ExoplanetCatalogue> exoplanets = EXOPLANET_CATALOGUE.get();
-  std::shared_ptr<const DsoCatalogue> dso = DSO_CATALOGUE.get();
-  std::shared_ptr<const DataPack> pack = DATA_PACK.get();
-  std::shared_ptr<const PackReport> report = PACK_REPORT.get();
-  EmptySlots() { clear(); }
-  ~EmptySlots() {
-    STAR_CATALOGUE.store(stars);
-    EXOPLANET_CATALOGUE.store(exoplanets);
-    DSO_CATALOGUE.store(dso);
-    DATA_PACK.store(pack);
-    PACK_REPORT.store(report);
-  }
-  static void clear() {
-    STAR_CATALOGUE.clear();
-    EXOPLANET_CATALOGUE.clear();
-    DSO_CATALOGUE.clear();
-    DATA_PACK.clear();
-    PACK_REPORT.clear();
-  }
-};
+using test::EmptySlots;
 
 // A pack with one file damaged: the status line on screen and the Esc menu's
 // data line name the file and say what is shown instead, and the other kinds

@@ -15,6 +15,7 @@
 #include "app/entry.h"
 #include "base/log.h"
 #include "science/science_export.h"
+#include "support/scoped_log.h"
 #include "support/test_support.h"
 #include "support/system_faults.h"
 
@@ -62,14 +63,13 @@ std::vector<std::string> g_warnings;
 void capture(log::Level, std::string_view, std::string_view m) { g_warnings.emplace_back(m); }
 
 TEST(Process, OpenUrlIgnoresEmptyAndRefusesOtherSchemes) {
-  log::configure("warn", log::Style::Never);
   g_warnings.clear();
-  log::set_sink_for_tests(capture);
-  open_url("");
-  EXPECT_TRUE(g_warnings.empty());
-  open_url("file:///etc/passwd");
-  log::set_sink_for_tests(nullptr);
-  log::configure("warn,orvessa=info", log::Style::Never);
+  {
+    const test::ScopedLog log("warn", capture);
+    open_url("");
+    EXPECT_TRUE(g_warnings.empty());
+    open_url("file:///etc/passwd");
+  }
   ASSERT_EQ(g_warnings.size(), 1u);
   EXPECT_NE(g_warnings[0].find("could not open browser"), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "platform/process.h"
 #include "render/png.h"
+#include "support/scoped_log.h"
 #include "support/system_faults.h"
 #include "support/test_support.h"
 
@@ -25,7 +26,7 @@ TEST(SpawnFailure, ARefusedThreadIsAFailureValueWithTheSystemsReason) {
 
 TEST(SpawnFailureDeathTest, ThreadsTheProgramNeedsStopItNamingTheSystemsError) {
   // The stop is logged before the crash handler runs.
-  log::configure("warn,orvessa=info", log::Style::Never);
+  const test::ScopedLog log("warn,orvessa=info");
   EXPECT_DEATH(
       {
         test::RefusedThreads refused;

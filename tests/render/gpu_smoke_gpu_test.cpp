@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,8 +280,7 @@ TEST(GpuSmoke, DeviceErrorsReachTheLogTheScopesAndTheLostHandler) {
   Result<Gpu> gpu = open_gpu();
   ORV_NEED(gpu, "A GPU device");
   const Procs& p = procs();
-  log::configure("orvessa=info", log::Style::Never);
-  log::set_sink_for_tests(capture);
+  std::optional<test::ScopedLog> scoped_log(std::in_place, "orvessa=info", capture);
 
   // MapRead may only be combined with CopyDst: a validation error.
   WGPUBufferDescriptor invalid;
@@ -296,7 +296,7 @@ TEST(GpuSmoke, DeviceErrorsReachTheLogTheScopesAndTheLostHandler) {
   invalid.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
   Buffer valid(p.device_create_buffer(gpu->device.get(), &invalid));
   Result<std::optional<GpuError>> clean = pop_error_scope(gpu->instance, gpu->device);
-  log::set_sink_for_tests(nullptr);
+  scoped_log.reset();
 
   {
     std::lock_guard lock(g_records_mutex);

@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "platform/paths.h"
 #include "render/gpu/library.h"
+#include "support/scoped_log.h"
 #include "support/test_support.h"
 
 // A missing GPU skips the test on a developer's machine and fails it in CI.
@@ -41,16 +42,20 @@ inline Status x_display() {
   return {};
 }
 
+// The SDL shell names its windows' class through the environment, which it
+// sets for the whole process: a test that starts a shell holds one of these,
+// so that the variable goes again when the test ends.
+struct ShellEnvironment : ScopedEnv {
+  ShellEnvironment() : ScopedEnv("SDL_VIDEO_X11_WMCLASS", std::nullopt) {}
+};
+
 // Catches every log record ("target message") while it lives.
 class LogCapture {
  public:
   LogCapture() {
-    log::configure("orvessa=info", log::Style::Never);
     std::lock_guard lock(mutex());
     lines().clear();
-    log::set_sink_for_tests(&LogCapture::sink);
   }
-  ~LogCapture() { log::set_sink_for_tests(nullptr); }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
@@ -81,6 +86,8 @@ class LogCapture {
     std::lock_guard lock(mutex());
     lines().push_back(std::string(target) + " " + std::string(message));
   }
+
+  ScopedLog scoped_{"orvessa=info", &LogCapture::sink};
 };
 
 }  // namespace orvessa::test

@@ -164,16 +164,11 @@ struct WarmupLog {
     const std::lock_guard lock(mutex);
     lines.emplace_back(message);
   }
-  WarmupLog(const char* filter, bool throwing) {
+  WarmupLog(const char* filter, bool throwing) : scoped(filter, sink) {
     lines.clear();
     throw_on_workers = throwing;
-    log::configure(filter, log::Style::Never);
-    log::set_sink_for_tests(sink);
   }
-  ~WarmupLog() {
-    log::set_sink_for_tests(nullptr);
-    log::configure("warn,orvessa=info", log::Style::Never);
-  }
+  test::ScopedLog scoped;
   size_t count(std::string_view start) const {
     const std::lock_guard lock(mutex);
     return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });

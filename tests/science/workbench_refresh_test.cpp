@@ -13,21 +13,13 @@
 #include "science/workbench_edit.h"
 #include "sim/commands.h"
 #include "sim/sim_fixture.h"
+#include "support/saved_slots.h"
 #include "ui/ui_pass.h"
-#include "../astro/universe_guard.h"
 
 namespace orvessa {
 namespace {
 
-// Every catalogue slot empty for the test, restored after it.
-struct EmptySlots : test::UniverseGuard {
-  EmptySlots() {
-    DATA_PACK.clear();
-    STAR_CATALOGUE.clear();
-    EXOPLANET_CATALOGUE.clear();
-    DSO_CATALOGUE.clear();
-  }
-};
+using test::EmptySlots;
 
 TEST(WorkbenchRefresh, WithoutDataTheCountsAreZeroAndThePackIsNotInstalled) {
   EmptySlots slots;

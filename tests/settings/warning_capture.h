@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "base/log.h"
+#include "support/scoped_log.h"
 
 namespace orvessa::test {
 
 class WarningCapture {
  public:
-  WarningCapture() {
-    log::configure("warn,orvessa=info", log::Style::Never);
-    lines().clear();
-    log::set_sink_for_tests(&record);
-  }
-  ~WarningCapture() { log::set_sink_for_tests(nullptr); }
+  WarningCapture() { lines().clear(); }
   WarningCapture(const WarningCapture&) = delete;
   WarningCapture& operator=(const WarningCapture&) = delete;
 
@@ -29,6 +25,8 @@ class WarningCapture {
   static void record(log::Level level, std::string_view target, std::string_view message) {
     if (level == log::Level::Warn) lines().push_back(std::string(target) + ": " + std::string(message));
   }
+
+  ScopedLog scoped_{"warn,orvessa=info", &record};
 };
 
 }  // namespace orvessa::test

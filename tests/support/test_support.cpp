@@ -68,6 +68,15 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(const fs::path& folder) : old_(fs::current_path()) {
+  fs::current_path(folder);
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+  std::error_code ec;
+  fs::current_path(old_, ec);
+}
+
 ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes) {
   struct rlimit limit {};
   getrlimit(RLIMIT_FSIZE, &limit);

@@ -39,6 +39,18 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Makes `folder` the working folder for one scope.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const fs::path& folder);
+  ~ScopedWorkingFolder();
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  fs::path old_;
+};
+
 // Caps the size of files this process writes for one scope, so a write fails
 // with EFBIG as on a full disk; it holds for root too. The test executables
 // start as the program does, with the file-size signal ignored by the
