@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -308,7 +309,14 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
   const size_t task_count = catalogue_tasks + near_tasks + luminous.columns();
 
   std::vector<StarBuffer> buffers(pool ? pool->threads() : 1);
-  for (StarBuffer& buffer : buffers) buffer.reserve(WORKER_RESERVE);
+  for (StarBuffer& buffer : buffers) {
+    try {
+      buffer.reserve(WORKER_RESERVE);
+    } catch (const std::bad_alloc&) {
+      // A system that sets aside memory for every mapping may refuse the
+      // reserve: the buffer then grows as it fills.
+    }
+  }
   std::vector<Segment> segments(task_count);
   platform::run_tasks_on(pool, task_count, [&](unsigned worker, size_t t) {
     platform::frames_give_way().wait_turn();
