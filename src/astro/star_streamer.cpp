@@ -16,6 +16,7 @@
 #include "astro/galaxy_model.h"
 #include "astro/object_identity.h"
 #include "astro/star_batch.h"
+#include "astro/star_buffers.h"
 #include "astro/vec_math.h"
 #include "base/check.h"
 #include "base/parallel.h"
@@ -47,36 +48,11 @@ constexpr double CATALOGUE_MAGNITUDE_LIMIT = 10.5;
 constexpr double CATALOGUE_NEAR_RADIUS_LY = 15.0;
 constexpr uint64_t CELL_SEED_TAIL = 0x5bd1e995ULL;
 
-// Worker buffers grow to tens of megabytes for every batch. Large blocks are
-// mapped on their own (allocate_large_block): quick to fill, and given back
-// to the system when the batch is made, not kept in the workers' pools.
-template <class T>
-struct LargeBlockAllocator {
-  using value_type = T;
-  static constexpr size_t LARGE_BYTES = size_t{4} << 20;
-
-  LargeBlockAllocator() = default;
-  template <class U>
-  LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
-
-  T* allocate(size_t n) {
-    const size_t bytes = n * sizeof(T);
-    if (bytes < LARGE_BYTES) return static_cast<T*>(::operator new(bytes));
-    void* block = platform::allocate_large_block(bytes);
-    if (block == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(block);
-  }
-  void deallocate(T* block, size_t n) {
-    if (n * sizeof(T) < LARGE_BYTES) {
-      ::operator delete(block);
-    } else {
-      platform::free_large_block(block, n * sizeof(T));
-    }
-  }
-  friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
-};
-
-using StarBuffer = std::vector<StarRecord, LargeBlockAllocator<StarRecord>>;
+// Each worker's buffer is reserved at this many stars, more than any batch
+// gives one worker (near the galaxy's centre a whole batch holds about a
+// million): only the pages written take memory, and a buffer that never
+// grows is never copied, which held a full buffer and its copy at once.
+constexpr size_t WORKER_RESERVE = size_t{1} << 22;
 
 constexpr const char* STAR_WORKER_NAME = "star-cells";
 
@@ -332,11 +308,15 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
   const size_t near_tasks = near.columns();
   const size_t task_count = catalogue_tasks + near_tasks + luminous.columns();
 
-  struct Segment {
-    unsigned worker = 0;
-    size_t begin = 0, count = 0;
-  };
   std::vector<StarBuffer> buffers(pool ? pool->threads() : 1);
+  for (StarBuffer& buffer : buffers) {
+    try {
+      buffer.reserve(WORKER_RESERVE);
+    } catch (const std::bad_alloc&) {
+      // A system that sets aside memory for every mapping may refuse the
+      // reserve: the buffer then grows as it fills.
+    }
+  }
   std::vector<Segment> segments(task_count);
   platform::run_tasks_on(pool, task_count, [&](unsigned worker, size_t t) {
     platform::frames_give_way().wait_turn();
@@ -359,10 +339,7 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
   batch.stars.reserve(std::max(total, BATCH_CAPACITY));
   platform::advise_huge_pages(batch.stars.data(), batch.stars.capacity() * sizeof(StarRecord));
   batch.stars.insert(batch.stars.end(), builtins.begin(), builtins.end());
-  for (const Segment& s : segments) {
-    const auto first = buffers[s.worker].begin() + static_cast<ptrdiff_t>(s.begin);
-    batch.stars.insert(batch.stars.end(), first, first + static_cast<ptrdiff_t>(s.count));
-  }
+  concatenate_segments(buffers, segments, batch.stars);
   // Given back before the batch's packed lists are made, not with the
   // batch: near the galaxy's centre, beside the set the simulation still
   // holds, they took a hundred megabytes more at the height of the trip.

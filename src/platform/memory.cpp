@@ -12,21 +12,37 @@
 
 namespace orvessa::platform {
 
-void advise_huge_pages(void* block, size_t bytes) {
-  // madvise wants page-aligned bounds; the partial pages at both ends keep
-  // ordinary pages.
+namespace {
+
+struct Pages {
+  uintptr_t begin = 0, end = 0;
+  size_t bytes() const { return end > begin ? end - begin : 0; }
+};
+
+// The pages wholly inside [block, block + bytes): madvise wants page-aligned
+// bounds, and the partial pages at both ends belong to neighbours too.
+Pages inner_pages(const void* block, size_t bytes) {
   constexpr uintptr_t PAGE = 4096;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + PAGE - 1) & ~(PAGE - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(PAGE - 1);
-  if (end <= begin || end - begin < HUGE_PAGE_BYTES) return;
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  return {(reinterpret_cast<uintptr_t>(block) + PAGE - 1) & ~(PAGE - 1),
+          (reinterpret_cast<uintptr_t>(block) + bytes) & ~(PAGE - 1)};
+}
+
+}  // namespace
+
+void advise_huge_pages(void* block, size_t bytes) {
+  const Pages pages = inner_pages(block, bytes);
+  if (pages.bytes() < HUGE_PAGE_BYTES) return;
+  madvise(reinterpret_cast<void*>(pages.begin), pages.bytes(), MADV_HUGEPAGE);
 }
 
 void* allocate_large_block(size_t bytes) {
   // Mapped with a large page's worth to spare, so the block can start on a
   // large-page boundary; the ends outside it go back at once.
   const size_t size = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
-  void* mapped = mmap(nullptr, size + HUGE_PAGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // No swap is set aside for it: a block may be reserved far beyond what is
+  // filled, and only the pages written take memory.
+  void* mapped = mmap(nullptr, size + HUGE_PAGE_BYTES, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
   const uintptr_t aligned = (start + HUGE_PAGE_BYTES - 1) & ~(uintptr_t{HUGE_PAGE_BYTES} - 1);
@@ -41,6 +57,13 @@ void* allocate_large_block(size_t bytes) {
 void free_large_block(void* block, size_t bytes) {
   if (block == nullptr) return;
   munmap(block, (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES);
+}
+
+void release_block_pages(void* begin, size_t bytes) {
+  const Pages pages = inner_pages(begin, bytes);
+  if (pages.bytes() == 0) return;
+  // Refused only for a range that is not mapped, which the caller rules out.
+  (void)madvise(reinterpret_cast<void*>(pages.begin), pages.bytes(), MADV_DONTNEED);
 }
 
 void keep_freed_memory() {

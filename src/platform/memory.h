@@ -48,6 +48,12 @@ inline constexpr size_t KEPT_BLOCK_BYTES = size_t{32} << 20;
 void* allocate_large_block(size_t bytes);
 // Gives back a block of allocate_large_block made for `bytes` bytes.
 void free_large_block(void* block, size_t bytes);
+// Gives the pages that lie wholly inside [begin, begin + bytes) back to the
+// system at once, while the block stays mapped: for the part of a large
+// block that has been read for the last time, so that a list copied out of
+// it does not hold its source and its copy at once. The range reads as zeros
+// if it is touched again. Only for blocks of allocate_large_block.
+void release_block_pages(void* begin, size_t bytes);
 
 // The number of pools keep_freed_memory lets the threads share: two for
 // each CPU the process may use (usable_cpus.h), and at least eight. With one

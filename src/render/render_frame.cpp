@@ -34,6 +34,13 @@ constexpr const char* LOG_TARGET = "orvessa::render";
 // second after the first picture on a busy machine.
 constexpr uint64_t SET_UP_TRIM_FRAME = 10;
 
+uint32_t pipelines_warmed(const ShaderWarmup* warmup) {
+  uint32_t n = 0;
+  if (warmup)
+    for (uint32_t i = 0; i < PIPELINE_COUNT; ++i) n += warmup->done(static_cast<PipelineId>(i)) ? 1 : 0;
+  return n;
+}
+
 // `drawn_scale` is the factor of the view's state on the render-scale
 // setting (Renderer::drawn_scale).
 void apply_settings(Renderer& r, const GraphicsSettings& wanted, float drawn_scale) {
@@ -117,9 +124,15 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
 // 45-135 ms at a trip's arrival, so a shared list is kept as it is.
 void take_star_list(Renderer& r, std::span<const StarIn> list, const SharedStars& owner) {
   if (owner && owner->data() == list.data() && owner->size() == list.size()) {
+    const bool replaced = r.shared_stars && r.shared_stars != owner;
     r.shared_stars = owner;
     r.copied_stars = {};
     r.all_stars = *r.shared_stars;
+    // The set let go of here was the last of the old one; its packed lists
+    // and what the streamer's threads made it with lie free in their pools.
+    // Given back now, before the next batch is built beside the new set,
+    // they took 20-25 MB off every place a trip arrives at.
+    if (replaced) platform::release_free_memory();
     return;
   }
   r.shared_stars.reset();
@@ -381,7 +394,13 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // first frames the window shows: on two busy cores the trim took a tenth
   // of the CPU there, most of it flushing the page tables of every CPU the
   // process runs on.
-  if (frames_presented == SET_UP_TRIM_FRAME || (warming && !warmup)) platform::release_free_memory();
+  // A long compile of the warm-up that ends later leaves its own hundred
+  // megabytes: on two busy cores the others ran for tens of seconds more,
+  // and 30 s after the start the pools held 190 MB free.
+  const uint32_t warmed = pipelines_warmed(warmup.get());
+  const bool compile_ended = frames_presented > SET_UP_TRIM_FRAME && warmed > warmed_pipelines;
+  warmed_pipelines = warmed;
+  if (frames_presented == SET_UP_TRIM_FRAME || (warming && !warmup) || compile_ended) platform::release_free_memory();
   if (band_pacing.measured) draw_timed_band(*this);
   draw_small_sky_band(*this);
   if (!copy) return std::nullopt;

@@ -230,6 +230,7 @@ struct Renderer {
   bool deep_sky_shown = false;
   uint32_t texture_quality = 1;
   uint64_t frames_presented = 0;
+  uint32_t warmed_pipelines = 0;  // of the running warm-up, when the last frame ended
   float time = 0.0f;
 
   // Planet maps (planet_maps.h), touched by the event-loop thread only; the

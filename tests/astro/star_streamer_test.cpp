@@ -389,3 +389,32 @@ TEST(StarStreamer, ServesRequestsOnRealChannelsUntilTheBatchesAreNoLongerWanted)
 
 }  // namespace
 }  // namespace orvessa
+
+namespace orvessa {
+namespace {
+
+// The workers' buffers are reserved far beyond what they fill; a system that
+// refuses such a reserve still gets the batch, the same one. Run in a child
+// process whose address space is then capped below the reserve.
+TEST(StarBatchDeathTest, ARefusedReserveStillGivesTheSameBatch) {
+#if defined(ORV_TEST_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation instead of throwing";
+#else
+  EXPECT_EXIT(
+      {
+        const StreamRequest request = request_at({120.5, 40, 25800}, 5, 20000, 3);
+        const StarBatch free_run = build_star_batch(request, stats(), nullptr);
+        bool same = false;
+        {
+          test::ScopedAddressSpaceLimit cap(size_t{160} << 20);
+          const StarBatch capped = build_star_batch(request, stats(), nullptr);
+          same = same_batch(free_run, capped) && capped.stars.size() > 1000;
+        }
+        std::_Exit(same ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+}  // namespace
+}  // namespace orvessa
