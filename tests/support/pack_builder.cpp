@@ -6,6 +6,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
+#include "base/sha256.h"
 #include "base/splitmix.h"
 
 namespace orvessa::test {
@@ -151,13 +154,15 @@ PackContents named_sky_pack() {
 
 void write_pack(const std::filesystem::path& folder, const PackContents& contents) {
   std::filesystem::create_directories(folder);
-  std::vector<std::pair<std::string, size_t>> files;
-  auto add = [&](const std::string& name, const std::string& bytes) {
-    write_bytes(folder / name, bytes);
-    files.emplace_back(name, bytes.size());
+  std::vector<std::pair<std::string, std::string_view>> files;
+  auto add = [&](const std::string& name, std::string_view bytes) {
+    write_bytes(folder / name, std::string(bytes));
+    files.emplace_back(name, bytes);
   };
-  add("stars.bin", encode_stars(contents.stars));
-  if (contents.write_names) add("names.bin", encode_names(contents.names));
+  const std::string stars = encode_stars(contents.stars);
+  const std::string names = contents.write_names ? encode_names(contents.names) : std::string();
+  add("stars.bin", stars);
+  if (contents.write_names) add("names.bin", names);
   add("exoplanets.json", contents.exoplanets_json);
   add("dso.json", contents.dso_json);
   for (const PackFile& f : contents.files) {
@@ -167,7 +172,9 @@ void write_pack(const std::filesystem::path& folder, const PackContents& content
   std::string manifest = "{\"version\":\"" + contents.version + "\",\"files\":[";
   for (size_t i = 0; i < files.size(); ++i) {
     if (i) manifest += ',';
-    manifest += "{\"path\":\"" + files[i].first + "\",\"size\":" + std::to_string(files[i].second) + "}";
+    manifest += "{\"path\":\"" + files[i].first + "\",\"size\":" + std::to_string(files[i].second.size());
+    if (contents.digests) manifest += ",\"sha256\":\"" + sha256_hex(files[i].second) + "\"";
+    manifest += "}";
   }
   manifest += "],\"textures\":" + contents.textures_json + "}";
   write_bytes(folder / "manifest.json", manifest);
@@ -216,6 +223,81 @@ PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed) {
     written += static_cast<uint32_t>(e.names.size());
     p.names.push_back(std::move(e));
   }
+  return p;
+}
+
+namespace {
+
+// A BC1 map of width x height with its whole mip chain: bands of colour by
+// latitude, broken by longitude, so that each level holds other bytes.
+std::string bc1_map(uint32_t width, uint32_t height, uint64_t seed) {
+  std::vector<std::string> levels;
+  for (uint32_t w = width, h = height;; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+    const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+    std::string level;
+    level.reserve(size_t{bw} * bh * 8);
+    for (uint32_t y = 0; y < bh; ++y) {
+      for (uint32_t x = 0; x < bw; ++x) {
+        const uint64_t r = next(seed);
+        put<uint16_t>(level, static_cast<uint16_t>(((y * 31 / bh) << 11) | ((x * 63 / bw) << 5) | (r & 31)));
+        put<uint16_t>(level, static_cast<uint16_t>(r >> 16));
+        put<uint32_t>(level, static_cast<uint32_t>(r >> 32));
+      }
+    }
+    levels.push_back(std::move(level));
+    if (w == 1 && h == 1) break;
+  }
+  return encode_texture(1, width, height, levels);
+}
+
+}  // namespace
+
+PackContents real_size_pack(uint32_t stars) {
+  PackContents p = generated_pack(stars, 120'000, 20261001);
+  p.digests = true;
+  uint64_t s = 3222;
+  std::string exo = "{\"systems\":[";
+  for (uint32_t k = 0; k < 3222; ++k) {
+    const uint64_t r = next(s);
+    exo += fmt::format("{}{{\"star\":{},\"mass\":{:.2f},\"radius\":{:.2f},\"planets\":[", k ? "," : "",
+                       uint64_t{k} * 37 % stars, 0.3 + (r % 150) / 100.0, 0.2 + (r >> 8) % 200 / 100.0);
+    const uint32_t planets = 1 + (r >> 16) % 3;
+    for (uint32_t i = 0; i < planets; ++i) {
+      exo += fmt::format("{}{{\"name\":\"Gen-{} {}\",\"a\":{:.4f},\"p\":{:.3f},\"e\":0.0{},\"m\":{:.3f},"
+                         "\"y\":{},\"method\":\"Transit\"}}",
+                         i ? "," : "", k, static_cast<char>('b' + i), 0.02 + 0.3 * i, 1.5 + 40.0 * i, i,
+                         0.01 + (r >> (24 + i)) % 500 / 100.0, 1995 + (r >> 40) % 30);
+    }
+    exo += "]}";
+  }
+  p.exoplanets_json = exo + "]}";
+  std::string dso = "{\"objects\":[";
+  for (uint32_t k = 0; k < 67'806; ++k) {
+    const uint64_t r = next(s);
+    dso += fmt::format("{}{{\"ra\":{:.3f},\"de\":{:.3f},\"d\":{},\"a\":{:.1f},\"b\":{:.1f},\"pa\":{},"
+                       "\"n\":[\"NGC {}\",\"PGC {}\"],\"k\":{},\"v\":{:.1f}}}",
+                       k ? "," : "", (r % 36000) / 100.0, static_cast<double>((r >> 16) % 18000) / 100.0 - 90.0,
+                       1000 + (r >> 32) % 90'000'000, 0.1 + (r >> 8) % 300 / 10.0, 0.1 + (r >> 12) % 100 / 10.0,
+                       (r >> 20) % 180, k + 1, 100000 + k, (r >> 40) % 6, 8.0 + (r >> 44) % 80 / 10.0);
+  }
+  p.dso_json = dso + "]}";
+  const char* bodies[] = {"Mercury", "Venus", "Earth", "Moon", "Mars", "Jupiter",
+                          "Io", "Europa", "Saturn", "Uranus", "Neptune", "Pluto"};
+  std::string textures = "{";
+  for (const char* body : bodies) {
+    std::string name = body;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string files = fmt::format("\"color\":\"maps/{}.ovtx\"", name);
+    p.files.push_back({"maps/" + name + ".ovtx", bc1_map(4096, 2048, next(s))});
+    if (name == "earth" || name == "saturn") {
+      const std::string extra = name == "earth" ? "clouds" : "ring";
+      files += fmt::format(",\"{}\":\"maps/{}_{}.ovtx\"", extra, name, extra);
+      p.files.push_back({fmt::format("maps/{}_{}.ovtx", name, extra), bc1_map(4096, 2048, next(s))});
+    }
+    textures += fmt::format("{}\"{}\":{{\"mean\":[0.5,0.45,0.4],\"files\":{{{}}},\"credit\":\"generated\"}}",
+                            textures.size() > 1 ? "," : "", body, files);
+  }
+  p.textures_json = textures + "}";
   return p;
 }
 

@@ -50,6 +50,7 @@ struct PackContents {
   std::string textures_json = "{}";  // the manifest's "textures" object, as JSON text
   std::vector<PackFile> files;       // planet maps and such, written and listed too
   bool write_names = true;
+  bool digests = false;              // the manifest lists each file's SHA-256 too
 };
 
 // Three stars (two named), one exoplanet system, two deep-sky objects.
@@ -80,5 +81,11 @@ StarRow sky_star(uint64_t& state);
 // A deterministic large catalogue for benchmarks: `stars` records and about
 // `names` names, one or two per named star.
 PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed);
+
+// A pack of the size of the real one, with digests: 127,793 stars (or
+// `stars`) with about 120,000 names, 3,222 exoplanet systems, 67,806
+// deep-sky objects, and 12 planet-map entries with 14 BC1 maps of
+// 4096 x 2048 (with mip levels, 5.6 MB each). About 85 MB.
+PackContents real_size_pack(uint32_t stars = 127'793);
 
 }  // namespace orvessa::test
