@@ -30,7 +30,7 @@ struct GeneratedPack {
 
 void BM_CheckPack(benchmark::State& state) {
   static GeneratedPack real(127'793), large(2'500'000);
-  const GeneratedPack& pack = state.range(0) == 0 ? real : large;
+  const GeneratedPack& pack = state.range(0) == 127'793 ? real : large;
   orvessa::PackCheck check;
   for (auto _ : state) {
     check = orvessa::check_pack_files(pack.folder, orvessa::PACK_CHECK_PIECE, [] { return true; });
@@ -41,6 +41,6 @@ void BM_CheckPack(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(check.bytes) / 1e6;
   state.SetBytesProcessed(static_cast<int64_t>(check.bytes) * state.iterations());
 }
-BENCHMARK(BM_CheckPack)->Arg(0)->Arg(1)->ArgName("stars_2_5M")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckPack)->Arg(127'793)->Arg(2'500'000)->ArgName("stars")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
