@@ -58,7 +58,9 @@ inline std::atomic<uint32_t>& CATALOGUE_GENERATION = *new std::atomic<uint32_t>(
 
 // Raised by one (wrapping) whenever there is something new to tell about the
 // data pack (a loader run or the digest check found damage, a manifest cannot
-// be read); the frame update then shows pack_notice() on the status line.
+// be read), after what is to be told was stored; the frame update then shows
+// pack_notice() on the status line. Raised by the thread that chose the pack,
+// the "data-loader" and the "pack-check" threads; read by the main thread.
 inline std::atomic<uint32_t>& PACK_NOTICE_GENERATION = *new std::atomic<uint32_t>(0);
 
 // The universe shown: 0 is the reference Milky Way, the only one with catalogue

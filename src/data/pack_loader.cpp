@@ -98,7 +98,8 @@ void start_pack_check(platform::Path folder, std::shared_ptr<const PackReport> l
       "pack-check", [folder = std::move(folder), loaded = std::move(loaded), chosen] {
         check_thread(folder, *loaded, chosen);
       });
-  if (!started.ok()) log::warn(LOG, "could not start the data pack's check: {} - its files are not checked", started.error());
+  if (!started.ok())
+    log::warn(LOG, "could not start the data pack's check: {} - its files are not checked", started.error());
 }
 
 void loader_thread(platform::Path folder) {

@@ -84,9 +84,11 @@ TEST(DataPack, WhyAManifestThatIsThereCannotBeRead) {
       {"50 MB", sized(50'000'000), "larger than 10 MiB"},
       {"one byte over 10 MiB", sized((10u << 20) + 1), "larger than 10 MiB"},
       {"not UTF-8", text("{\"version\": \"\xff\", \"files\": []}"), "not UTF-8 text"},
-      {"garbage", text("garbage"), "syntax error while parsing value - invalid literal; last read: 'g' at line 1 column 1"},
+      {"garbage", text("garbage"),
+       "syntax error while parsing value - invalid literal; last read: 'g' at line 1 column 1"},
       {"cut short", text("{\"version\": "),
-       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 column 12"},
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 "
+       "column 12"},
       {"a byte-order mark", text("\xEF\xBB\xBF{\"files\": []}"),
        "syntax error while parsing value - unexpected byte-order mark at line 1 column 1"},
   };

@@ -82,7 +82,8 @@ TEST(PackCheck, FilesThatAreNotThePacksAreNamedWithWhatIsUsed) {
       {"a wrong digest for dso.json in the manifest",
        [](const fs::path& p) { edit_manifest(p, "dso.json", [](Json& f) { f["sha256"] = sha256_hex("x"); }); },
        {differs("dso.json", "checksum mismatch", "its deep-sky objects are shown as read")}},
-      {"a map with a byte flipped in its third piece", [](const fs::path& p) { flip(p / "maps" / "earth.ovtx", 9000, 1); },
+      {"a map with a byte flipped in its third piece",
+       [](const fs::path& p) { flip(p / "maps" / "earth.ovtx", 9000, 1); },
        {differs("maps/earth.ovtx", "checksum mismatch", "it is used as read")}},
       {"two files, in manifest order",
        [](const fs::path& p) {
