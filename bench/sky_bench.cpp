@@ -3,13 +3,13 @@
 // edge 64 and at the default 1024 with the default 128 ray-march steps, seen
 // from the Sun; the refresh at 1024 with bands timed and sized as on a
 // device that renders on the CPU; the refresh at 1024 by a sky worker, as a
-// window on such a device draws it; and a frame with 90,000 resolved stars
-// at 1600 x 900.
+// window on such a device draws it, and the small sky its frames draw
+// meanwhile; and a frame with 90,000 resolved stars at 1600 x 900.
 //
 // The time the sky takes to complete, by hand (state the load average and
 // the cores):
-//   cat /proc/loadavg; build/bench/sky_bench --benchmark_filter='Refresh/1024|WorkerRefresh'
-//   taskset -c 0,1 build/bench/sky_bench --benchmark_filter='WorkerRefresh'
+//   cat /proc/loadavg; build/bench/sky_bench --benchmark_filter='Refresh/1024|WorkerRefresh|SmallSky'
+//   taskset -c 0,1 build/bench/sky_bench --benchmark_filter='WorkerRefresh|SmallSky'
 // Each refresh counter cpu_s is the CPU time of the whole process over it,
 // every thread of the driver included.
 #include <benchmark/benchmark.h>
@@ -28,6 +28,7 @@
 #include "render/gpu/objects.h"
 #include "render/renderer.h"
 #include "render/scene_camera.h"
+#include "render/sky_refresh.h"
 #include "render/sky_setup.h"
 #include "render/sky_worker.h"
 
@@ -145,11 +146,11 @@ void BM_MeasuredRefresh(benchmark::State& st) {
 BENCHMARK(BM_MeasuredRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The refresh at edge 1024 as a window on a device that renders on the CPU
-// draws it: a sky worker draws the small cube, then the cube, beside
-// whatever else runs (here nothing), and this thread takes its rows as the
-// frames do. The worker's device is opened before the clock starts.
-// Counters: seconds until the small sky and until the whole sky is in, and
-// the process's CPU seconds until then.
+// draws it: a sky worker draws the near transmittances, then the cube,
+// beside whatever else runs (here nothing), and this thread takes its rows
+// as the frames do. The worker's device is opened before the clock starts.
+// Counters: seconds until the whole sky is in, and the process's CPU
+// seconds until then.
 void BM_WorkerRefresh(benchmark::State& st) {
   std::optional<Renderer> r = make_renderer(st, 16, 16);
   if (!r) return;
@@ -166,34 +167,31 @@ void BM_WorkerRefresh(benchmark::State& st) {
   SkyJob opening = job;
   opening.id = 0;
   opening.size = 8;
-  opening.coarse_size = 8;
-  auto take_all = [&](const SkyJob& j, double* small_at, std::chrono::steady_clock::time_point start) {
-    uint64_t coarse = 0, fine = 0;
-    const uint64_t whole = uint64_t{CUBE_FACES} * j.size;
-    while (fine < whole) {
-      Polled<SkyRows> rows = worker->poll();
-      if (rows.status == Poll::Closed || (rows.value && !rows.value->failure.empty())) return false;
-      if (rows.status == Poll::Empty) {
+  opening.near_size = 8;
+  auto take_all = [&](const SkyJob& j) {
+    uint64_t rows = 0;
+    while (rows < uint64_t{CUBE_FACES} * j.size) {
+      Polled<SkyRows> polled = worker->poll();
+      if (polled.status == Poll::Closed || (polled.value && !polled.value->failure.empty())) return false;
+      if (polled.status == Poll::Empty) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         continue;
       }
-      if (rows.value->job != j.id) continue;
-      (rows.value->coarse ? coarse : fine) += rows.value->rows;
-      if (small_at && rows.value->coarse && coarse == uint64_t{CUBE_FACES} * j.coarse_size) *small_at = seconds_since(start);
+      if (polled.value->job == j.id) rows += polled.value->rows;
     }
     return true;
   };
   worker->draw(opening);
-  if (!take_all(opening, nullptr, std::chrono::steady_clock::now())) {
+  if (!take_all(opening)) {
     st.SkipWithError("The sky worker failed.");
     return;
   }
-  double small = 0.0, whole = 0.0, cpu = 0.0;
+  double whole = 0.0, cpu = 0.0;
   for (auto _ : st) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = process_cpu_seconds();
     worker->draw(job);
-    if (!take_all(job, &small, start)) {
+    if (!take_all(job)) {
       st.SkipWithError("The sky worker failed.");
       return;
     }
@@ -201,11 +199,48 @@ void BM_WorkerRefresh(benchmark::State& st) {
     cpu = process_cpu_seconds() - cpu_start;
     ++job.id;
   }
-  st.counters["small_sky_s"] = small;
   st.counters["whole_sky_s"] = whole;
   st.counters["cpu_s"] = cpu;
 }
 BENCHMARK(BM_WorkerRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The small sky of a refresh at edge 1024 as the frames beside a sky worker
+// draw it, its bands timed and sized as theirs, back to back (no frames
+// between them; the worker is handed nothing). Counters: its bands, the
+// seconds until it is shown, and the process's CPU seconds until then.
+void BM_SmallSky(benchmark::State& st) {
+  std::optional<Renderer> r = sky_renderer(st, 1024);
+  if (!r) return;
+  SkyWorkerSetup setup;
+  setup.cube_format = r->cube_format;
+  r->sky_worker = SkyWorker::start(setup);
+  if (!r->sky_worker) {
+    st.SkipWithError("The sky worker could not start.");
+    return;
+  }
+  int bands = 0;
+  double seconds = 0.0, cpu = 0.0;
+  for (auto _ : st) {
+    r->restart_sky_refresh();
+    r->frames_presented += SMALL_SKY_AFTER_FRAMES;
+    const uint64_t shown = r->skies_shown;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = process_cpu_seconds();
+    for (bands = 0; r->skies_shown == shown; ++bands) {
+      if (bands == 100000) {
+        st.SkipWithError("The small sky was not drawn.");
+        return;
+      }
+      draw_small_sky_band(*r);
+    }
+    seconds = seconds_since(start);
+    cpu = process_cpu_seconds() - cpu_start;
+  }
+  st.counters["bands"] = bands;
+  st.counters["small_sky_s"] = seconds;
+  st.counters["cpu_s"] = cpu;
+}
+BENCHMARK(BM_SmallSky)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // 90,000 stars in a bubble of 218.6 ly around the camera, luminosities spread
 // over five decades, looking along -Z with a 60 degree field.

@@ -67,6 +67,11 @@ class Shell : public Clipboard {
   virtual float scale_factor() = 0;
   // Ends the loop after the event being handled.
   virtual void exit() = 0;
+  // Whether the program has been asked to end (a termination signal, a close
+  // of the window) while the handler is busy with something long, such as
+  // the renderer's set-up. Handles no event: the loop still delivers them
+  // all, the close among them.
+  virtual bool quit_asked() = 0;
 };
 
 // ---- Platform services ---------------------------------------------------------------
@@ -153,6 +158,7 @@ struct App {
   // Screenshot writers answer here; the redraw driver polls it.
   Sender<ScreenshotWritten> screenshot_sender;
   Receiver<ScreenshotWritten> screenshot_replies;
+  uint32_t screenshot_writers = 0;  // writers started and not yet answered
 };
 
 // ---- The event handler ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/command_line.h"
+#include "app/renderer_setup.h"
 #include "app/run.h"
 #include "app/self_test.h"
 #include "base/log.h"
@@ -12,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/quit_signal.h"
 #include "render/shader_warmup.h"
 
 namespace orvessa::app {
@@ -31,6 +33,7 @@ int main_entry(const std::vector<std::string>& args) {
 
   const CommandLine cl = parse_command_line(args);
   if (cl.self_test) return run_self_test(cl.report, cl.require_data);
+  platform::catch_quit_signals();
 
   log::configure_from_environment();
   platform::install_panic_hook();
@@ -54,9 +57,11 @@ int main_entry(const std::vector<std::string>& args) {
     status = 1;
   }
   // A shader warm-up worker still inside the driver's compiler (a set-up that
-  // failed after starting it) is not waited for: the process ends around it,
-  // without the libraries' exit handlers running under it.
-  if (!render::warmup_workers_ended(render::WARMUP_END_GRACE)) platform::end_process_now(status);
+  // failed after starting it), or a set-up let go by a quit, is not waited
+  // for: the process ends around it, without the libraries' exit handlers
+  // running under it.
+  if (renderer_setup_let_go() || !render::warmup_workers_ended(render::WARMUP_END_GRACE))
+    platform::end_process_now(status);
   return status;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/render_test.h"
 #include "base/cell_pos.h"
+#include "base/log.h"
 #include "data/catalogue_state.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -52,7 +53,12 @@ void save_image(App& app, render::Screenshot shot, std::optional<platform::Path>
   };
   render::start_png_writer(std::move(folder), std::move(shot.rgb), path, shot.width, shot.height, naming,
                            std::move(answer));
+  ++app.screenshot_writers;
 }
+
+// The thread sleeps between looks at the writers' answers while the program
+// waits for them to end.
+constexpr auto WRITER_POLL = std::chrono::milliseconds(5);
 
 }  // namespace
 
@@ -61,17 +67,33 @@ void take_screenshot_replies(App& app) {
     Polled<ScreenshotWritten> polled = app.screenshot_replies.try_recv();
     if (polled.status != Poll::Value) return;
     const ScreenshotWritten& w = *polled.value;
-    // Video frames come many a second: the playback counts them and keeps
-    // the first reason one could not be saved.
+    if (app.screenshot_writers > 0) --app.screenshot_writers;
+    // Video frames come many a second: the playback counts them, and the
+    // first that could not be saved stops it and says why, once.
     if (w.video_frame) {
       video_frame_done(app.sim, w.video_session, w.error);
       continue;
     }
     if (w.error) {
+      log::warn("orvessa::app", "screenshot failed: {}", *w.error);
       app.sim.status.show(fmt::format("Screenshot failed: {}", *w.error), SCREENSHOT_SECONDS);
     } else {
       app.sim.status.show(fmt::format("Screenshot saved: {}", w.path.string()), SCREENSHOT_SECONDS);
     }
+  }
+}
+
+bool finish_screenshot_writes(App& app, Clock::duration bound) {
+  // Real time, not the frames' clock: the writers run on it.
+  const Instant give_up = Clock::now() + bound;
+  for (;;) {
+    take_screenshot_replies(app);
+    if (app.screenshot_writers == 0) return true;
+    if (Clock::now() >= give_up) {
+      log::warn("orvessa::app", "the program ends with {} picture(s) still being written", app.screenshot_writers);
+      return false;
+    }
+    std::this_thread::sleep_for(WRITER_POLL);
   }
 }
 
@@ -252,6 +274,8 @@ void handle_redraw(App& app, Shell& shell) {
     platform::release_free_memory();
   }
 
+  // A picture asked for is on disk before the program ends.
+  if (sim.quit_requested || sim.restart_requested) (void)finish_screenshot_writes(app, SCREENSHOT_WRITE_GRACE);
   if (sim.quit_requested) shell.exit();
   if (sim.restart_requested) {
     (void)save_settings(sim);  // a failure has shown its own warning; the restart goes on

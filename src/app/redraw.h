@@ -45,9 +45,20 @@ uint32_t frame_limit(uint32_t setting, bool resting);
 platform::Path screenshot_file(double unix_seconds);
 
 // Takes what the screenshot writers reported since the last frame: "Screenshot
-// saved: {}" or "Screenshot failed: {}" for an F12 screenshot; a video frame
-// only counts towards its playback's end message.
+// saved: {}" or "Screenshot failed: {}" (logged as "screenshot failed: {}")
+// for an F12 screenshot; a video frame goes to its playback, which stops at
+// the first that could not be saved.
 void take_screenshot_replies(App& app);
+
+// How long the end of the program waits for the pictures still being
+// written: a 1920 x 1080 picture is written and flushed in well under a
+// second, even on a busy machine.
+inline constexpr Clock::duration SCREENSHOT_WRITE_GRACE = std::chrono::seconds(2);
+
+// Waits, taking their answers, until no screenshot or video writer is still
+// at work, or `bound` has passed (logged). Whether all have ended. For the
+// end of the program, whose end would stop a detached writer half-way.
+bool finish_screenshot_writes(App& app, Clock::duration bound);
 
 // A view that has not moved for this long counts as still: its scene is
 // drawn whole on a device that draws a moving one smaller.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/renderer_setup.h"
 #include "app/sdl_shell.h"
 #include "astro/star_sampling.h"
 #include "astro/star_streamer.h"
@@ -79,6 +80,7 @@ Status run(const std::optional<std::string>& render_test_report) {
   start.time = platform::j2000_time_now();
   start.now = Clock::now();
   start.achievements = load_achievements();
+  if (!render_test_report) start.settings_unwritable = settings_folder_unwritable();
   remove_replaced_executable();
   Sim sim = build_initial_sim(std::move(start));
   // The writer needs not read again the file it is handed, nor check records
@@ -107,12 +109,13 @@ Status run(const std::optional<std::string>& render_test_report) {
   // machine), nor is the release of the GPU device (a second more): the
   // process ends at once, without the libraries' exit handlers running under
   // the worker (shader_warmup.h says why the driver's cache stays sound).
+  // A set-up let go by a quit during the start is not waited for either.
   if (app.renderer) {
     app.renderer->warmup.reset();
     if (app.renderer->sky_worker) app.renderer->sky_worker->stop();
   }
-  if (!app.error && !(render::warmup_workers_ended(render::WARMUP_END_GRACE) &&
-                      render::sky_workers_ended(render::WARMUP_END_GRACE))) {
+  if (!app.error && (renderer_setup_let_go() || !(render::warmup_workers_ended(render::WARMUP_END_GRACE) &&
+                                                  render::sky_workers_ended(render::WARMUP_END_GRACE)))) {
     platform::end_process_now(0);
   }
   app.renderer.reset();  // its surface before the window, the window before SDL ends

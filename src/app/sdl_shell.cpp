@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/native_window.h"
+#include "platform/quit_signal.h"
 
 namespace orvessa::app {
 
@@ -30,6 +31,8 @@ Result<std::unique_ptr<SdlShell>> SdlShell::create() {
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", "Orvessa", 1);
   // Closing the window is the handler's decision, not SDL's.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Termination signals are the program's own (platform/quit_signal.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(sdl_error());
   // The X server's own events, for the window's real size.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -46,11 +49,32 @@ void SdlShell::dispatch(App& app, const AppEvent& event) {
 }
 
 void SdlShell::run(App& app) {
+  take_quit_signal(app);
   dispatch(app, Resumed{});
   while (!exit_requested_) pass(app);
 }
 
+void SdlShell::take_quit_signal(App& app) {
+  if (quit_signal_taken_ || !platform::quit_signalled()) return;
+  quit_signal_taken_ = true;
+  dispatch(app, CloseRequested{});
+}
+
+bool SdlShell::quit_asked() {
+  if (platform::quit_signalled()) return true;
+  SDL_PumpEvents();
+  std::array<SDL_Event, 64> peeked;
+  if (SDL_PeepEvents(peeked.data(), 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int n = SDL_PeepEvents(peeked.data(), static_cast<int>(peeked.size()), SDL_PEEKEVENT, SDL_WINDOWEVENT,
+                               SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    if (peeked[static_cast<size_t>(i)].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+  }
+  return false;
+}
+
 void SdlShell::pass(App& app) {
+  take_quit_signal(app);
   std::vector<AppEvent> events;
   SDL_Event e;
   while (!exit_requested_ && SDL_PollEvent(&e)) {
@@ -125,6 +149,15 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
   key_text_ = KeyTextWatch::start(raw);
   translation_.pixel_ratio = scale_factor();
   windowed_ = window_rect(raw).value_or(SDL_Rect{0, 0, static_cast<int>(a.width), static_cast<int>(a.height)});
+  // Hidden, the window already takes the size it is shown at. Its first
+  // frame is drawn while it is hidden, through the surface's own X
+  // connection, and on a busy machine the X server took that frame in after
+  // the showing: drawn at the size of creation (1600 x 900), it showed in a
+  // corner of the full screen, the rest black, until the next frame, seconds
+  // later.
+  if (fullscreen_) {
+    if (const std::optional<SDL_Rect> rect = shown_rect(raw)) place_window(raw, *rect);
+  }
   Result<render::WindowHandle> handle = native_window(std::move(window));
   if (handle.ok()) {
     x_window_ = handle->xlib.window;
@@ -166,12 +199,15 @@ std::optional<std::array<uint32_t, 2>> SdlShell::show_window() {
 // size: do what the window manager would have done.
 void SdlShell::place_without_window_manager(SDL_Window* window) {
   if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return;
-  SDL_Rect target = windowed_;
-  if (fullscreen_) {
-    const int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0 || SDL_GetDisplayBounds(display, &target) != 0) return;
-  }
-  place_window(window, target);
+  if (const std::optional<SDL_Rect> target = shown_rect(window)) place_window(window, *target);
+}
+
+std::optional<SDL_Rect> SdlShell::shown_rect(SDL_Window* window) const {
+  if (!fullscreen_) return windowed_;
+  SDL_Rect bounds;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return std::nullopt;
+  return bounds;
 }
 
 void SdlShell::hide_window() {

@@ -25,10 +25,12 @@ class SdlShell final : public Shell {
   SdlShell(const SdlShell&) = delete;
   SdlShell& operator=(const SdlShell&) = delete;
 
-  // Delivers the first resume, then passes until the handler ends the loop.
+  // Delivers the first resume (after the close of a termination signal that
+  // came during the start-up's preparation, which the resume then does not
+  // follow), then passes until the handler ends the loop.
   void run(App& app);
-  // One pass of the loop: all pending events, a requested redraw and the idle
-  // tick. A redraw is delivered only to a shown window, as window systems
+  // One pass of the loop: a termination signal's close, all pending events,
+  // a requested redraw and the idle tick. A redraw is delivered only to a shown window, as window systems
   // paint only what is on screen: a hidden window (before its first frame,
   // and always in the render test) takes its frames from the idle tick
   // alone, so every pass draws one frame. Resizes are the X server's own
@@ -54,6 +56,9 @@ class SdlShell final : public Shell {
   Status set_clipboard_text(std::string_view text) override;
   float scale_factor() override;
   void exit() override { exit_requested_ = true; }
+  // A termination signal, or a close of the window or a quit waiting in
+  // SDL's queue; the events stay there for the loop.
+  bool quit_asked() override;
 
  private:
   SdlShell() = default;
@@ -61,9 +66,15 @@ class SdlShell final : public Shell {
   bool window_shown() const;
   // For a window no window manager places; the callers have asked the X server.
   void place_without_window_manager(SDL_Window* window);
+  // Where the window is shown: its display's whole screen when fullscreen,
+  // else its windowed place; none when the display is unknown.
+  std::optional<SDL_Rect> shown_rect(SDL_Window* window) const;
   // Follows SDL's reports of each X key press (key_text_watch.h).
   void follow_key_press(App& app, const SDL_Event& event);
   void type_lost_text(App& app);
+  // A termination signal that the handler has not heard of yet comes to it
+  // as a close of the window.
+  void take_quit_signal(App& app);
 
   // The renderer owns the window; the shell only looks at it.
   std::weak_ptr<SDL_Window> window_;
@@ -78,6 +89,7 @@ class SdlShell final : public Shell {
   std::optional<KeyStroke> untyped_press_;   // the last X key press, while SDL has reported no key or text for it
   bool redraw_requested_ = false;
   bool exit_requested_ = false;
+  bool quit_signal_taken_ = false;  // the handler has had the signal's close
 };
 
 }  // namespace orvessa::app

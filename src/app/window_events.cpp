@@ -3,12 +3,14 @@
 // clicks and the wheel gathered for the next frame, resizes, focus loss,
 // closing, and the frames driven from redraw requests and idle ticks.
 #include <cmath>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include "app/app.h"
 #include "app/key_map.h"
 #include "app/redraw.h"
+#include "app/renderer_setup.h"
 #include "base/text.h"
 #include "platform/startup_mark.h"
 #include "render/galaxy_sprite.h"
@@ -29,6 +31,9 @@ constexpr double DOUBLE_CLICK_PX = 8.0;
 constexpr std::chrono::seconds SHOW_AT_THE_LATEST{5};
 // Pixel wheels report this many pixels per line.
 constexpr double WHEEL_PIXELS_PER_LINE = 60.0;
+
+// How often a quit is looked for while the renderer's set-up runs.
+constexpr std::chrono::milliseconds SETUP_QUIT_CHECK{10};
 
 constexpr const char* RENDER_TEST_CLOSED = "The render test window was closed before the report was written";
 
@@ -55,6 +60,8 @@ WindowAttributes window_attributes(const App& app) {
   return a;
 }
 
+void on_close(App& app, Shell& shell);
+
 void on_resumed(App& app, Shell& shell) {
   if (app.renderer) return;
   Result<render::WindowHandle> window = shell.create_window(window_attributes(app));
@@ -64,7 +71,19 @@ void on_resumed(App& app, Shell& shell) {
     return;
   }
   platform::startup_mark("window");
-  Result<render::Renderer> made = app.services.make_renderer(std::move(*window));
+  // Nothing is handled while the set-up runs, but a quit: it ends the
+  // program as a close does, without waiting for the set-up.
+  RendererSetup setup(app.services.make_renderer, std::move(*window));
+  std::optional<Result<render::Renderer>> outcome;
+  while (!(outcome = setup.take())) {
+    if (shell.quit_asked()) {
+      RendererSetup::let_go(std::move(setup));
+      on_close(app, shell);
+      return;
+    }
+    std::this_thread::sleep_for(SETUP_QUIT_CHECK);
+  }
+  Result<render::Renderer>& made = *outcome;
   if (!made.ok()) {
     // The window goes with the failed set-up, never shown.
     app.error = made.error();
@@ -241,11 +260,17 @@ void on_focus_lost(App& app) {
 }
 
 void on_close(App& app, Shell& shell) {
+  // A screenshot asked for just before the close (F12, then the close a
+  // moment later) is taken from one more frame while the window is still
+  // there to draw it.
+  if (app.sim.screenshot_requested && app.renderer && !app.render_test_report) handle_redraw(app, shell);
   // The window goes at once; what follows (saving, releasing the GPU) must
   // not leave it on the screen, frozen.
   shell.hide_window();
   if (!app.render_test_report) {
     (void)save_settings(app.sim);  // a failure reports itself
+    // The writers are detached: the end of the process would stop them half-way.
+    (void)finish_screenshot_writes(app, SCREENSHOT_WRITE_GRACE);
   } else if (!app.render_test_finished) {
     app.error = RENDER_TEST_CLOSED;
   }
@@ -265,7 +290,8 @@ void on_idle(App& app, Shell& shell) {
   // Frames come from here while the window is hidden. It is shown once one
   // has been presented (or at the latest 5 s after the renderer), and the
   // frame of the same tick is drawn into it at once: what was drawn into the
-  // hidden window never reached the screen, which a window system drops.
+  // hidden window a window system drops, or on a busy machine shows only
+  // after the showing (which is why the hidden window has its shown size).
   const bool show = !app.renderer_ready_at || app.renderer->frames_presented > 0 ||
                     app.services.now() - *app.renderer_ready_at >= SHOW_AT_THE_LATEST;
   if (show) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -46,9 +47,9 @@ constexpr double CATALOGUE_MAGNITUDE_LIMIT = 10.5;
 constexpr double CATALOGUE_NEAR_RADIUS_LY = 15.0;
 constexpr uint64_t CELL_SEED_TAIL = 0x5bd1e995ULL;
 
-// Worker buffers grow to tens of megabytes for every batch. Fresh memory is
-// costly to touch page by page, so large blocks start on a large-page
-// boundary with the large-page hint.
+// Worker buffers grow to tens of megabytes for every batch. Large blocks are
+// mapped on their own (allocate_large_block): quick to fill, and given back
+// to the system when the batch is made, not kept in the workers' pools.
 template <class T>
 struct LargeBlockAllocator {
   using value_type = T;
@@ -61,17 +62,15 @@ struct LargeBlockAllocator {
   T* allocate(size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < LARGE_BYTES) return static_cast<T*>(::operator new(bytes));
-    constexpr size_t PAGE = platform::HUGE_PAGE_BYTES;
-    const size_t rounded = (bytes + PAGE - 1) / PAGE * PAGE;
-    void* block = ::operator new(rounded, std::align_val_t{PAGE});
-    platform::advise_huge_pages(block, rounded);
+    void* block = platform::allocate_large_block(bytes);
+    if (block == nullptr) throw std::bad_alloc();
     return static_cast<T*>(block);
   }
   void deallocate(T* block, size_t n) {
     if (n * sizeof(T) < LARGE_BYTES) {
       ::operator delete(block);
     } else {
-      ::operator delete(block, std::align_val_t{platform::HUGE_PAGE_BYTES});
+      platform::free_large_block(block, n * sizeof(T));
     }
   }
   friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
@@ -364,6 +363,10 @@ StarBatch build_star_batch(const StreamRequest& request, const LuminousClassStat
     const auto first = buffers[s.worker].begin() + static_cast<ptrdiff_t>(s.begin);
     batch.stars.insert(batch.stars.end(), first, first + static_cast<ptrdiff_t>(s.count));
   }
+  // Given back before the batch's packed lists are made, not with the
+  // batch: near the galaxy's centre, beside the set the simulation still
+  // holds, they took a hundred megabytes more at the height of the trip.
+  buffers = {};
   platform::frames_give_way().wait_turn();
   prepare_star_batch(batch, pool);
   return batch;

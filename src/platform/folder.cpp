@@ -208,4 +208,22 @@ std::error_code Folder::link_or_copy(const std::string& name, const Folder& to, 
 
 std::error_code Folder::sync() const { return status_of(::fsync(fd())); }
 
+WritableCheck writable_on_the_way(const Path& path) {
+  Path at = path.empty() ? Path(".") : path;
+  for (;;) {
+    struct stat st {};
+    if (::stat(at.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return {at, std::make_error_code(std::errc::not_a_directory)};
+      // The effective ids, as the writes will have them; a read-only file
+      // system refuses even root here.
+      return {at, status_of(::faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS))};
+    }
+    // Missing, or below a file: the part above it says why.
+    if (errno != ENOENT && errno != ENOTDIR) return {at, last_error()};
+    const Path parent = at.has_relative_path() && at.has_parent_path() ? at.parent_path() : Path(".");
+    if (parent == at) return {at, last_error()};  // the root or "." itself is missing
+    at = parent;
+  }
+}
+
 }  // namespace orvessa::platform

@@ -77,4 +77,14 @@ struct FolderResult {
   std::error_code error;
 };
 
+// Whether new files can be made at `path` (a folder, or one to be made with
+// its parents): the nearest part of it that exists is a folder this process
+// may write in. Where it stopped and the system's reason when not: a
+// read-only file system, a folder closed to the process, a file in the way.
+struct WritableCheck {
+  Path checked;  // the part of `path` that was looked at
+  std::error_code error;
+};
+WritableCheck writable_on_the_way(const Path& path);
+
 }  // namespace orvessa::platform

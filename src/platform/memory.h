@@ -22,8 +22,13 @@ inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 // faults of filling them. Blocks of up to KEPT_BLOCK_BYTES are kept the same
 // way: once the trim limit is set, the allocator no longer raises its limit
 // for mapping large blocks on their own, and left at its start (128 KB) every
-// block of a few megabytes was mapped, and faulted in, anew.
-// release_free_memory still gives back what the pools hold when asked.
+// block of a few megabytes was mapped, and faulted in, anew. Lists of tens of
+// megabytes that a thread makes for another to free take blocks of their own
+// (allocate_large_block). release_free_memory still gives back what the
+// pools hold when asked. The threads share kept_pools() pools, so that what
+// one thread freed serves the next: with a pool of its own for each of the
+// program's and the driver's threads, sixty pools each kept what their
+// thread had once needed, tens of megabytes apiece.
 void keep_freed_memory();
 
 // The most freed memory a pool keeps at its end under keep_freed_memory.
@@ -31,6 +36,25 @@ inline constexpr size_t KEPT_FREE_BYTES = size_t{256} << 20;
 // The largest block that keep_freed_memory takes from the pools: the
 // ceiling up to which the allocator raises that limit on its own.
 inline constexpr size_t KEPT_BLOCK_BYTES = size_t{32} << 20;
+
+// A block of at least `bytes` bytes mapped on its own, at a large-page
+// boundary with the large-page hint (fresh memory of tens of megabytes is
+// filled in a few dozen page faults), outside the allocator's pools: freed
+// with free_large_block, it goes back to the system at once, whatever
+// keep_freed_memory keeps. For lists of megabytes that a worker fills and
+// another thread lets go, which the worker's pool would keep resident for
+// good: after a trip to the galaxy's centre the star workers' pools held
+// hundreds of megabytes. Null when the system refuses.
+void* allocate_large_block(size_t bytes);
+// Gives back a block of allocate_large_block made for `bytes` bytes.
+void free_large_block(void* block, size_t bytes);
+
+// The number of pools keep_freed_memory lets the threads share: two for
+// each CPU the process may use (usable_cpus.h), and at least eight. With one
+// a CPU, on two CPUs the frame thread shared its pool with the shader
+// compilers, and the trims after the start-up, which hold a pool while they
+// walk it, held the frames for a second.
+unsigned kept_pools();
 
 // Gives the memory that the process has freed but the allocator still holds
 // back to the system, on a thread of its own, and returns at once. Threads

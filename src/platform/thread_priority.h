@@ -2,10 +2,11 @@
 // The scheduling priority of the program's threads. The thread that draws and
 // presents the frames, and the GPU driver's threads that it made, keep the
 // normal priority; workers whose results the user sees later than the next
-// frame (the shader warm-up, star streaming, planet-map decoding) run below
-// it, so that on a machine whose every core is busy the frames get the CPU
-// first. A thread's priority passes to the threads it starts afterwards, the
-// threads the GPU driver starts for a device made on it included.
+// frame, or can do without meanwhile (the shader warm-up, the Milky Way's
+// full sky, star streaming, planet-map decoding), run below it, so that on a
+// machine whose every core is busy the frames get the CPU first. A thread's
+// priority passes to the threads it starts afterwards, the threads the GPU
+// driver starts for a device made on it included.
 #include <functional>
 
 namespace orvessa::platform {

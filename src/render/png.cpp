@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "base/log.h"
 #include "platform/create_new_file.h"
 #include "platform/process.h"
 
@@ -144,13 +143,14 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
 
 Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path,
                                  uint32_t width, uint32_t height, PngName naming) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
+  // A folder that cannot be made is the reason the picture cannot be saved:
+  // the write that would follow only finds the folder missing (on a
+  // read-only home, "No such file or directory" for "Read-only file system").
+  std::error_code folder_error;
+  std::filesystem::create_directories(folder, folder_error);
+  if (folder_error) return fail(folder_error.message());
   Result<std::vector<uint8_t>> file = encode_png(pixels, width, height);
-  if (!file.ok()) {
-    log::warn("orvessa::app", "screenshot failed: {}", file.error());
-    return std::move(file).take_error();
-  }
+  if (!file.ok()) return std::move(file).take_error();
   const std::string_view bytes(reinterpret_cast<const char*>(file->data()), file->size());
   platform::CreatedFile written;
   if (naming == PngName::NumberedIfTaken) {
@@ -159,11 +159,7 @@ Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pix
     written.error = platform::create_new_file(path, bytes);
     written.path = std::move(path);
   }
-  if (written.error) {
-    const std::string reason = written.error->code.message();
-    log::warn("orvessa::app", "screenshot failed: {}", reason);
-    return fail(reason);
-  }
+  if (written.error) return fail(written.error->code.message());
   return std::move(written.path);
 }
 

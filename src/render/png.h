@@ -28,12 +28,13 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
 // that name is taken, with "-2", "-3", ... before the extension (a screenshot).
 enum class PngName { Exact, NumberedIfTaken };
 
-// The writer thread's body: creates `folder` with its parents (a failure there
-// shows in the write), encodes the image and writes it as a new file: it is
-// flushed to disk and then given its name, so a failed write (a full disk)
-// leaves no file behind, and a file already at the name is never replaced.
-// The path written; a failure is logged as "screenshot failed: {}" under
-// orvessa::app and returned with the system's reason.
+// The writer thread's body: creates `folder` with its parents, encodes the
+// image and writes it as a new file: it is flushed to disk and then given its
+// name, so a failed write (a full disk) leaves no file behind, and a file
+// already at the name is never replaced. The path written, or the system's
+// reason it was not (the folder's own when the folder could not be made).
+// Nothing is logged here: the caller says once what a failure means (one
+// line for a screenshot, one for a whole video).
 Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path,
                                  uint32_t width, uint32_t height, PngName naming = PngName::Exact);
 

@@ -207,8 +207,12 @@ WholeStep choose_whole_step(Renderer& r, const RenderFrame& frame, SceneDraw& dr
   // bands of the whole picture are done.
   const uint32_t drawing = scene_pipelines(r);
   if (draw == SceneDraw::Whole && drawing != r.shown_drawing) r.picture_shown = false;
-  const uint32_t rows = whole_step_rows(r.surface_config.width, r.draw_pace.band_pixels(r.whole_step_pixels));
-  const WholeStep step = r.whole_steps.next(draw, r.picture_shown, r.surface_config.height, rows);
+  // The bands cover the rows of "hdr" at the planned size, which the render
+  // scale makes more than the window's (above 1) or fewer.
+  const auto [width, height] =
+      planned_scene_size(r.surface_config.width, r.surface_config.height, frame.render_scale);
+  const uint32_t rows = whole_step_rows(width, r.draw_pace.band_pixels(r.whole_step_pixels));
+  const WholeStep step = r.whole_steps.next(draw, r.picture_shown, height, rows);
   using Kind = WholeStep::Kind;
   if (step.kind == Kind::Bridge) r.shown_drawing = drawing;
   if (step.kind == Kind::Rows && step.first_row == 0) r.whole_drawing = drawing;
@@ -379,6 +383,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // process runs on.
   if (frames_presented == SET_UP_TRIM_FRAME || (warming && !warmup)) platform::release_free_memory();
   if (band_pacing.measured) draw_timed_band(*this);
+  draw_small_sky_band(*this);
   if (!copy) return std::nullopt;
   Result<Screenshot> shot = read_screenshot(*this, *copy);
   if (!shot.ok()) {

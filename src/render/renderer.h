@@ -166,11 +166,11 @@ struct Renderer {
   // The sky cubes (sky_setup.h, sky_refresh.h): a refresh fills the next
   // cube, which takes the shown one's place once all six faces are whole;
   // the passes only sample the shown one, so the sky on screen is always one
-  // whole sky, drawn from one place (black at set-up). A sky worker first
-  // fills a small cube, shown as soon as it is whole.
+  // whole sky, drawn from one place (black at set-up). Beside a sky worker
+  // the frames first fill a small cube, shown as soon as it is whole.
   std::optional<GalaxyCube> galaxy_cube;       // the shown cube
   std::optional<GalaxyCube> next_galaxy_cube;  // the cube being filled; made when a refresh needs it
-  std::optional<GalaxyCube> coarse_cube;       // the small cube a worker fills first
+  std::optional<GalaxyCube> coarse_cube;       // the small cube the frames fill beside a worker
   std::optional<DrawnSky> shown_sky;           // what the shown cube holds; none: black
   uint64_t skies_shown = 0;                    // cubes that took the shown one's place so far
   uint32_t cube_size = INITIAL_CUBE_SIZE;      // edge of the cube the refresh draws (the setting)
@@ -218,7 +218,9 @@ struct Renderer {
   std::unique_ptr<SkyWorker> sky_worker;
   uint64_t sky_refresh = 0;      // raised by every restart: a worker's rows of another refresh are dropped
   bool sky_job_sent = false;     // the worker has the running refresh
-  uint64_t coarse_rows_done = 0; // rows of the small cube written, all faces
+  uint64_t coarse_rows_done = 0; // rows of the small cube drawn, all faces
+  uint64_t sky_refresh_frame = 0; // frames_presented when the running refresh began
+  BandPacing small_sky_pacing = BandPacing::measured_on_cpu();  // the small cube's bands
   Vec4f sky_camera = {0.0f, 0.0f, 0.0f, 100.0f};
   float sky_brightness = 1.0f;
   float sky_scale = 1.0f;        // factor on sky_brightness holding the refreshed sky under SKY_CEILING
@@ -268,6 +270,7 @@ struct Renderer {
     ++sky_refresh;
     sky_job_sent = false;
     coarse_rows_done = 0;
+    sky_refresh_frame = frames_presented;
   }
 
   // Blocks until the GPU has finished the work submitted so far.

@@ -1,5 +1,7 @@
 #include "render/sky_refresh.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "render/frame_passes.h"
 #include "render/gpu/objects.h"
@@ -37,22 +39,7 @@ bool rows_fit(const SkyRows& rows, uint32_t texel_bytes) {
 
 void take_sky_rows(Renderer& r, const SkyRows& rows) {
   if (rows.job != r.sky_refresh || !rows_fit(rows, cube_texel_bytes(r.cube_format))) return;
-  if (rows.coarse) {
-    if (!r.coarse_cube || r.coarse_cube->size != rows.size) {
-      r.coarse_cube.reset();
-      r.coarse_cube = create_galaxy_cubemap(r.device, rows.size, r.cube_format);
-    }
-    write_rows(r, *r.coarse_cube, rows);
-    r.coarse_rows_done += rows.rows;
-    if (r.coarse_rows_done == uint64_t{CUBE_FACES} * rows.size) {
-      GalaxyCube coarse = std::move(*r.coarse_cube);
-      r.coarse_cube.reset();
-      show_cube(r, std::move(coarse));
-      log::debug(LOG_TARGET, "The small sky of refresh {} is shown", r.sky_refresh);
-    }
-    return;
-  }
-  // The fine rows of a face come in order, face after face.
+  // The rows of a face come in order, face after face.
   if (rows.size != r.cube_size || rows.face != r.faces_done || rows.first_row != r.face_rows_done) return;
   write_rows(r, refresh_target(r), rows);
   r.face_rows_done += rows.rows;
@@ -112,23 +99,63 @@ void advance_sky_worker(Renderer& r) {
   }
 }
 
-void draw_timed_band(Renderer& r) {
-  const CommandEncoder encoder(procs().device_create_command_encoder(r.device.get(), nullptr));
-  const std::optional<CubeBand> band = encode_cube_refresh(r, encoder);
-  if (!band) return;
+namespace {
+
+// Submits a band of `texel_steps` alone, timed from the moment the queue has
+// finished the frames before it to its own end, and sizes the next band of
+// `pacing` by it.
+void submit_timed_band(Renderer& r, const CommandEncoder& encoder, BandPacing& pacing, uint64_t texel_steps) {
   const CommandBuffer commands(procs().command_encoder_finish(encoder.get(), nullptr));
   const WGPUCommandBuffer raw = commands.get();
   Status idle = r.wait_until_idle();
-  const double start = r.band_pacing.seconds();
+  const double start = pacing.seconds();
   procs().queue_submit(r.queue.get(), 1, &raw);
   if (idle.ok()) idle = r.wait_until_idle();
   // Unmeasured, the band leaves the next one's budget as it was.
   if (idle.ok()) {
-    r.band_pacing.budget = measured_band_budget(r.band_pacing.budget, band->texel_steps, r.band_pacing.seconds() - start);
+    pacing.budget = measured_band_budget(pacing.budget, texel_steps, pacing.seconds() - start);
   } else {
     log::warn(LOG_TARGET, "The sky band could not be timed: {}", idle.error());
   }
+}
+
+}  // namespace
+
+void draw_timed_band(Renderer& r) {
+  const CommandEncoder encoder(procs().device_create_command_encoder(r.device.get(), nullptr));
+  const std::optional<CubeBand> band = encode_cube_refresh(r, encoder);
+  if (!band) return;
+  submit_timed_band(r, encoder, r.band_pacing, band->texel_steps);
   if (band->finished) finish_sky_refresh(r);
+}
+
+void draw_small_sky_band(Renderer& r) {
+  if (!r.sky_worker || r.cube_size == 0 || r.faces_done >= CUBE_FACES || !r.pipelines.galaxy ||
+      !r.pipeline_warm(PipelineId::Galaxy) || r.frames_presented < r.sky_refresh_frame + SMALL_SKY_AFTER_FRAMES)
+    return;
+  const uint32_t size = coarse_cube_size(r.cube_size);
+  if (r.coarse_rows_done >= uint64_t{CUBE_FACES} * size) return;
+  if (!r.coarse_cube || r.coarse_cube->size != size) {
+    r.coarse_cube.reset();
+    r.coarse_cube = create_galaxy_cubemap(r.device, size, r.cube_format);
+  }
+  const uint32_t face = static_cast<uint32_t>(r.coarse_rows_done / size);
+  const uint32_t first_row = static_cast<uint32_t>(r.coarse_rows_done % size);
+  SkyDrawing drawing = refresh_drawing(r);
+  drawing.galaxy_steps = std::min(drawing.galaxy_steps, SMALL_SKY_STEPS);
+  const float steps = drawing.galaxy_steps;
+  const uint32_t rows = cube_band_rows(size, steps, first_row, r.small_sky_pacing.budget);
+  write_record(r.queue, r.face_uniforms[face], face_uniform(face, drawing, r.faces_started + face));
+  const CommandEncoder encoder(procs().device_create_command_encoder(r.device.get(), nullptr));
+  encode_galaxy_band(encoder, r.pipelines.galaxy, r.face_bind_groups[face], r.coarse_cube->face_views[face].get(),
+                     size, first_row, rows);
+  submit_timed_band(r, encoder, r.small_sky_pacing, band_texel_steps(size, steps, rows));
+  r.coarse_rows_done += rows;
+  if (r.coarse_rows_done < uint64_t{CUBE_FACES} * size) return;
+  GalaxyCube small = std::move(*r.coarse_cube);
+  r.coarse_cube.reset();
+  show_cube(r, std::move(small));
+  log::debug(LOG_TARGET, "The small sky of refresh {} is shown", r.sky_refresh);
 }
 
 }  // namespace orvessa::render

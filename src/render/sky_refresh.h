@@ -4,7 +4,9 @@
 // frame itself (a GPU draws a band with the frame; a device that renders on
 // the CPU after the frame is presented, timed) or, for a window on a device
 // that renders on the CPU, a sky worker beside the frames, whose rows the
-// frames write into the next cube.
+// frames write into the next cube. There the frames draw the refresh's small
+// sky themselves, at their own priority, so that a new place's sky shows
+// within seconds of the arrival on a busy machine too.
 #include <optional>
 
 #include "render/frame.h"
@@ -29,19 +31,37 @@ SkyDrawing refresh_drawing(const Renderer& renderer);
 
 // With a sky worker: hands it the running refresh (once the galaxy's
 // pipeline is compiled) and writes the rows it has drawn since into the
-// small or the next cube, showing each as soon as it is whole. A worker
-// that failed is dropped, and the frames draw measured bands from then on.
+// next cube, showing it as soon as it is whole. A worker that failed is
+// dropped, and the frames draw measured bands from then on.
 void advance_sky_worker(Renderer& renderer);
 
 // Rows a sky worker drew: rows of the running refresh are written into the
-// small or the next cube, the next cube's in order, face after face; a cube
-// that is whole with them is shown. Rows of an older refresh, and rows that
-// do not fit, are dropped.
+// next cube, in order, face after face; the cube is shown once they make it
+// whole. Rows of an older refresh, and rows that do not fit, are dropped.
 void take_sky_rows(Renderer& renderer, const SkyRows& rows);
 
 // Without one, on a device that renders on the CPU: one band drawn after
 // the frame is presented, alone, and timed from the moment the queue has
 // finished the frames before it to its own end, which sizes the next band.
 void draw_timed_band(Renderer& renderer);
+
+// A refresh replaced within this many frames (every frame of a trip, which
+// moves the camera far each frame) has no small sky drawn: its bands would
+// only slow the trip's frames.
+inline constexpr uint64_t SMALL_SKY_AFTER_FRAMES = 3;
+
+// The ray-march steps of a small sky's texel, at most: the lowest quality
+// setting's. The small sky is a stand-in for seconds; at the usual 128 steps,
+// a band after each frame, a first start's took 16 s on two CPUs of a busy
+// machine.
+inline constexpr float SMALL_SKY_STEPS = 48.0f;
+
+// With a sky worker, from SMALL_SKY_AFTER_FRAMES frames after the running
+// refresh began: one band of its small cube (coarse_cube_size, at most
+// SMALL_SKY_STEPS) drawn after the frame is presented, timed and sized as
+// draw_timed_band's, in the frames' device and at their priority, until the
+// small cube is whole; then it is shown, unless the worker's whole cube
+// came first.
+void draw_small_sky_band(Renderer& renderer);
 
 }  // namespace orvessa::render

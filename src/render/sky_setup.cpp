@@ -1,5 +1,6 @@
 #include "render/sky_setup.h"
 
+#include "platform/memory.h"
 #include "render/renderer.h"
 
 namespace orvessa::render {
@@ -63,6 +64,10 @@ void finish_sky_refresh(Renderer& r) {
   r.next_galaxy_cube.reset();
   r.coarse_cube.reset();
   show_cube(r, std::move(next));
+  // A new place's sky is whole some seconds after the arrival, once its
+  // stars have come: what the trip's workers, planet maps and sky freed
+  // stays in the allocator's pools otherwise (keep_freed_memory).
+  platform::release_free_memory();
 }
 
 }  // namespace orvessa::render

@@ -43,10 +43,10 @@ RunningThreads& running() {
 // draw the sky themselves from then on.
 void ignore_loss(WGPUDeviceLostReason, std::string_view) {}
 
-// The worker's pipelines: the renderer's "galaxy" (the small cube, whole
-// texels), and the two parts of a texel that the big cube is drawn in: the
-// transmittance of the ray's near stretch (into a small cube of its own) and
-// the rest of the ray, which looks that up.
+// The worker's pipelines: the renderer's "galaxy" (whole texels, for a job
+// without a near size), and the two parts of a texel that the cube is drawn
+// in: the transmittance of the ray's near stretch (into a small cube of its
+// own) and the rest of the ray, which looks that up.
 constexpr PipelineRow NEAR_ROW = {"galaxy near", "galaxy", "fs_near", 0, WGPUVertexStepMode::Undefined, 0,
                                   WGPUPrimitiveTopology::TriangleList, false, WGPUTextureFormat::RGBA16Float,
                                   Blend::None, LayoutId::Galaxy};
@@ -56,7 +56,7 @@ constexpr PipelineRow FAR_ROW = {"galaxy far", "galaxy", "fs_far", 0, WGPUVertex
                                  Blend::None, LayoutId::Sky};
 
 // What a band is drawn with.
-enum class Part { Whole, Near, Far };
+enum class Part { Whole, Far };
 
 // The worker's device and what it draws the faces with: the pipelines, one
 // face uniform, a face-sized target (each band is drawn at its own rows, so
@@ -116,8 +116,8 @@ class Drawer {
     return {};
   }
 
-  // The small cube of near transmittances for a cube whose small cube has
-  // edge `size`: face `face` drawn whole with `uniform`, not read back.
+  // The small cube of near transmittances, of edge `size`: face `face`
+  // drawn whole with `uniform`, not read back.
   Status draw_near(uint32_t size, uint32_t face, const Face& uniform) {
     const Procs& p = procs();
     if (!near_cube_ || near_cube_->size != size) {
@@ -221,34 +221,45 @@ struct JobOutcome {
   std::optional<SkyJob> next;  // Replaced: the newer job
 };
 
-// Draws the job's small cube, then its cube, band by band, sending each
-// band's rows; between bands looks for a newer job. With the small cube's
-// faces come the near transmittances at its edge, and the big cube is drawn
-// in its far part only.
+// Whether the worker goes on with the job: it waits its turn behind slow
+// frames, then looks for a newer job.
+std::optional<JobOutcome> interrupted(Receiver<SkyJob>& jobs) {
+  platform::frames_give_way().wait_turn();
+  Polled<SkyJob> newer = jobs.try_recv_newest();
+  if (newer.status == Poll::Value) return JobOutcome{JobEnd::Replaced, std::move(newer.value)};
+  if (newer.status == Poll::Closed) return JobOutcome{JobEnd::Stop, std::nullopt};
+  return std::nullopt;
+}
+
+// Ends the job with the failure, which the renderer is told of.
+JobOutcome failed(SkyRows answer, const std::string& reason, const Sender<SkyRows>& out) {
+  answer.texels.clear();
+  answer.failure = reason;
+  out.send(std::move(answer));
+  return {JobEnd::Stop, std::nullopt};
+}
+
+// Draws the near transmittances of every face, then the job's cube band by
+// band (the far part of each ray, or whole rays without a near size),
+// sending each band's rows; between faces and bands looks for a newer job.
 JobOutcome draw_job(Drawer& drawer, const SkyJob& job, Receiver<SkyJob>& jobs, const Sender<SkyRows>& out) {
-  for (const bool coarse : {true, false}) {
-    const uint32_t size = coarse ? job.coarse_size : job.size;
-    for (uint32_t face = 0; face < CUBE_FACES && size > 0; ++face) {
-      const Face uniform = face_uniform(face, job.drawing, job.faces_started + face + 1);
-      for (uint32_t row = 0; row < size;) {
-        platform::frames_give_way().wait_turn();
-        Polled<SkyJob> newer = jobs.try_recv_newest();
-        if (newer.status == Poll::Value) return {JobEnd::Replaced, std::move(newer.value)};
-        if (newer.status == Poll::Closed) return {JobEnd::Stop, std::nullopt};
-        const uint32_t rows = cube_band_rows(size, job.drawing.galaxy_steps, row, WORKER_BAND_BUDGET);
-        SkyRows answer{job.id, coarse, size, face, row, rows, {}, {}};
-        const Part part = coarse ? Part::Whole : job.coarse_size > 0 ? Part::Far : Part::Whole;
-        Status drawn = drawer.draw(part, size, row, rows, uniform, answer.texels);
-        if (drawn.ok() && coarse && row + rows == size) drawn = drawer.draw_near(size, face, uniform);
-        if (!drawn.ok()) {
-          answer.texels.clear();
-          answer.failure = drawn.error();
-          out.send(std::move(answer));
-          return {JobEnd::Stop, std::nullopt};
-        }
-        if (!out.send(std::move(answer))) return {JobEnd::Stop, std::nullopt};
-        row += rows;
-      }
+  for (uint32_t face = 0; face < CUBE_FACES && job.near_size > 0; ++face) {
+    if (std::optional<JobOutcome> end = interrupted(jobs)) return std::move(*end);
+    const Face uniform = face_uniform(face, job.drawing, job.faces_started + face + 1);
+    const Status drawn = drawer.draw_near(job.near_size, face, uniform);
+    if (!drawn.ok()) return failed(SkyRows{job.id, job.size, face, 0, 0, {}, {}}, drawn.error(), out);
+  }
+  const Part part = job.near_size > 0 ? Part::Far : Part::Whole;
+  for (uint32_t face = 0; face < CUBE_FACES && job.size > 0; ++face) {
+    const Face uniform = face_uniform(face, job.drawing, job.faces_started + face + 1);
+    for (uint32_t row = 0; row < job.size;) {
+      if (std::optional<JobOutcome> end = interrupted(jobs)) return std::move(*end);
+      const uint32_t rows = cube_band_rows(job.size, job.drawing.galaxy_steps, row, WORKER_BAND_BUDGET);
+      SkyRows answer{job.id, job.size, face, row, rows, {}, {}};
+      const Status drawn = drawer.draw(part, job.size, row, rows, uniform, answer.texels);
+      if (!drawn.ok()) return failed(std::move(answer), drawn.error(), out);
+      if (!out.send(std::move(answer))) return {JobEnd::Stop, std::nullopt};
+      row += rows;
     }
   }
   return {JobEnd::Drawn, std::nullopt};

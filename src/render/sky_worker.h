@@ -11,10 +11,14 @@
 // back and handed over as rows of texels, which the renderer writes into
 // its own cube.
 //
-// A job is one refresh: first a small cube (quickly whole, so that the sky
-// of a new place shows at once, only softer), then the cube at its full
-// size. A newer job replaces the running one at the next band; the rows of
-// an older one still on their way are the renderer's to drop.
+// A job is one refresh at the cube's full size: first the near
+// transmittances of every face on a small cube of the worker's own, then
+// the rest of each ray, band by band. The small sky that shows a new place
+// at once is not the worker's: at its priority, behind every band's wait
+// for slow frames, it came 16-26 s after a trip's arrival on two busy CPUs,
+// so the frames draw it themselves (draw_small_sky_band in sky_refresh.h).
+// A newer job replaces the running one at the next band or face; the rows
+// of an older one still on their way are the renderer's to drop.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -44,18 +48,16 @@ struct SkyJob {
   uint64_t id = 0;            // the renderer's number for the refresh
   SkyDrawing drawing;
   uint32_t size = 0;          // the cube's edge, texels
-  uint32_t coarse_size = 0;   // the edge of the small cube drawn first; 0: none
+  uint32_t near_size = 0;     // the edge of the cube of near transmittances; 0: each ray is marched whole
   uint32_t faces_started = 0; // seeds the faces' jitter: face f of the job uses faces_started + f + 1
 };
 
-// Rows of one face of a job's cube (or its small cube), drawn and read back:
-// `rows` rows of `size` texels in the cubes' format, tightly packed, from
-// `first_row` down.
+// Rows of one face of a job's cube, drawn and read back: `rows` rows of
+// `size` texels in the cubes' format, tightly packed, from `first_row` down.
 // An answer with a `failure` holds no rows: the worker could not draw (no
 // device, a lost one, a read-back that failed) and has ended.
 struct SkyRows {
   uint64_t job = 0;
-  bool coarse = false;  // rows of the small cube
   uint32_t size = 0;
   uint32_t face = 0;
   uint32_t first_row = 0;
@@ -71,8 +73,8 @@ struct SkyRows {
 // the CPUs with it.
 inline constexpr uint64_t WORKER_BAND_BUDGET = uint64_t{1} << 20;
 
-// The edge of the small cube drawn first for a cube of edge `size`: an
-// eighth, a sixty-fourth of the work.
+// The edge of the small cubes of a cube of edge `size` (the small sky shown
+// first, the near transmittances): an eighth, a sixty-fourth of the work.
 uint32_t coarse_cube_size(uint32_t size);
 
 class SkyWorker {

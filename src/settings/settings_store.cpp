@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "settings/user_text_file.h"
 
 namespace orvessa {
@@ -148,6 +149,19 @@ void log_settings_save_failure(std::string_view reason) {
 }
 
 platform::Path settings_path() { return platform::join_path(platform::user_data_dir(), "settings.cfg"); }
+
+std::optional<std::string> settings_folder_unwritable() {
+  const platform::Path path = settings_path();
+  const platform::WritableCheck check =
+      platform::writable_on_the_way(path.has_parent_path() ? path.parent_path() : platform::Path("."));
+  if (!check.error) return std::nullopt;
+  return fmt::format("{}: {}", check.checked.string(), check.error.message());
+}
+
+std::string settings_unwritable_warning(std::string_view reason) {
+  return fmt::format("Settings cannot be saved ({}) - changes and bookmarks last only until Orvessa closes.",
+                     reason);
+}
 
 platform::Path settings_backup_path(const platform::Path& path) {
   platform::Path out = path;

@@ -39,6 +39,16 @@ void log_settings_save_failure(std::string_view reason);
 // The per-user folder joined with "settings.cfg".
 platform::Path settings_path();
 
+// Why no save can succeed in this run, whatever the settings hold: the
+// per-user folder (or the nearest folder on its way that exists, which the
+// save would create it in) cannot be written, "{folder}: {system's reason}".
+// Nothing when it can. Looks only; creates nothing.
+std::optional<std::string> settings_folder_unwritable();
+
+// The start-up's warning for that reason, shown beside the welcome.
+std::string settings_unwritable_warning(std::string_view reason);
+inline constexpr double SETTINGS_UNWRITABLE_SECONDS = 20.0;
+
 // The path with ".backup" appended to its last component.
 platform::Path settings_backup_path(const platform::Path& path);
 

@@ -7,9 +7,9 @@
 namespace orvessa {
 
 // Unlocks `id` and, when that earned it now, announces "Achievement
-// unlocked: {}" with its title for 5 s, after the message shown and the
-// announcements before it; an id already unlocked, or not in the table,
-// changes nothing.
+// unlocked: {}" with its title for 5 s on a line of its own, beside the
+// status line (base/status_message.h); an id already unlocked, or not in the
+// table, changes nothing.
 void announce_achievement(Sim& sim, std::string_view id);
 
 // Called every 30th frame: "INTERGALACTIC" once the camera is more than

@@ -130,9 +130,8 @@ void back(Sim& sim) {
   } else if (sim.help_shown) {
     sim.help_shown = false;
   } else if (sim.playback.mode != PlaybackMode::Idle) {
-    stop_playback(sim);
-    sim.video_frame_path.reset();
     sim.status.show("Playback stopped");
+    stop_playback(sim);  // a video says how many frames it saved, now or once the last is written
   } else if (sim.tour.phase != TourPhase::None) {
     stop_tour(sim);
     sim.status.show("Tour stopped");

@@ -15,6 +15,7 @@
 #include "data/data_pack.h"
 #include "data/dso.h"
 #include "data/download_status.h"
+#include "platform/process.h"
 #include "settings/settings_store.h"
 #include "sim/achievement_triggers.h"
 #include "sim/autopilot.h"
@@ -91,6 +92,10 @@ void offer_data_download(Sim& sim) {
 }  // namespace
 
 bool is_real_time(double time_rate) { return std::fabs(time_rate - 1.0) < 1e-9; }
+
+bool clock_is_real_time(const Sim& sim) {
+  return is_real_time(sim.time_rate) && std::fabs(sim.time - sim.wall_time) <= WALL_CLOCK_TOLERANCE_S;
+}
 
 double smoothed_fps(std::optional<double> previous, double frame_seconds) {
   const double seconds = std::max(frame_seconds, 0.0001);
@@ -228,6 +233,7 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
   sim.fps_measured = true;
   sim.status.tick(dt);
   if (!sim.paused) sim.time += is_real_time(sim.time_rate) ? real_seconds : sim.time_rate * dt;
+  sim.wall_time = platform::j2000_time_now();
 
   receive_star_batches(sim);
   request_stars(sim);

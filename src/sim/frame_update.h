@@ -26,6 +26,16 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
 // A rate of simulated seconds per real second that counts as real time.
 bool is_real_time(double time_rate);
 
+// The clock is off the wall clock by more than this: a rate of 1 no longer
+// shows the real time.
+inline constexpr double WALL_CLOCK_TOLERANCE_S = 1.0;
+
+// The date shown is the real time: the clock runs at the real-time rate and
+// stands within WALL_CLOCK_TOLERANCE_S of the system clock read this frame.
+// A date set from a bookmark or a flight path, or moved by another rate,
+// runs on at rate 1 but is not the real time until "now" puts it back.
+bool clock_is_real_time(const Sim& sim);
+
 // The frame rate shown after a frame of `frame_seconds` (at least 0.0001):
 // that frame's rate when nothing was measured before, else an exponential
 // average over time with the time constant FPS_TIME_CONSTANT.

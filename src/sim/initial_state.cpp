@@ -63,7 +63,12 @@ Sim build_initial_sim(SimStart start) {
   sim.status.show(WELCOME_TEXT, WELCOME_SECONDS);
   if (s.check_updates) start_update_check(sim.updater);
   if (!s.start_at_now && !sim.bookmarks.empty()) sim.time = sim.bookmarks.back().time;
-  if (s.load_failed) sim.status.show(std::string(SETTINGS_LOAD_FAILED_TEXT), SETTINGS_LOAD_FAILED_SECONDS);
+  if (s.load_failed) {
+    sim.status.show(std::string(SETTINGS_LOAD_FAILED_TEXT), SETTINGS_LOAD_FAILED_SECONDS);
+  } else if (start.settings_unwritable) {
+    // On a line of its own, so that it neither replaces the welcome unread nor waits for it.
+    sim.status.announce(settings_unwritable_warning(*start.settings_unwritable), SETTINGS_UNWRITABLE_SECONDS);
+  }
   return sim;
 }
 

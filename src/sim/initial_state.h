@@ -1,8 +1,11 @@
 #pragma once
 // The one simulation state as the program starts: the Sun's system active,
 // the camera 3.4 Earth radii from Earth looking at it, Earth selected and
-// followed, the welcome (or the settings warning) on the status line.
+// followed, the welcome (or the settings warning) on the status line, and
+// after it the warning that the settings cannot be saved.
 #include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/sim.h"
@@ -18,6 +21,9 @@ struct SimStart {
   Receiver<StarBatch> star_batches;     // from it
   double time = 0.0;  // the wall clock, seconds since J2000 (0 for a clock before 1970, platform::j2000_time_now)
   std::chrono::steady_clock::time_point now;  // the monotonic clock, the updater's first "last check"
+  // Why the settings cannot be saved in this run (settings_folder_unwritable);
+  // said at start on a line of its own beside the welcome.
+  std::optional<std::string> settings_unwritable;
 };
 
 inline constexpr const char* WELCOME_TEXT = "Welcome to Orvessa - F1 controls, Esc menu, Ctrl+F search";

@@ -71,6 +71,15 @@ struct FlightSample {
 
 enum class PlaybackMode : uint8_t { Idle, Playing, SavingVideo };
 
+// How a video save ended: its message waits until every image handed to a
+// writer has been answered, so the count it gives is the count on disk.
+enum class VideoEnd : uint8_t {
+  None,       // still saving, or no video
+  Finished,   // the path played to its end
+  Stopped,    // the user stopped it
+  Failed,     // an image could not be saved: the save stopped there
+};
+
 struct Playback {
   PlaybackMode mode = PlaybackMode::Idle;
   platform::Path video_folder;  // where SavingVideo writes its frames
@@ -82,7 +91,7 @@ struct Playback {
   uint32_t frames_written = 0;  // video frames of this playback on disk
   uint32_t frames_failed = 0;   // video frames of this playback that could not be saved
   std::string first_failure;    // why the first of them could not be saved
-  bool end_pending = false;     // the path has ended; its message waits for the last answers
+  VideoEnd ending = VideoEnd::None;  // set when the save ends; cleared once its message is shown
 };
 
 // The resolved star nearest to the camera at the last scan.
@@ -129,6 +138,7 @@ struct Sim {
   double time = 0.0;       // simulation seconds since J2000
   double time_rate = 1.0;  // simulation seconds per real second; negative runs backwards
   bool paused = false;
+  double wall_time = 0.0;  // the system clock, seconds since J2000, read by this frame's update
   uint64_t frame_counter = 0;  // update_frame calls so far
   uint64_t random_state = 0;   // SplitMix64 state for random choices
   double fps = INITIAL_FPS;    // smoothed frame rate

@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "data/download_status.h"
 #include "sim/camera_queries.h"
+#include "sim/frame_update.h"
 #include "sim/object_info.h"
 #include "sim/targets.h"
 #include "ui/text_draw.h"
@@ -31,6 +32,15 @@ constexpr double MPH_PER_MPS = 2.236936;
 
 constexpr float MARGIN = 12.0f;
 constexpr float BANNER_SIZE = 16.0f;
+// Heights of the centred lines above the window's bottom edge (times the
+// scale): the autopilot banner, the status line, and the first announcement,
+// one line above the banner; further announcements go up a line each.
+constexpr float BANNER_Y = 118.0f;
+constexpr float STATUS_Y = 92.0f;
+constexpr float MESSAGE_PITCH = BANNER_Y - STATUS_Y;
+constexpr float ANNOUNCEMENT_Y = BANNER_Y + MESSAGE_PITCH;
+constexpr Rgba STATUS_TEXT = {0.9f, 0.95f, 1.0f, 1.0f};
+constexpr float PANEL_MARGIN = 4.0f;  // around a line on its panel
 
 // The text at (x, y), its area added to `covered`.
 void draw_line(UiDrawList& list, float x, float y, float z, const Rgba& colour, std::string_view text,
@@ -45,6 +55,21 @@ void draw_centred(UiDrawList& list, float W, float y, float z, const Rgba& colou
   draw_line(list, W / 2 - text_width(list, z, text) / 2, y, z, colour, text, covered);
 }
 
+// A message of the status line or an announcement: centred at height y on
+// a panel, so that nothing under it (the selection ring) runs through its
+// text; both fade out over its last second.
+void draw_message(UiDrawList& list, float W, float y, float s, const std::string& text, double seconds_left,
+                  std::vector<UiRect>& covered) {
+  const auto a = static_cast<float>(std::clamp(seconds_left, 0.0, 1.0));
+  const float x = W / 2 - text_width(list, BANNER_SIZE, text) / 2;
+  const UiRect box = text_box(list, x, y, BANNER_SIZE, text);
+  const float m = PANEL_MARGIN * s;
+  const UiRect panel{box.x - m, box.y - m, box.w + 2 * m, box.h + 2 * m};
+  push_rect(list, panel, {PANEL_FILL[0], PANEL_FILL[1], PANEL_FILL[2], PANEL_FILL[3] * a});
+  draw_text(list, x, y, BANNER_SIZE, {STATUS_TEXT[0], STATUS_TEXT[1], STATUS_TEXT[2], a}, text);
+  covered.push_back(panel);
+}
+
 // The block with its top-left corner at (x, y), its panel added to `covered`.
 void draw_block(UiDrawList& list, float x, float y, std::span<const TextLine> lines, std::vector<UiRect>& covered) {
   const std::array<float, 2> size = text_block_size(list, lines);
@@ -56,9 +81,9 @@ void draw_block(UiDrawList& list, float x, float y, std::span<const TextLine> li
 
 // ---- The texts of the status block ----------------------------------------------
 
-std::string rate_text(bool paused, double time_rate) {
+std::string rate_text(bool paused, double time_rate, bool wall_clock) {
   if (paused) return "PAUSED";
-  if (std::fabs(time_rate - 1.0) < 1e-9) return "real time";
+  if (std::fabs(time_rate - 1.0) < 1e-9 && wall_clock) return "real time";
   // The shortest digits that read back as the same number, never with an
   // exponent (up to 309 digits before the point, 767 after).
   char digits[1100];
@@ -90,7 +115,7 @@ std::vector<TextLine> status_lines(const Sim& sim) {
       sim.follow_target ? fmt::format("   following {}", target_name(sim, *sim.follow_target)) : std::string();
   std::vector<TextLine> lines = {
       {"ORVESSA", TITLE},
-      {fmt::format("{}   [{}]", format_utc(sim.time), rate_text(sim.paused, sim.time_rate)), BRIGHT},
+      {fmt::format("{}   [{}]", format_utc(sim.time), rate_text(sim.paused, sim.time_rate, clock_is_real_time(sim))), BRIGHT},
       {fmt::format("Speed {}   (cruise x{:.2f})", speed_text(sim.speed, settings.imperial), sim.cruise_factor), BRIGHT},
       {location_name(sim), DETAIL},
       {fmt::format("Galactic position  {:.0f}, {:.0f}, {:.0f} ly", ly[0], ly[1], ly[2]), DETAIL},
@@ -126,14 +151,15 @@ std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, 
 
   if (const std::optional<Target>& target = sim.autopilot.target) {
     const double left = std::max(sim.autopilot.duration - sim.autopilot.elapsed, 0.0);
-    draw_centred(list, W, H - 118 * s, BANNER_SIZE, AUTOPILOT,
+    draw_centred(list, W, H - BANNER_Y * s, BANNER_SIZE, AUTOPILOT,
                  fmt::format("AUTOPILOT -> {}  ({:.1f} s)", target_name(sim, *target), left), covered);
   }
 
-  if (sim.status.text) {
-    // Fades out over its last second.
-    const auto a = static_cast<float>(std::clamp(sim.status.seconds_left, 0.0, 1.0));
-    draw_centred(list, W, H - 92 * s, BANNER_SIZE, {0.9f, 0.95f, 1.0f, a}, *sim.status.text, covered);
+  if (sim.status.text) draw_message(list, W, H - STATUS_Y * s, s, *sim.status.text, sim.status.seconds_left, covered);
+  for (size_t i = 0; i < sim.status.announcements.size(); ++i) {
+    const StatusMessage::Announcement& a = sim.status.announcements[i];
+    draw_message(list, W, H - (ANNOUNCEMENT_Y + static_cast<float>(i) * MESSAGE_PITCH) * s, s, a.text, a.seconds_left,
+                 covered);
   }
 
   if (sim.resolved_stars->empty())

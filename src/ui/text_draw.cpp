@@ -16,7 +16,6 @@ constexpr float ADVANCE_OF_CELL = 0.92f;
 constexpr float BLOCK_TEXT_SIZE = 15.0f;
 constexpr float BLOCK_PITCH = 1.25f;  // of the text size
 constexpr float BLOCK_MARGIN = 8.0f;
-constexpr Rgba BLOCK_FILL = {0.02f, 0.03f, 0.06f, 0.55f};
 constexpr float SHADOW_ALPHA = 0.7f;
 
 // The characters the text is drawn with.
@@ -170,7 +169,7 @@ void draw_text_block(UiDrawList& list, float x, float y, std::span<const TextLin
   const float margin = BLOCK_MARGIN * s;
   const std::array<float, 2> size = text_block_size(list, lines);
   if (right_align) x -= size[0];
-  push_rect(list, {x, y, size[0], size[1]}, BLOCK_FILL);
+  push_rect(list, {x, y, size[0], size[1]}, PANEL_FILL);
   for (size_t i = 0; i < lines.size(); ++i)
     draw_text(list, x + margin, y + margin + static_cast<float>(i) * pitch, BLOCK_TEXT_SIZE, lines[i].colour,
               lines[i].text);

@@ -41,6 +41,10 @@ void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, 
 // What draw_text at (x, y) covers: every cell and its shadow.
 UiRect text_box(const UiDrawList& list, float x, float y, float z, std::string_view text);
 
+// The dark panel behind the HUD's text blocks and lines, which keeps them
+// readable over whatever lies under them.
+inline constexpr Rgba PANEL_FILL = {0.02f, 0.03f, 0.06f, 0.55f};
+
 // The panel of draw_text_block for these lines: width and height in pixels.
 std::array<float, 2> text_block_size(const UiDrawList& list, std::span<const TextLine> lines);
 

@@ -361,6 +361,56 @@ TEST(AppFrames, AFailedScreenshotSaysSo) {
   EXPECT_EQ(*status, "Screenshot failed: Not a directory");
 }
 
+// F12 and a close a moment later: the picture asked for is taken from one
+// more frame and written whole before the close returns, though its writer
+// is a detached thread that the end of the process would stop half-way.
+TEST(AppFrames, AScreenshotAskedForJustBeforeTheCloseIsWritten) {
+  test::TempDir dir;
+  const test::ScopedEnv profile("USERPROFILE", (dir / "home").string());
+  const test::ScopedEnv appdata("APPDATA", (dir / "roaming").string());
+  const std::filesystem::path pictures = dir / "home" / "Pictures" / "Orvessa";
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  const render::Renderer& r = *f.app.renderer;
+  const size_t whole = png_file_size(r.surface_config.width, r.surface_config.height);
+  const test::WallClockAt clock({1700000000, 0});
+  f.press(Key::F12);
+  f.release(Key::F12);
+  ASSERT_TRUE(f.app.sim.screenshot_requested) << "no frame has taken it yet";
+  f.send(CloseRequested{});
+  EXPECT_TRUE(f.shell.exited);
+  EXPECT_EQ(f.app.screenshot_writers, 0u);
+  ASSERT_TRUE(std::filesystem::exists(pictures / "orvessa-1700000000.png"));
+  EXPECT_EQ(std::filesystem::file_size(pictures / "orvessa-1700000000.png"), whole);
+}
+
+// A picture that is slow to reach the disk is waited for only so long: the
+// program's end is never held by a device that has stopped answering.
+TEST(AppFrames, TheEndWaitsForAPictureBeingWrittenWithinABound) {
+  test::TempDir dir;
+  const test::ScopedEnv profile("USERPROFILE", (dir / "home").string());
+  const std::filesystem::path pictures = dir / "home" / "Pictures" / "Orvessa";
+  std::filesystem::create_directories(pictures);
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  test::FileWriteFaults::Plan plan;
+  plan.hold = true;
+  test::FileWriteFaults slow(pictures, plan);
+  f.app.sim.screenshot_requested = true;
+  f.frame();
+  ASSERT_EQ(f.app.screenshot_writers, 1u);
+  ASSERT_TRUE(slow.write_held(10.0));
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_FALSE(finish_screenshot_writes(f.app, std::chrono::milliseconds(300)));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+  slow.release();
+  EXPECT_TRUE(finish_screenshot_writes(f.app, std::chrono::seconds(20)));
+  EXPECT_EQ(f.app.screenshot_writers, 0u);
+  ASSERT_TRUE(f.app.sim.status.text);
+  EXPECT_TRUE(f.app.sim.status.text->starts_with("Screenshot saved: ")) << *f.app.sim.status.text;
+}
+
 TEST(AppFrames, QuitEndsTheLoopAndRestartSavesFirst) {
   test::TempDir dir;
   test::ScopedEnv appdata("APPDATA", dir.path().string());

@@ -192,8 +192,9 @@ class ProgramWindow {
  public:
   ProgramWindow() { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
 
-  // The top-level window of process `pid` that is on the screen, or 0.
-  Window find(int pid) const {
+  // The top-level window of process `pid` that is on the screen (or, with
+  // `hidden_too`, not yet shown), or 0.
+  Window find(int pid, bool hidden_too = false) const {
     Display* d = display_.get();
     const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", 0);
     Window root = 0, parent = 0, *children = nullptr;
@@ -208,7 +209,7 @@ class ProgramWindow {
       if (XGetWindowProperty(d, children[i], pid_atom, 0, 1, 0, XA_CARDINAL, &type, &format, &items, &after,
                              &data) == 0 &&
           data && items == 1 && *reinterpret_cast<const unsigned long*>(data) == static_cast<unsigned long>(pid) &&
-          viewable(children[i]))
+          (hidden_too || viewable(children[i])))
         found = children[i];
       if (data) XFree(data);
     }
@@ -297,6 +298,56 @@ TEST(Program, AWindowClosedDuringTheShaderWarmUpGoesAtOnce) {
   for (const auto& entry : std::filesystem::directory_iterator(dir / "local" / "Orvessa" / "gpu cache"))
     marker = marker || entry.path().filename().string().starts_with("shaders warm ");
   EXPECT_TRUE(marker) << again.err;
+}
+
+// Asked to end at three moments of a first start, none of which waits for
+// the seconds of the renderer's set-up (its shader compiles, on the software
+// driver) that still lie ahead: SIGTERM while the start-up prepares, before
+// any window; SIGTERM once the GPU's adapter is chosen; and a close of the
+// window, created hidden, as soon as it exists. Each ends with exit status
+// 0 before the renderer is ready, its settings saved as a close saves them.
+TEST(Program, ATerminationOrACloseDuringTheStartEndsItWithoutWaitingForTheRenderer) {
+  ORV_NEED(display_and_gpu(), "An X display and the GPU library");
+  const ProgramWindow x;
+  ASSERT_TRUE(x.connected());
+  const auto close_window = [&](int pid) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Window w = 0;
+    while (!(w = x.find(pid, true)) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (w) x.request_close(w);
+  };
+  struct Stop {
+    const char* what;
+    test::SignalWhen when;
+    const char* last_mark;  // the start goes no further
+  };
+  const Stop stops[] = {
+      {"SIGTERM at the start", {": start\n", SIGTERM}, "simulation"},
+      {"SIGTERM once the adapter is chosen", {": GPU adapter\n", SIGTERM}, nullptr},
+      {"a close of the hidden window", {": window\n", 0, close_window}, nullptr},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.what);
+    TempDir dir;
+    std::filesystem::create_directories(dir / "appdata" / "Orvessa");
+    const std::string settings = "render_scale = 0.25\ncheck_updates = false\nstart_fullscreen = false\nfov = 61\n";
+    test::write_text(dir / "appdata" / "Orvessa" / "settings.cfg", settings);
+    const ProcessResult r = test::run_process(test::program_path(), {}, private_env(dir), {}, 120, stop.when);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> marks = startup_marks(r.err);
+    EXPECT_EQ(std::find(marks.begin(), marks.end(), "renderer ready"), marks.end()) << r.err;
+    if (stop.last_mark) {
+      ASSERT_FALSE(marks.empty()) << r.err;
+      EXPECT_EQ(marks.back(), stop.last_mark) << r.err;
+    }
+    // Saved: the first save keeps the file it replaced.
+    const std::filesystem::path saved = dir / "appdata" / "Orvessa" / "settings.cfg";
+    EXPECT_EQ(test::read_text(saved.string() + ".backup"), settings);
+    EXPECT_NE(test::read_text(saved).find("fov = 61\n"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "appdata" / "Orvessa"))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/render_test.h"
 #include "app/run.h"
 #include "base/units.h"
+#include "settings/warning_capture.h"
 #include "support/test_support.h"
 #include "update/updater.h"
 
@@ -190,6 +191,7 @@ TEST(Redraw, OnlyF12ScreenshotsAreAnnounced) {
   AppFixture f;
   App& app = f.app;
   app.sim.status.text.reset();
+  test::WarningCapture warnings;
   app.screenshot_sender.send({"/v/frame_00001.png", true, "Not a directory"});
   app.screenshot_sender.send({"/v/frame_00002.png", true, std::nullopt});
   take_screenshot_replies(app);
@@ -202,6 +204,8 @@ TEST(Redraw, OnlyF12ScreenshotsAreAnnounced) {
   take_screenshot_replies(app);
   EXPECT_EQ(app.sim.status.text, "Screenshot saved: /s/orvessa-2.png");
   EXPECT_EQ(app.sim.status.seconds_left, 5.0);
+  // The failed screenshot is logged once; video frames of no running save, never.
+  EXPECT_EQ(warnings.lines(), std::vector<std::string>{"orvessa::app: screenshot failed: No space left on device"});
 }
 
 TEST(RenderTest, BlankImages) {

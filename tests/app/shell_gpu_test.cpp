@@ -4,10 +4,11 @@
 // written and announced, and the menu's quit ends the loop. Every pass of the
 // loop draws one frame, hidden, shown and in the render test. A window that
 // starts fullscreen, on an X server without a window manager, covers the
-// screen from the first frame shown, and its surface and the pointer positions follow the window as the
-// X server has it, also when fullscreen is switched off and on again, without
-// SDL asking for fullscreen. Showing the window takes in the X server's
-// answer to it before the first frame.
+// screen from its first frame, drawn while it is hidden, and its surface and
+// the pointer positions follow the window as the X server has it, also when
+// fullscreen is switched off and on again, without SDL asking for
+// fullscreen. Showing the window takes in the X server's answer to it before
+// the first frame.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -170,6 +171,12 @@ TEST(SdlShellLoop, AFullscreenWindowItsSurfaceAndThePointerAgree) {
     const std::array<int, 4> r = x.rect(window);
     return surface() == std::array<int, 2>{r[2], r[3]};
   };
+  // Hidden, the window has the size it is shown at already, so that the
+  // frames drawn while it is hidden, whose pixels may reach the screen after
+  // it is shown, fill it.
+  ASSERT_FALSE(app.window_shown);
+  EXPECT_EQ(surface(), screen) << "the hidden window's surface";
+  EXPECT_TRUE(follows_window()) << "hidden window " << text(x.rect(window));
 
   // The pass that shows the window ends with the frame drawn into it, the
   // first one seen: it fills the screen, before the X server's report of the

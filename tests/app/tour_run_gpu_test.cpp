@@ -45,7 +45,7 @@ TEST(TourRun, GrandTourCaptionsThenRecordPlayAndSaveTheFlight) {
   const auto frames_until = [&](const std::function<bool()>& done, double step, int limit) {
     for (int i = 0; i < limit && !done(); ++i) {
       frame(step);
-      if (app.sim.playback.end_pending) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (app.sim.playback.ending != VideoEnd::None) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
   };
@@ -90,10 +90,10 @@ TEST(TourRun, GrandTourCaptionsThenRecordPlayAndSaveTheFlight) {
   press(Key::KeyD, false);
   key(Key::F7);
   EXPECT_EQ(app.sim.flight_path.size(), 91u);
-  // The recording's message shows; the achievement waits behind it.
+  // The recording's message shows, and the achievement beside it.
   EXPECT_EQ(status(), "Flight path recorded (3 s) - F8 plays it, Ctrl+F8 saves video frames");
-  ASSERT_FALSE(app.sim.status.waiting.empty());
-  EXPECT_EQ(app.sim.status.waiting.back().text, "Achievement unlocked: Director");
+  ASSERT_FALSE(app.sim.status.announcements.empty());
+  EXPECT_EQ(app.sim.status.announcements.back().text, "Achievement unlocked: Director");
 
   key(Key::F8);
   EXPECT_EQ(app.sim.playback.mode, PlaybackMode::Playing);

@@ -1,7 +1,7 @@
 // Flight-path video frames on the software GPU: F7 records a short flight,
 // Ctrl+F8 plays it back saving one image per frame, and the files on disk
-// are checked with an independent decoder; a folder that cannot be written
-// is reported, never announced as saved.
+// are checked with an independent decoder; an image that cannot be written
+// stops the save at once and says why, never announced as saved.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/ready_app.h"
+#include "settings/warning_capture.h"
+#include "sim/flight_path.h"
 #include "render/gpu_test_support.h"
 #include "support/system_faults.h"
 
@@ -122,15 +124,17 @@ TEST(VideoFrames, CtrlF8WritesEveryFrameOfTheRecordedPathAsAPng) {
   EXPECT_EQ(f.app.sim.playback.mode, PlaybackMode::Idle);
 }
 
-// Images that cannot be saved (their folder gone, or a disk that fills up
-// while they are written) are counted, the end message says why, and no
-// broken image is left behind.
-TEST(VideoFrames, ImagesThatCouldNotBeWrittenAreCountedNotAnnouncedAsSaved) {
+// An image that cannot be saved (its folder gone, or a disk that fills up
+// while the images are written) stops the save within a few frames, not at
+// the end of the path: the status line says why and how many frames are on
+// disk, the log has one line, and no broken image is left behind.
+TEST(VideoFrames, TheFirstImageThatCannotBeSavedStopsTheSave) {
   const Home home;
   ReadyApp f;
   ORV_NEED(f.start(), "An offscreen renderer");
   f.frame();
-  const size_t samples = record_flight(f, 5);
+  const size_t samples = record_flight(f, 40);
+  test::WarningCapture warnings;
 
   save_video(f);
   const std::filesystem::path folder = f.app.sim.playback.video_folder;
@@ -139,24 +143,30 @@ TEST(VideoFrames, ImagesThatCouldNotBeWrittenAreCountedNotAnnouncedAsSaved) {
   std::filesystem::remove_all(folder);
   test::write_text(folder, "not a folder");
 
-  // The playback posts one end message, so "Saved" never showed.
-  std::optional<std::string> status = test::frames_until_status(f, "Video incomplete: ");
+  std::optional<std::string> status = test::frames_until_status(f, "Video stopped");
   ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
-  EXPECT_EQ(*status, fmt::format("Video incomplete: {0} of {0} frames could not be saved to {1}: Not a directory",
-                                 samples, folder.string()));
+  EXPECT_EQ(*status, "Video stopped: Not a directory while saving to " + folder.string() + " - no frames saved");
+  EXPECT_LE(f.app.sim.playback.frame, 1 + VIDEO_WRITERS_MAX) << "stopped at once, not after " << samples;
+  EXPECT_EQ(f.app.sim.playback.mode, PlaybackMode::Idle);
+  EXPECT_EQ(test::read_text(folder), "not a folder") << "only an empty folder of its own is removed";
+  EXPECT_EQ(warnings.lines(), std::vector<std::string>{"orvessa::sim: video stopped: a frame could not be saved to " +
+                                                       folder.string() + ": Not a directory"});
 
   // The next video gets a folder of its own, on a disk with room for two and
   // a half images.
   const render::Renderer& r = *f.app.renderer;
   test::FileWriteFaults::Plan plan;
   plan.room = test::png_file_size(r.surface_config.width, r.surface_config.height) * 5 / 2;
-  const test::FileWriteFaults full(home.pictures(), plan);
+  std::optional<test::FileWriteFaults> faults;
+  faults.emplace(home.pictures(), plan);
   save_video(f);
   const std::filesystem::path second = f.app.sim.playback.video_folder;
   EXPECT_NE(second, folder);
-  status = test::frames_until_status(f, "Video incomplete: ");
+  status = test::frames_until_status(f, "Video stopped");
   ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
-  EXPECT_TRUE(status->ends_with(" could not be saved to " + second.string() + ": No space left on device")) << *status;
+  EXPECT_EQ(*status, "Video stopped: No space left on device while saving to " + second.string() + " - 2 frames saved");
+  EXPECT_LE(f.app.sim.playback.frame, 3 + VIDEO_WRITERS_MAX);
+  EXPECT_GT(f.app.sim.status.seconds_left, 9.0) << "shown for 10 s";
   // The images that fitted are whole; the rest are gone.
   size_t whole = 0;
   for (const auto& entry : std::filesystem::directory_iterator(second)) {
@@ -164,8 +174,17 @@ TEST(VideoFrames, ImagesThatCouldNotBeWrittenAreCountedNotAnnouncedAsSaved) {
     ++whole;
   }
   EXPECT_EQ(whole, 2u);
-  EXPECT_EQ(*status, fmt::format("Video incomplete: {} of {} frames could not be saved to {}: No space left on device",
-                                 samples - whole, samples, second.string()));
+
+  // A disk with no room at all: nothing is saved and the empty folder goes.
+  plan.room = 0;
+  faults.reset();
+  faults.emplace(home.pictures(), plan);
+  save_video(f);
+  const std::filesystem::path third = f.app.sim.playback.video_folder;
+  status = test::frames_until_status(f, "Video stopped");
+  ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
+  EXPECT_EQ(*status, "Video stopped: No space left on device while saving to " + third.string() + " - no frames saved");
+  EXPECT_FALSE(std::filesystem::exists(third));
 }
 
 }  // namespace

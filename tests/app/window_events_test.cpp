@@ -3,10 +3,13 @@
 // focus loss, closing, and opening the window when it fails.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 
 #include "app/app_fixture.h"
 #include "app/redraw.h"
+#include "app/renderer_setup.h"
 #include "app/sdl_events.h"
 #include "astro/universe_guard.h"
 #include "render/galaxy_sprite.h"
@@ -385,6 +388,34 @@ TEST(WindowEvents, ClosingSavesTheSettingsExceptInTheRenderTest) {
     EXPECT_EQ(f.app.error, "The render test window was closed before the report was written");
     EXPECT_FALSE(std::filesystem::exists(settings_path()));
   }
+}
+
+// The renderer's set-up holds on for seconds (the driver's compiles) and the
+// program is asked to quit meanwhile: the handler does as a close does (the
+// window hidden, the settings saved, the loop ended) without waiting for the
+// set-up, which it lets go; no error, no renderer, nothing shown.
+TEST(WindowEvents, AQuitDuringTheRenderersSetUpClosesWithoutWaitingForIt) {
+  test::TempDir dir;
+  test::ScopedEnv appdata("APPDATA", dir.path().string());
+  std::promise<void> release;
+  AppServices services;
+  services.make_renderer = [held = release.get_future().share()](render::WindowHandle) -> Result<render::Renderer> {
+    held.wait_for(std::chrono::seconds(5));
+    return fail("the set-up was waited for");
+  };
+  AppFixture f(std::nullopt, test::SimFixture::quiet_settings(), services);
+  f.app.sim.settings.fov = 75.0;
+  f.shell.quit = true;
+  f.send(Resumed{});
+  release.set_value();
+  EXPECT_TRUE(f.shell.exited);
+  EXPECT_EQ(f.shell.hidden, 1);
+  EXPECT_FALSE(f.app.error);
+  EXPECT_FALSE(f.app.renderer);
+  EXPECT_TRUE(renderer_setup_let_go());
+  EXPECT_NE(test::read_text(settings_path()).find("fov = 75\n"), std::string::npos);
+  f.send(IdleTick{});
+  EXPECT_EQ(f.shell.shown, 0);
 }
 
 TEST(WindowEvents, ResumeOpensTheWindowOrEndsWithItsFailure) {

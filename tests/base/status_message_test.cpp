@@ -1,31 +1,41 @@
-// The status line: messages replace each other, announcements take their
-// turn, and none of them is cut short by what comes after it.
+// The status line and the announcements: messages replace each other on the
+// line, and an announcement is on screen from the moment it is made, for its
+// own time, whatever the line shows before, during and after it.
 #include "base/status_message.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace orvessa {
 namespace {
 
-// What the line shows from t = 0 in steps of dt, as (text, first time shown,
-// last time shown) runs.
+// Each text seen from t = 0 in steps of dt, as (text, first time on screen,
+// last time on screen) runs in the order they first showed; `at` runs the
+// script's step for time t before the screen is looked at.
 struct Run {
   std::string text;
   double from = 0.0, to = 0.0;
 };
 
-std::vector<Run> watch(StatusMessage& status, double seconds, double dt = 0.25) {
+std::vector<Run> watch(StatusMessage& status, double seconds, const std::function<void(double)>& at = {},
+                       double dt = 0.25) {
   std::vector<Run> runs;
-  for (double t = 0.0; t < seconds; t += dt) {
-    if (status.text) {
-      if (runs.empty() || runs.back().text != *status.text || runs.back().to + dt < t - 1e-9)
-        runs.push_back({*status.text, t, t});
-      else
-        runs.back().to = t;
-    }
+  const auto seen = [&](const std::string& text, double t) {
+    for (Run& r : runs)
+      if (r.text == text && r.to + dt > t - 1e-9) {
+        r.to = t;
+        return;
+      }
+    runs.push_back({text, t, t});
+  };
+  for (int i = 0; i * dt < seconds; ++i) {
+    const double t = i * dt;
+    if (at) at(t);
+    if (status.text) seen(*status.text, t);
+    for (const StatusMessage::Announcement& a : status.announcements) seen(a.text, t);
     status.tick(dt);
   }
   return runs;
@@ -40,58 +50,51 @@ void expect_runs(const std::vector<Run>& runs, const std::vector<Run>& expected)
   }
 }
 
-TEST(StatusMessage, AnAnnouncementWaitsForTheMessageShown) {
-  // A recording stopped after 3 s: its message, then the achievement.
+TEST(StatusMessage, AnAnnouncementShowsAtOnceBesideTheMessage) {
+  // A recording stopped after 3 s: its message and the achievement together,
+  // each for its own time.
   StatusMessage status;
   status.show("Flight path recorded", 3.0);
   status.announce("Achievement unlocked: Director", 5.0);
-  status.announce("Achievement unlocked: Tour Guide", 5.0);
-  expect_runs(watch(status, 20.0), {{"Flight path recorded", 0.0, 2.75},
-                                    {"Achievement unlocked: Director", 3.0, 7.75},
-                                    {"Achievement unlocked: Tour Guide", 8.0, 12.75}});
-}
-
-TEST(StatusMessage, AMessageAfterAnAnnouncementLetsItFinishLater) {
-  // An arrival's achievement, then the planet count of the same arrival; a
-  // second message replaces the first as ever, and the announcement comes back
-  // for the 4 s it had left.
-  StatusMessage status;
-  status.announce("Achievement unlocked: First Flight", 5.0);
-  status.tick(1.0);
-  status.show("1 of 8 planets visited", 3.0);
-  status.tick(1.0);
-  status.show("Time rate x10", 3.0);
-  expect_runs(watch(status, 10.0), {{"Time rate x10", 0.0, 2.75}, {"Achievement unlocked: First Flight", 3.0, 6.75}});
+  expect_runs(watch(status, 10.0),
+              {{"Flight path recorded", 0.0, 2.75}, {"Achievement unlocked: Director", 0.0, 4.75}});
   EXPECT_FALSE(status.text);
+  EXPECT_TRUE(status.announcements.empty());
 
-  // In its last second it has been seen: the message after it takes the line.
-  status.announce("Achievement unlocked: Deep Sky", 5.0);
-  status.tick(4.5);
-  status.show("Autopilot: flying to M31", 3.0);
-  expect_runs(watch(status, 5.0), {{"Autopilot: flying to M31", 0.0, 2.75}});
-}
-
-TEST(StatusMessage, AnAnnouncementReadForTwoSecondsDoesNotComeBack) {
-  // A tour: the first flight's achievement shows between two captions for
-  // 2.5 s, the next caption takes the line, and the achievement earned at
-  // that stop follows the caption; the first one is not shown again.
-  StatusMessage status;
-  status.announce("Achievement unlocked: Liftoff", 5.0);
-  status.tick(2.5);
-  status.show("Alpha Centauri - the nearest star system", 3.0);
-  status.announce("Achievement unlocked: Nearest Neighbour", 5.0);
-  expect_runs(watch(status, 10.0), {{"Alpha Centauri - the nearest star system", 0.0, 2.75},
-                                    {"Achievement unlocked: Nearest Neighbour", 3.0, 7.75}});
-
-  // Back on the line, it counts its time there afresh: 1.5 s of it, cut
-  // short again, still comes back.
+  // Announcements made together show together, a line each, the earliest first.
   status.announce("Achievement unlocked: Event Horizon", 5.0);
   status.tick(1.5);
-  status.show("Cygnus X-1 - the first black hole", 3.0);
-  status.tick(3.0);
-  status.tick(1.5);
-  status.show("Sagittarius A*", 3.0);
-  expect_runs(watch(status, 6.0), {{"Sagittarius A*", 0.0, 2.75}, {"Achievement unlocked: Event Horizon", 3.0, 4.75}});
+  status.announce("Achievement unlocked: Heart of the Galaxy", 5.0);
+  ASSERT_EQ(status.announcements.size(), 2u);
+  EXPECT_EQ(status.announcements[0].text, "Achievement unlocked: Event Horizon");
+  EXPECT_DOUBLE_EQ(status.announcements[0].seconds_left, 3.5);
+  EXPECT_EQ(status.announcements[1].text, "Achievement unlocked: Heart of the Galaxy");
+  EXPECT_DOUBLE_EQ(status.announcements[1].seconds_left, 5.0);
+}
+
+TEST(StatusMessage, DuringATourNeitherTheCaptionsNorTheAnnouncementsWait) {
+  // The line is never free on a tour: a trip's message, then the stop's
+  // caption on arrival, then the next trip's message, every few seconds.
+  // Arriving at Alpha Centauri at 4 s, while the trip's message still shows,
+  // earns an achievement in the same frame as its caption; the next message
+  // and caption come on time and in full, and the achievement shows from 4 s
+  // to its end, 5 s later.
+  StatusMessage status;
+  const auto tour = [&](double t) {
+    if (t == 2.0) status.show("Autopilot: flying to Alpha Centauri A", 3.0);
+    if (t == 4.0) {
+      status.announce("Achievement unlocked: Nearest Neighbour", 5.0);
+      status.show("Alpha Centauri - the nearest star system, 4.3 light years away.", 8.0);
+    }
+    if (t == 12.0) status.show("Autopilot: flying to Sirius", 3.0);
+    if (t == 13.0) status.show("Sirius - the brightest star in Earth's night sky.", 7.0);
+  };
+  expect_runs(watch(status, 25.0, tour),
+              {{"Autopilot: flying to Alpha Centauri A", 2.0, 3.75},
+               {"Alpha Centauri - the nearest star system, 4.3 light years away.", 4.0, 11.75},
+               {"Achievement unlocked: Nearest Neighbour", 4.0, 8.75},
+               {"Autopilot: flying to Sirius", 12.0, 12.75},
+               {"Sirius - the brightest star in Earth's night sky.", 13.0, 19.75}});
 }
 
 }  // namespace

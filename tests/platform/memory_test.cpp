@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -82,6 +85,92 @@ TEST(Memory, TheNextFrameFindsTheMemoryTheLastOneFreed) {
   }
   // What is kept is still the system's to have on request.
   release_free_memory();
+#endif
+}
+
+// A star worker's lists of tens of megabytes, let go by another thread once
+// the batch has taken the stars. Kept in the worker's pool, a trip to the
+// galaxy's centre left hundreds of megabytes resident in the pools of
+// threads that would not need them again.
+TEST(Memory, LargeBlocksGoBackToTheSystemWhenFreedOnAnotherThread) {
+#if defined(ORV_TEST_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
+#else
+  keep_freed_memory();
+  constexpr size_t BLOCK = (size_t{12} << 20) + 4096 * 3, COUNT = 6;  // 72 MiB, not in whole large pages
+  std::vector<void*> lists(COUNT);
+  std::thread([&lists] {
+    for (void*& list : lists) {
+      list = allocate_large_block(BLOCK);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(list) % HUGE_PAGE_BYTES, 0u) << "starts on a large page";
+      for (size_t b = 0; b < BLOCK; b += 4096) static_cast<char*>(list)[b] = 1;
+      static_cast<char*>(list)[BLOCK - 1] = 1;
+    }
+  }).join();
+  const size_t filled = test::process_memory().resident;
+  for (void* list : lists) free_large_block(list, BLOCK);
+  const size_t freed = test::process_memory().resident;
+  EXPECT_GE(filled - std::min(filled, freed), size_t{64} << 20)
+      << "resident " << (filled >> 20) << " MiB with the lists, " << (freed >> 20) << " MiB once they were freed";
+#endif
+}
+
+// Threads that each once needed megabytes of small blocks, one after the
+// other, all still alive, as the shader compilers, the workers and the
+// driver's threads are: the memory the earlier ones freed must serve the
+// later ones instead of each keeping its own. In a process of its own, whose
+// pools the other tests have not yet made.
+void expect_threads_share_freed_memory() {
+  keep_freed_memory();
+  constexpr size_t BLOCK = 20 * 1024, COUNT = 100;  // 2 MB a thread, in blocks no thread cache holds
+  const size_t threads = 3 * size_t{kept_pools()};
+  std::mutex m;  // guards `done`; the test's threads only
+  std::condition_variable cv;
+  bool done = false;
+  std::vector<std::thread> alive;
+  const size_t before = test::process_memory().resident;
+  for (size_t t = 0; t < threads; ++t) {
+    std::promise<void> freed;
+    std::future<void> freed_future = freed.get_future();
+    alive.emplace_back([&m, &cv, &done, freed = std::move(freed)]() mutable {
+      {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (size_t i = 0; i < COUNT; ++i) {
+          blocks.emplace_back(new char[BLOCK]);
+          for (size_t b = 0; b < BLOCK; b += 4096) blocks.back()[b] = 1;
+        }
+      }
+      freed.set_value();
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return done; });
+    });
+    freed_future.wait();
+  }
+  const size_t after = test::process_memory().resident;
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  for (std::thread& t : alive) t.join();
+  const size_t grown = after - std::min(after, before), per_thread = BLOCK * COUNT;
+  EXPECT_LE(grown, (kept_pools() + 2) * per_thread)
+      << threads << " threads of " << (per_thread >> 20) << " MiB each: resident grew by " << (grown >> 20)
+      << " MiB, for " << kept_pools() << " pools";
+}
+
+TEST(MemoryDeathTest, ThreadsShareTheMemoryThatEarlierThreadsFreed) {
+#if defined(ORV_TEST_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        expect_threads_share_freed_memory();
+        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 #endif
 }
 

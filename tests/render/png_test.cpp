@@ -195,7 +195,6 @@ TEST(Png, WriterCreatesTheFolderAndNeverReplacesAPicture) {
   EXPECT_EQ(test::read_text(path), first_bytes);
 
   // A video frame keeps its name: one already there is not replaced.
-  test::WarningCapture warnings;
   const Result<platform::Path> exact = write_png(folder, random_pixels(3, 3, 2), path, 3, 3, PngName::Exact);
   ASSERT_FALSE(exact.ok());
   EXPECT_EQ(exact.error(), "File exists");
@@ -203,18 +202,35 @@ TEST(Png, WriterCreatesTheFolderAndNeverReplacesAPicture) {
   EXPECT_EQ(entries(folder), 2u);
 
   // A folder that cannot be created (a file is in its way): the write fails
-  // and says why, in the log and to the caller.
+  // and says why to the caller, which alone logs it.
+  test::WarningCapture warnings;
   test::write_text(dir / "blocker", "a file");
   const Result<platform::Path> blocked =
       write_png(dir / "blocker" / "shots", random_pixels(1, 1, 3), dir / "blocker" / "shots" / "x.png", 1, 1);
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error(), "Not a directory");
-  EXPECT_FALSE(write_png(folder, {1, 2}, folder / "short.png", 1, 1).ok());
-  ASSERT_EQ(warnings.lines().size(), 3u);
-  EXPECT_EQ(warnings.lines()[0], "orvessa::app: screenshot failed: File exists");
-  EXPECT_EQ(warnings.lines()[1], "orvessa::app: screenshot failed: Not a directory");
-  EXPECT_EQ(warnings.lines()[2],
-            "orvessa::app: screenshot failed: The image of 1 x 1 pixels needs 3 bytes but only 2 were given.");
+  const Result<platform::Path> short_pixels = write_png(folder, {1, 2}, folder / "short.png", 1, 1);
+  ASSERT_FALSE(short_pixels.ok());
+  EXPECT_EQ(short_pixels.error(), "The image of 1 x 1 pixels needs 3 bytes but only 2 were given.");
+  EXPECT_TRUE(warnings.lines().empty());
+}
+
+// A folder that cannot be made gives its own reason, not that of the write
+// which would then find no folder: on a read-only home "Read-only file
+// system", never "No such file or directory". A folder that is there is
+// written into as before.
+TEST(Png, AFolderThatCannotBeMadeSaysWhy) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "home" / "Pictures");
+  const test::ReadOnlyFolder read_only(dir / "home");
+  const auto folder = dir / "home" / "Pictures" / "Orvessa";
+  for (const PngName naming : {PngName::NumberedIfTaken, PngName::Exact}) {
+    const Result<platform::Path> written =
+        write_png(folder, random_pixels(2, 2, 4), folder / "orvessa-1700000000.png", 2, 2, naming);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "Read-only file system");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 // A disk that fills up, or a device that fails, part-way through a picture:
@@ -244,7 +260,6 @@ TEST(Png, AFailedWriteLeavesNoFileAndSaysWhy) {
       const std::string earlier_bytes = test::read_text(earlier);
       const auto target = naming == PngName::Exact ? folder / "frame_00001.png" : earlier;
 
-      test::WarningCapture warnings;
       test::FileWriteFaults::Plan plan;
       plan.room = c.room;
       plan.error = c.error;
@@ -256,8 +271,6 @@ TEST(Png, AFailedWriteLeavesNoFileAndSaysWhy) {
       }
       ASSERT_FALSE(written.ok());
       EXPECT_EQ(written.error(), c.reason);
-      EXPECT_EQ(warnings.lines(),
-                std::vector<std::string>{std::string("orvessa::app: screenshot failed: ") + c.reason});
       EXPECT_EQ(entries(folder), 1u) << "only the earlier picture";
       EXPECT_EQ(test::read_text(earlier), earlier_bytes);
     }
@@ -279,7 +292,6 @@ TEST(Png, WriterThreadReportsOnlyOnceTheFileIsWritten) {
   EXPECT_EQ(done->second, 63 + 16 * 5 + 5u);  // the whole file was there when it answered
 
   test::write_text(dir / "blocker", "a file");
-  test::WarningCapture warnings;
   start_png_writer(dir / "blocker" / "x", random_pixels(1, 1, 3), dir / "blocker" / "x" / "y.png", 1, 1,
                    PngName::Exact, report);
   done = rx.recv();

@@ -182,9 +182,9 @@ TEST(SkyWorker, DrawsInTwoPartsTheSkyOfTheWholeMarch) {
 
 // Rows of `size` texels, `rows` of them from `first_row`, every texel of
 // the grey `value`, in the renderer's cube format.
-SkyRows grey_rows(const Renderer& r, uint64_t job, bool coarse, uint32_t size, uint32_t face, uint32_t first_row,
-                  uint32_t rows, float value) {
-  SkyRows out{job, coarse, size, face, first_row, rows, {}, {}};
+SkyRows grey_rows(const Renderer& r, uint64_t job, uint32_t size, uint32_t face, uint32_t first_row, uint32_t rows,
+                  float value) {
+  SkyRows out{job, size, face, first_row, rows, {}, {}};
   const uint32_t texel = cube_texel_bytes(r.cube_format);
   const int exponent = std::ilogb(value);  // a power of two: no mantissa bits
   std::vector<uint8_t> one(texel);
@@ -212,11 +212,10 @@ bool all_equal(const std::array<uint8_t, CUBE_FACES>& faces) {
   return std::all_of(faces.begin(), faces.end(), [&](uint8_t v) { return v == faces[0]; });
 }
 
-// A worker's rows go into cubes that are not shown. The small cube (edge 2
-// for a cube of 16) is shown once its six faces are in, not before; then the
-// big one once all its rows are in, face after face: rows of an older
-// refresh, rows out of their order and rows that do not fit are dropped,
-// and the shown sky stays the small one until the last row.
+// A worker's rows go into a cube that is not shown, which is shown once all
+// its rows are in, face after face: rows of an older refresh, rows out of
+// their order and rows that do not fit are dropped, and the shown sky stays
+// as it was until the last row.
 TEST(SkyWorker, ACubeIsShownOnlyWhenItIsWhole) {
   Result<Renderer> made = small_renderer();
   ORV_NEED(made, "A GPU renderer");
@@ -225,41 +224,116 @@ TEST(SkyWorker, ACubeIsShownOnlyWhenItIsWhole) {
   r.cube_size = 16;
   r.restart_sky_refresh();
   const uint64_t job = r.sky_refresh;
-  for (uint32_t face = 0; face < CUBE_FACES; ++face) {
-    ASSERT_EQ(seen(r), (std::array<uint8_t, CUBE_FACES>{})) << "black before small face " << face;
-    EXPECT_FALSE(r.shown_sky.has_value());
-    take_sky_rows(r, grey_rows(r, job, true, 2, face, 0, 2, 1.0f));
-  }
-  const std::array<uint8_t, CUBE_FACES> small = seen(r);
-  EXPECT_GT(small[0], 0) << "the small sky is shown";
-  EXPECT_TRUE(all_equal(small));
-  EXPECT_EQ(r.galaxy_cube->size, 2u);
-  EXPECT_TRUE(r.shown_sky.has_value());
-
-  take_sky_rows(r, grey_rows(r, job - 1, false, 16, 0, 0, 16, 0.25f));  // an older refresh's
-  take_sky_rows(r, grey_rows(r, job, false, 16, 0, 8, 8, 0.25f));       // before its rows above
-  take_sky_rows(r, grey_rows(r, job, false, 16, 1, 0, 16, 0.25f));      // before the face before it
-  SkyRows short_rows = grey_rows(r, job, false, 16, 0, 0, 16, 0.25f);
+  take_sky_rows(r, grey_rows(r, job - 1, 16, 0, 0, 16, 0.25f));  // an older refresh's
+  take_sky_rows(r, grey_rows(r, job, 16, 0, 8, 8, 0.25f));       // before its rows above
+  take_sky_rows(r, grey_rows(r, job, 16, 1, 0, 16, 0.25f));      // before the face before it
+  SkyRows short_rows = grey_rows(r, job, 16, 0, 0, 16, 0.25f);
   short_rows.texels.pop_back();
   take_sky_rows(r, short_rows);
-  take_sky_rows(r, grey_rows(r, job, false, 16, 0, 10, 16, 0.25f));  // past the face's edge
+  take_sky_rows(r, grey_rows(r, job, 16, 0, 10, 16, 0.25f));  // past the face's edge
   EXPECT_EQ(r.faces_done, 0u);
   EXPECT_EQ(r.face_rows_done, 0u);
   for (uint32_t face = 0; face < CUBE_FACES; ++face) {
     for (uint32_t row = 0; row < 16; row += 8) {
-      ASSERT_EQ(seen(r), small) << "the small sky, before face " << face << " row " << row;
-      take_sky_rows(r, grey_rows(r, job, false, 16, face, row, 8, 0.25f));
+      ASSERT_EQ(seen(r), (std::array<uint8_t, CUBE_FACES>{})) << "black before face " << face << " row " << row;
+      EXPECT_FALSE(r.shown_sky.has_value());
+      take_sky_rows(r, grey_rows(r, job, 16, face, row, 8, 0.25f));
     }
   }
-  const std::array<uint8_t, CUBE_FACES> big = seen(r);
-  EXPECT_TRUE(all_equal(big));
-  EXPECT_LT(big[0], small[0]) << "the big sky is shown";
-  EXPECT_GT(big[0], 0);
+  const std::array<uint8_t, CUBE_FACES> whole = seen(r);
+  EXPECT_TRUE(all_equal(whole));
+  EXPECT_GT(whole[0], 0) << "the sky is shown";
+  EXPECT_TRUE(r.shown_sky.has_value());
   EXPECT_EQ(r.faces_done, CUBE_FACES);
   EXPECT_EQ(r.galaxy_cube->size, 16u);
   EXPECT_FALSE(r.next_galaxy_cube.has_value() || r.coarse_cube.has_value()) << "only the shown cube is kept";
   ASSERT_TRUE(r.wait_until_idle().ok());
   EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
+}
+
+// The mean light of each face of `cube`.
+std::array<double, CUBE_FACES> face_means(const Renderer& r, const GalaxyCube& cube) {
+  std::array<double, CUBE_FACES> out{};
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+    for (const std::array<float, 3>& t : read_face(r, cube, face)) out[face] += t[0] + t[1] + t[2];
+    out[face] /= static_cast<double>(cube.size) * cube.size;
+  }
+  return out;
+}
+
+// The faces of a whole refresh at edge 8, drawn with the frames of a
+// renderer without a worker.
+std::array<double, CUBE_FACES> sky_at(const Vec4f& camera) {
+  Result<Renderer> made = small_renderer();
+  EXPECT_TRUE(made.ok());
+  if (!made.ok()) return {};
+  RenderFrame f;
+  f.cube_res = 8;
+  f.galaxy_steps = SMALL_SKY_STEPS;
+  f.milky_way_brightness = 0.003f;
+  f.sky_camera = camera;
+  f.sky_restart = true;
+  EXPECT_TRUE(frames_until_whole(*made, f, std::chrono::minutes(1)));
+  return face_means(*made, *made->galaxy_cube);
+}
+
+// Beside a worker, the frames draw the small sky themselves, a band after
+// each frame, for the place the camera is at now: not in the frames right
+// after a restart (in a trip each frame restarts the refresh), and a
+// refresh replaced halfway starts its small cube anew. Until the small cube
+// is whole the shown sky stays as it was; then it holds the new place's sky,
+// which 30,000 light-years above the centre (the disc below, nothing above)
+// is another than the Sun's on every face. The worker here is never handed
+// a job: the small sky owes it nothing.
+TEST(SkyWorker, TheFramesDrawTheSmallSkyOfTheNewPlace) {
+  constexpr Vec4f ABOVE = {0.0f, 30000.0f, 0.0f, 200.0f};
+  const std::array<double, CUBE_FACES> sun = sky_at(SUN), above = sky_at(ABOVE);
+  Result<Renderer> made = small_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  r.sky_worker = SkyWorker::start(setup_of(r));
+  ASSERT_TRUE(r.sky_worker);
+  r.cube_size = 64;  // a small cube of edge 8
+  // Unmeasured bands keep their budget: a face in two bands.
+  r.small_sky_pacing.budget = band_texel_steps(8, SMALL_SKY_STEPS, 4);
+  r.small_sky_pacing.seconds = [] { return 0.0; };
+  RenderFrame f;
+  f.milky_way_brightness = 0.003f;
+  f.sky_camera = SUN;
+  f.sky_restart = true;
+  take_sky_camera(r, f);
+  const auto frames = [&r](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      draw_small_sky_band(r);
+      ++r.frames_presented;
+    }
+  };
+  frames(SMALL_SKY_AFTER_FRAMES);
+  EXPECT_EQ(r.coarse_rows_done, 0u) << "no band right after a restart";
+  frames(5);
+  EXPECT_EQ(r.coarse_rows_done, 5u * 4u);
+  f.sky_restart = false;
+  f.sky_moved = true;
+  f.sky_camera = ABOVE;
+  take_sky_camera(r, f);
+  EXPECT_EQ(r.coarse_rows_done, 0u);
+  frames(SMALL_SKY_AFTER_FRAMES + 11);
+  EXPECT_EQ(r.skies_shown, 0u) << "no sky before the small cube is whole";
+  EXPECT_EQ(r.galaxy_cube->size, INITIAL_CUBE_SIZE);
+  frames(1);
+  ASSERT_EQ(r.skies_shown, 1u);
+  ASSERT_EQ(r.galaxy_cube->size, 8u);
+  EXPECT_TRUE(r.shown_sky.has_value());
+  EXPECT_LT(r.faces_done, CUBE_FACES) << "the whole sky is still to come";
+  frames(3);
+  EXPECT_EQ(r.skies_shown, 1u) << "one small sky per refresh";
+  const std::array<double, CUBE_FACES> shown = face_means(r, *r.galaxy_cube);
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+    std::printf("face %u: the Sun's %.5g, above the centre %.5g, shown %.5g\n", face, sun[face], above[face],
+                shown[face]);
+    EXPECT_NEAR(shown[face], above[face], 0.1 * above[face]) << "face " << face;
+    EXPECT_GT(std::fabs(sun[face] - above[face]), 0.3 * above[face]) << "face " << face << ": the places differ";
+  }
 }
 
 // Bands drawn with the frames on a GPU finish their refresh (a matter of

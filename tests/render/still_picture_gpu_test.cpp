@@ -367,6 +367,79 @@ TEST(StillPicture, APictureDrawnInBandsIsThePictureDrawnInOneFrame) {
   EXPECT_EQ(output_image(*banded).texels, reference_more.texels) << "drawn again into the kept targets";
 }
 
+// At every render scale, above the window's size and below it, a still
+// view's picture drawn in bands is the whole picture drawn in one frame, and
+// takes as many bands as the rows of its own "hdr" need.
+TEST(StillPicture, APictureDrawnInBandsIsWholeAtEveryRenderScale) {
+  constexpr uint32_t W = 320, H = 200;
+  std::optional<Renderer> banded = half_size_renderer(W, H, true);
+  std::optional<Renderer> at_once = half_size_renderer(W, H, false);
+  ORV_NEED((banded && at_once ? Status{} : fail("no offscreen renderer")), "A GPU renderer");
+  banded->whole_step_pixels = 14400;  // 45 rows of the window
+  struct Case {
+    float scale;
+    uint32_t hdr_width, hdr_height;  // round(320 s) x round(200 s)
+    uint32_t bands;                  // ceil(hdr_height / ceil(14400 / hdr_width))
+  };
+  const Case cases[] = {
+      {0.75f, 240, 150, 3},  // bands of 60 rows
+      {1.33f, 426, 266, 8},  // 34 rows
+      {1.5f, 480, 300, 10},  // 30 rows
+      {2.0f, 640, 400, 18},  // 23 rows, the last 9
+  };
+  // Stars from the top rows to the bottom ones, a bright one near the bottom.
+  std::vector<StarIn> stars;
+  for (int i = 0; i < 30; ++i) {
+    const float x = -7.1f + 1.37f * static_cast<float>(i % 11), y = 5.2f - 0.35f * static_cast<float>(i);
+    stars.push_back(StarIn{{x, y, -10, i == 26 ? 300.0f : 4.0f + 0.5f * static_cast<float>(i)}, {0.9f, 1, 0.8f, 0}});
+  }
+  RenderFrame f;
+  f.globals = test::camera_globals({0.2, 0.1, -1}, {0, 1, 0}, static_cast<float>(PI / 3.0), W, H);
+  f.tonemapper = 0;
+  f.bloom = 0.2f;
+  f.time = 0.4f;
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "render scale " << c.scale);
+    const auto draw_at_scale = [&](Renderer& r, RenderFrame frame) {
+      test::take_applied_settings(r, frame);
+      frame.render_scale = c.scale;
+      ASSERT_FALSE(r.render_frame(frame).has_value());
+    };
+    // A changed scale counts as a change of the scene: frames until it is still again.
+    if (first) f.stars = stars;
+    f.still = true;
+    for (uint32_t i = 0; i <= StillScene::CHANGE_WINDOW; ++i) {
+      draw_at_scale(*at_once, f);
+      f.stars.reset();
+    }
+    EXPECT_EQ(at_once->post.hdr_width, c.hdr_width);
+    EXPECT_EQ(at_once->post.hdr_height, c.hdr_height);
+    const gpu::Image reference = output_image(*at_once);
+
+    if (first) f.stars = stars;
+    first = false;
+    f.still = false;
+    draw_at_scale(*banded, f);
+    f.stars.reset();
+    f.still = true;
+    draw_at_scale(*banded, f);  // the stand-in at the moving size
+    uint32_t frames = 0;
+    for (; frames < 64 && banded->whole_steps.busy(); ++frames) draw_at_scale(*banded, f);
+    EXPECT_EQ(frames, c.bands + 3) << "the bands, the bloom in two, the tone mapping";
+    EXPECT_EQ(banded->post.hdr_height, c.hdr_height);
+    const gpu::Image whole = output_image(*banded);
+    EXPECT_EQ(whole.texels, reference.texels) << "the bands together are the picture drawn at once";
+    // Not only the same: stars down to the last quarter of the window, where
+    // their bloom alone stays under 100.
+    uint8_t brightest_low = 0;
+    for (uint32_t y = H * 3 / 4; y < H; ++y)
+      for (uint32_t x = 0; x < W; ++x) brightest_low = std::max(brightest_low, whole.texel(x, y)[1]);
+    std::printf("[ scale %.2f ] brightest green in the bottom quarter %d\n", c.scale, brightest_low);
+    EXPECT_GT(brightest_low, 200) << "stars in the bottom quarter";
+  }
+}
+
 // While the warm-up still compiles the bodies' pipeline or the sky is being
 // drawn, a frame that only showed the kept picture again lets the frames
 // slow down; one that drew (a moving view, the stand-in, a band, the bloom,

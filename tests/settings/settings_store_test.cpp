@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 
+#include "support/system_faults.h"
 #include "support/test_support.h"
 #include "warning_capture.h"
 
@@ -221,6 +222,28 @@ TEST_F(SettingsStore, NonFiniteNumbersAreNeverWritten) {
   s.bookmarks.back().orientation[3] = -std::numeric_limits<double>::infinity();
   expect_refused(s, "Invalid bookmark number");
   EXPECT_FALSE(fs::exists(cfg()));
+}
+
+// Whether a save can succeed at all is judged at the nearest folder on the
+// way to settings.cfg that exists, where the save would make the rest;
+// nothing is created by the look.
+TEST(SettingsPaths, AFolderThatCannotBeWrittenIsFoundBeforeAnySave) {
+  test::TempDir home;
+  const test::ScopedEnv appdata("APPDATA", (home / "roaming").string());
+  EXPECT_EQ(settings_folder_unwritable(), std::nullopt) << "a folder the save can make";
+  EXPECT_FALSE(fs::exists(home / "roaming"));
+  fs::create_directories(home / "roaming" / "Orvessa");
+  EXPECT_EQ(settings_folder_unwritable(), std::nullopt) << "a folder that is there";
+  {
+    const test::ReadOnlyFolder read_only(home / "roaming");
+    EXPECT_EQ(settings_folder_unwritable(), (home / "roaming" / "Orvessa").string() + ": Read-only file system");
+    fs::remove(home / "roaming" / "Orvessa");
+    EXPECT_EQ(settings_folder_unwritable(), (home / "roaming").string() + ": Read-only file system")
+        << "the folder the save would be made in";
+  }
+  write_text(home / "file", "in the way");
+  const test::ScopedEnv blocked("APPDATA", (home / "file" / "deeper").string());
+  EXPECT_EQ(settings_folder_unwritable(), (home / "file").string() + ": Not a directory");
 }
 
 TEST(SettingsPaths, BackupAppendsToTheFileName) {

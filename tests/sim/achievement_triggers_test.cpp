@@ -46,11 +46,11 @@ struct Home {
   test::ScopedEnv appdata{"APPDATA", dir.path().string()};
 };
 
-// The status line and the announcements waiting behind it, in the order they show.
+// The status line and the announcements on screen beside it, the earliest first.
 std::vector<std::string> messages(const StatusMessage& status) {
   std::vector<std::string> out;
   if (status.text) out.push_back(*status.text);
-  for (const StatusMessage::Queued& q : status.waiting) out.push_back(q.text);
+  for (const StatusMessage::Announcement& a : status.announcements) out.push_back(a.text);
   return out;
 }
 
@@ -78,14 +78,14 @@ TEST(AchievementTriggers, WhatEachArrivalUnlocksAndShows) {
   const auto star = [](std::string_view name) {
     return [name](Sim&) -> Target { return StarTarget{ObjectId::builtin(builtin_row(name))}; };
   };
-  // Each arrival's announcements wait behind the message shown before it.
+  // Each arrival's announcements show beside the message shown before it.
   const auto after = [](std::initializer_list<std::string_view> titles) {
     std::vector<std::string> out = {std::string(EARLIER), "Achievement unlocked: Liftoff"};
     for (std::string_view t : titles) out.push_back("Achievement unlocked: " + std::string(t));
     return out;
   };
   const std::vector<Row> rows = {
-      // The count replaces the message before it; the announcement still comes.
+      // The count replaces the message before it; the announcement shows beside it.
       {"Earth", body("Earth"), ids({"FIRST_FLIGHT"}), {"1 of 8 planets visited", "Achievement unlocked: Liftoff"}},
       {"the Moon", body("Moon"), ids({"FIRST_FLIGHT", "ONE_SMALL_STEP"}), after({"One Small Step"})},
       {"Pluto, a dwarf planet that only counts as Pluto", body("Pluto"), ids({"FIRST_FLIGHT", "BEYOND_NEPTUNE"}),

@@ -415,12 +415,12 @@ TEST(Commands, EveryCommandOfTheKeyMap) {
          EXPECT_FALSE(is_achievement_unlocked(s.achievements, "DIRECTOR"));
        },
        "Flight path recorded (3 s) - F8 plays it, Ctrl+F8 saves video frames"},
-      // The achievement waits for the message: it does not hide it.
+      // The achievement shows beside the message: it does not hide it.
       {"stop recording at 3 s", Command::Record, samples(91),
        [](const Sim& s) {
          EXPECT_TRUE(is_achievement_unlocked(s.achievements, "DIRECTOR"));
-         ASSERT_EQ(s.status.waiting.size(), 1u);
-         EXPECT_EQ(s.status.waiting[0].text, "Achievement unlocked: Director");
+         ASSERT_EQ(s.status.announcements.size(), 1u);
+         EXPECT_EQ(s.status.announcements[0].text, "Achievement unlocked: Director");
        },
        "Flight path recorded (3 s) - F8 plays it, Ctrl+F8 saves video frames"},
       {"play with one sample stops the recording", Command::Play, samples(1),

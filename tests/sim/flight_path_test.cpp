@@ -1,16 +1,19 @@
 // The flight path through the frame update: 30 samples a second of recording,
-// playback along the samples, and the video frames' names, end message and
-// bounded number of images on their way to disk.
+// playback along the samples, and the video frames' names, end message,
+// bounded number of images on their way to disk, and the stop at the first
+// image that cannot be saved.
 #include "sim/flight_path.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include <fmt/format.h>
 
 #include "sim/commands.h"
 #include "sim_fixture.h"
+#include "settings/warning_capture.h"
 #include "support/test_support.h"
 
 namespace orvessa {
@@ -195,18 +198,119 @@ TEST(FlightPath, EveryPathGivesOneVideoFramePerSample) {
   }
 }
 
-TEST(FlightPath, AVideoWithAnImageMissingSaysHowManyAndWhyTheFirstWasNotSaved) {
-  Saving f(6);
+// The first image that cannot be saved stops the save at once: no further
+// image is asked for, the camera stops, one line is logged, and once the
+// images still on their way have answered the user reads why and how many
+// are on disk, for 10 s.
+TEST(FlightPath, TheFirstImageThatCannotBeSavedStopsTheVideo) {
+  Saving f(60);
   const std::string folder = (f.dir / "flight-1").string();
-  for (size_t i = 0; i < 6; ++i) {
-    ASSERT_TRUE(f.frame_taking());
-    if (i == 2) f.answer(i, "No space left on device");
-    else if (i == 4) f.answer(i, std::string(VIDEO_FRAME_NOT_DRAWN));
-    else f.answer(i);
-  }
+  std::filesystem::create_directories(folder);
+  test::WarningCapture warnings;
+  for (uint32_t i = 0; i < VIDEO_WRITERS_MAX; ++i) ASSERT_TRUE(f.frame_taking());
+  f.answer(0);
+  f.answer(1);
+  f.answer(2, "No space left on device");
+  EXPECT_EQ(f.sim.playback.mode, PlaybackMode::Idle) << "stopped at the first failure";
+  const CellPos camera = f.sim.camera;
+  EXPECT_FALSE(f.frame_taking()) << "no image is asked for after it";
+  EXPECT_EQ(f.sim.camera, camera) << "the playback does not go on";
+  EXPECT_FALSE(f.sim.status.text && f.sim.status.text->starts_with("Video")) << "frame 4 is still being written";
+  f.answer(3, "No space left on device");
   EXPECT_EQ(f.sim.status.text,
-            "Video incomplete: 2 of 6 frames could not be saved to " + folder + ": No space left on device");
+            "Video stopped: No space left on device while saving to " + folder + " - 2 frames saved");
+  EXPECT_EQ(f.sim.status.seconds_left, 10.0);
+  EXPECT_EQ(warnings.lines(), std::vector<std::string>{"orvessa::sim: video stopped: a frame could not be saved to " +
+                                                       folder + ": No space left on device"});
+  EXPECT_TRUE(std::filesystem::is_directory(folder)) << "it holds the two frames";
+
+  // A frame that could not be drawn leaves a gap as well: the save stops there.
+  Saving g(60);
+  ASSERT_TRUE(g.frame_taking());
+  g.answer(0);
+  ASSERT_TRUE(g.frame_taking());
+  g.answer(1, std::string(VIDEO_FRAME_NOT_DRAWN));
+  EXPECT_EQ(g.sim.playback.mode, PlaybackMode::Idle);
+  EXPECT_EQ(g.sim.status.text, "Video stopped: the frame could not be drawn while saving to " +
+                                   (g.dir / "flight-1").string() + " - 1 frame saved");
+}
+
+// The folder made for a save that put nothing in it is removed again; one
+// that holds anything, or a link put in its place, is left alone.
+TEST(FlightPath, AVideoFolderLeftEmptyIsRemoved) {
+  struct Case {
+    const char* what;
+    bool user_stops;        // Esc, else every image fails
+    const char* left;       // what the test leaves in the folder: "", a file's name, or "link"
+    bool folder_remains;
+    const char* message;    // with {} for the folder
+  };
+  const Case cases[] = {
+      {"nothing written", false, "", false,
+       "Video stopped: Read-only file system while saving to {} - no frames saved"},
+      {"stopped before the first image", true, "", false, "Video stopped - no frames saved"},
+      {"a file of the user's in it", false, "notes.txt", true,
+       "Video stopped: Read-only file system while saving to {} - no frames saved"},
+      {"a link in its place", false, "link", true,
+       "Video stopped: Read-only file system while saving to {} - no frames saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Saving f(60);
+    const std::filesystem::path folder = f.dir / "flight-1";
+    const std::filesystem::path elsewhere = f.dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    if (std::string_view(c.left) == "link") {
+      std::filesystem::create_directory_symlink(elsewhere, folder);
+    } else {
+      std::filesystem::create_directories(folder);
+      if (*c.left) test::write_text(folder / c.left, "mine");
+    }
+    if (c.user_stops) {
+      f.key(Command::Back);
+    } else {
+      ASSERT_TRUE(f.frame_taking());
+      ASSERT_TRUE(f.frame_taking());
+      f.answer(0, "Read-only file system");
+      f.answer(1, "Read-only file system");
+    }
+    EXPECT_EQ(f.sim.status.text, fmt::format(fmt::runtime(c.message), folder.string()));
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(folder)), c.folder_remains);
+    EXPECT_TRUE(std::filesystem::is_directory(elsewhere)) << "a link's target is never touched";
+  }
+}
+
+// Esc while frames are being saved says how many reached the disk, once the
+// images still being written have answered.
+TEST(FlightPath, StoppingAVideoSaysHowManyFramesWereSaved) {
+  Saving f(60);
+  const std::string folder = (f.dir / "flight-1").string();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.frame_taking());
+  f.answer(0);
+  f.key(Command::Back);
+  EXPECT_EQ(f.sim.playback.mode, PlaybackMode::Idle);
+  EXPECT_FALSE(f.sim.video_frame_path);
+  EXPECT_EQ(f.sim.status.text, "Playback stopped");
+  f.answer(1);
+  f.answer(2);
+  EXPECT_EQ(f.sim.status.text, "Video stopped - 3 frames saved to " + folder);
   EXPECT_EQ(f.sim.status.seconds_left, 5.0);
+
+  // With every answer in, the count comes with the stop itself.
+  Saving g(60);
+  ASSERT_TRUE(g.frame_taking());
+  g.answer(0);
+  g.key(Command::Back);
+  EXPECT_EQ(g.sim.status.text, "Video stopped - 1 frame saved to " + (g.dir / "flight-1").string());
+
+  // An image that fails after the stop is still told, with its reason.
+  Saving h(60);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(h.frame_taking());
+  h.key(Command::Back);
+  h.answer(0);
+  h.answer(1, "Input/output error");
+  EXPECT_EQ(h.sim.status.text,
+            "Video stopped: Input/output error while saving to " + (h.dir / "flight-1").string() + " - 1 frame saved");
 }
 
 TEST(FlightPath, WhileEveryWriterIsBusyThePlaybackHoldsStill) {

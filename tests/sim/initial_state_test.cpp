@@ -85,6 +85,37 @@ TEST(InitialState, BookmarkTimeAndLoadWarning) {
   EXPECT_EQ(with_bookmarks.status.seconds_left, 20.0);
 }
 
+// Settings that cannot be saved in this run are said at the start, after
+// the welcome has had its time; a failed load's own warning says it already.
+TEST(InitialState, SettingsThatCannotBeSavedAreSaidBesideTheWelcome) {
+  const auto started = [](bool load_failed) {
+    SimStart start;
+    start.settings = SimFixture::quiet_settings();
+    start.settings.load_failed = load_failed;
+    start.time = test::START_TIME;
+    start.settings_unwritable = "/home/u/.config: Read-only file system";
+    return build_initial_sim(std::move(start));
+  };
+  const std::string warning =
+      "Settings cannot be saved (/home/u/.config: Read-only file system) - changes and bookmarks last only until "
+      "Orvessa closes.";
+  Sim sim = started(false);
+  EXPECT_EQ(sim.status.text, std::string(WELCOME_TEXT));
+  ASSERT_EQ(sim.status.announcements.size(), 1u);
+  EXPECT_EQ(sim.status.announcements[0].text, warning);
+  sim.status.tick(6.9);
+  EXPECT_EQ(sim.status.text, std::string(WELCOME_TEXT)) << "the welcome keeps its 7 s";
+  sim.status.tick(13.0);
+  EXPECT_FALSE(sim.status.text);
+  ASSERT_EQ(sim.status.announcements.size(), 1u) << "shown for 20 s";
+  sim.status.tick(0.2);
+  EXPECT_TRUE(sim.status.announcements.empty());
+
+  Sim refused = started(true);
+  EXPECT_EQ(refused.status.text, std::string(SETTINGS_LOAD_FAILED_TEXT));
+  EXPECT_TRUE(refused.status.announcements.empty()) << "one warning about saving is enough";
+}
+
 TEST(InitialState, ClockBefore1970StartsAtJ2000) {
   SimStart start;
   start.settings = SimFixture::quiet_settings();

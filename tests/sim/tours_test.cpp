@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "sim/search_query.h"
 #include "sim/ui_actions.h"
 #include "sim_fixture.h"
+#include "support/pack_builder.h"
 #include "support/test_support.h"
 
 namespace orvessa {
@@ -127,10 +130,11 @@ TEST(Tours, TheGrandTourFliesToEveryStopAndCaptionsEachOnArrival) {
   expect_stops(tour, run, stops, std::vector<double>(stops.size(), 0.0));
 
   EXPECT_EQ(f.sim.tour.phase, TourPhase::None);
-  // "Tour finished" shows; the new achievement's announcement comes after it.
+  // "Tour finished" shows, and the new achievement's announcement beside it.
   EXPECT_EQ(f.sim.status.text, "Tour finished: Grand tour of the Solar System");
-  ASSERT_FALSE(f.sim.status.waiting.empty());
-  EXPECT_EQ(f.sim.status.waiting.back().text, "Achievement unlocked: Tour Guide");
+  ASSERT_FALSE(f.sim.status.announcements.empty());
+  EXPECT_EQ(f.sim.status.announcements.back().text, "Achievement unlocked: Tour Guide");
+  EXPECT_EQ(f.sim.status.announcements.back().seconds_left, 5.0);
   EXPECT_TRUE(is_achievement_unlocked(f.sim.achievements, "TOUR_GUIDE"));
 }
 
@@ -155,6 +159,55 @@ TEST(Tours, AStopThatFindsNothingIsSkippedWithoutItsCaption) {
                 {5, "Cygnus X-1"},
                 {6, "Sagittarius A*"}},
                {0.0, 0.0, 0.0, 2 * DT, 0.0});
+}
+
+// The journey to the galaxy's heart earns an achievement at most stops while
+// the status line is never free (each trip's message, then the stop's
+// caption). Each is on screen from the frame that earns it, for its 5 s,
+// beside the captions, which all still show in full.
+TEST(Tours, EveryAchievementOfATourShowsFromTheFrameThatEarnsIt) {
+  const Home home;
+  const std::shared_ptr<const DsoCatalogue> saved = DSO_CATALOGUE.get();
+  Result<DsoCatalogue> dso = decode_dso_catalogue(test::named_sky_pack().dso_json);  // the Orion Nebula
+  ASSERT_TRUE(dso.ok());
+  DSO_CATALOGUE.store(std::make_shared<const DsoCatalogue>(std::move(*dso)));
+  SimFixture f;
+  f.sim.achievements = {};
+  start_tour(f.sim, 1);
+  std::set<std::string, std::less<>> unlocked;
+  std::vector<std::string> announced;
+  const TourRun run = run_tour(f, [&] {
+    f.frame({}, DT);
+    for (const std::string& id : f.sim.achievements.unlocked) {
+      if (!unlocked.insert(id).second) continue;
+      const auto row = std::find_if(ACHIEVEMENTS.begin(), ACHIEVEMENTS.end(), [&](const auto& r) { return r.id == id; });
+      ASSERT_NE(row, ACHIEVEMENTS.end());
+      const std::string text = "Achievement unlocked: " + std::string(row->title);
+      const std::vector<StatusMessage::Announcement>& on = f.sim.status.announcements;
+      const auto it = std::find_if(on.begin(), on.end(), [&](const auto& a) { return a.text == text; });
+      ASSERT_NE(it, on.end()) << text << " not on screen when earned";
+      EXPECT_EQ(it->seconds_left, 5.0) << text;
+      announced.push_back(text);
+    }
+  });
+  DSO_CATALOGUE.store(saved);
+  const std::vector<std::string> expected = {
+      "Achievement unlocked: Liftoff",           "Achievement unlocked: Nearest Neighbour",
+      "Achievement unlocked: Deep-Sky Explorer", "Achievement unlocked: Event Horizon",
+      "Achievement unlocked: Heart of the Galaxy", "Achievement unlocked: Tour Guide"};
+  std::vector<std::string> sorted = announced, want = expected;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(sorted, want);
+  expect_stops(TOURS[1], run,
+               {{0, "Earth"},
+                {1, "Alpha Centauri A"},
+                {2, "Sirius A"},
+                {3, "Betelgeuse"},
+                {4, "Orion Nebula"},
+                {5, "Cygnus X-1"},
+                {6, "Sagittarius A*"}},
+               std::vector<double>(7, 0.0));
 }
 
 TEST(Tours, WithTheGuideEarnedTheEndSaysTheTourFinished) {

@@ -1,6 +1,7 @@
 #include "support/system_faults.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -56,7 +57,33 @@ bool faulted_file(int fd) {
   return std::string_view(target, static_cast<size_t>(n)).starts_with(g_fault_folder);
 }
 
+// The read-only folder, with a final '/': set by the scope, read by any thread.
+std::atomic<bool> g_read_only{false};
+std::mutex g_read_only_mutex;
+std::string g_read_only_folder;
+
+std::string resolved_folder_text(const std::filesystem::path& path) {
+  std::error_code e;
+  std::string text = std::filesystem::weakly_canonical(std::filesystem::absolute(path, e), e).string();
+  if (!text.ends_with('/')) text += '/';
+  return text;
+}
+
+bool inside_read_only(int dirfd, const char* path) {
+  if (!g_read_only.load() || path == nullptr || (dirfd != AT_FDCWD && path[0] != '/')) return false;
+  const std::string text = resolved_folder_text(path);
+  std::lock_guard lock(g_read_only_mutex);
+  return text.starts_with(g_read_only_folder);
+}
+
 }  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const std::filesystem::path& folder) {
+  std::lock_guard lock(g_read_only_mutex);
+  g_read_only_folder = resolved_folder_text(folder);
+  g_read_only.store(true);
+}
+ReadOnlyFolder::~ReadOnlyFolder() { g_read_only.store(false); }
 
 FileWriteFaults::FileWriteFaults(const std::filesystem::path& folder, Plan plan) {
   std::lock_guard lock(g_write_faults_mutex);
@@ -143,6 +170,7 @@ ScopedAddressSpaceLimit::~ScopedAddressSpaceLimit() {
 }  // namespace orvessa::test
 
 using orvessa::test::faulted_file;
+using orvessa::test::inside_read_only;
 using orvessa::test::g_clock_nanos;
 using orvessa::test::g_cut_writes;
 using orvessa::test::g_writes;
@@ -223,4 +251,24 @@ extern "C" ssize_t copy_file_range(int in, loff_t* in_offset, int out, loff_t* o
   using Fn = ssize_t (*)(int, loff_t*, int, loff_t*, size_t, unsigned);
   static const Fn real = next_definition<Fn>("copy_file_range");
   return real(in, in_offset, out, out_offset, count, flags);
+}
+
+extern "C" int mkdir(const char* path, mode_t mode) noexcept {
+  if (inside_read_only(AT_FDCWD, path)) {
+    errno = EROFS;
+    return -1;
+  }
+  using Fn = int (*)(const char*, mode_t);
+  static const Fn real = next_definition<Fn>("mkdir");
+  return real(path, mode);
+}
+
+extern "C" int faccessat(int dirfd, const char* path, int mode, int flags) noexcept {
+  if ((mode & W_OK) != 0 && inside_read_only(dirfd, path)) {
+    errno = EROFS;
+    return -1;
+  }
+  using Fn = int (*)(int, const char*, int, int);
+  static const Fn real = next_definition<Fn>("faccessat");
+  return real(dirfd, path, mode, flags);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Faults of the operating system on demand: for one scope the test
 // executables refuse new threads, read the wall clock at a chosen instant,
-// write files as a full disk or a slow device does, or run out of memory.
-// The first three stand in for the C library's own functions (pthread_create,
-// clock_gettime, write and copy_file_range), so the program's platform layer
-// meets them exactly as it would meet the real fault.
+// write files as a full disk or a slow device does, find a folder read-only,
+// or run out of memory. The first four stand in for the C library's own
+// functions (pthread_create, clock_gettime, write and copy_file_range, mkdir
+// and faccessat), so the program's platform layer meets them exactly as it
+// would meet the real fault.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +85,19 @@ class FileWriteFaults {
   bool write_held(double seconds) const;
   // Lets the held writes (and all later ones) go on.
   void release();
+};
+
+// Inside one folder (the folder itself and everything below it) no folder
+// can be made and the test for write access fails, both with EROFS, as on a
+// read-only file system (where root is refused too, unlike a folder's mode
+// bits): what the program meets first when it makes a picture's folder or
+// judges whether its settings can be saved.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::filesystem::path& folder);
+  ~ReadOnlyFolder();
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 };
 
 // The process's address space and resident memory in bytes, from

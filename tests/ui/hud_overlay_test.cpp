@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "data/download_status.h"
+#include "sim/commands.h"
+#include "sim/sim_fixture.h"
+#include "sim/ui_actions.h"
+#include "support/system_faults.h"
 #include "ui/text_draw.h"
 #include "ui/ui_readback.h"
 
@@ -45,14 +50,46 @@ TEST(HudOverlay, RateTexts) {
   struct Case {
     bool paused;
     double rate;
+    bool wall_clock;  // the date shown is the wall clock's
     const char* want;
   };
-  for (const Case c : {Case{true, 1000, "PAUSED"}, Case{true, 1, "PAUSED"}, Case{false, 1, "real time"},
-                       Case{false, 1 + 1e-10, "real time"}, Case{false, 1000, "x1000"}, Case{false, 0.5, "x0.5"},
-                       Case{false, -60, "x-60"}, Case{false, 1e7, "x10000000"}, Case{false, 0.1, "x0.1"},
-                       Case{false, -1e6, "x-1000000"}, Case{false, 1.0001, "x1.0001"}}) {
-    EXPECT_EQ(rate_text(c.paused, c.rate), c.want) << c.rate;
+  for (const Case c :
+       {Case{true, 1000, true, "PAUSED"}, Case{true, 1, true, "PAUSED"}, Case{true, 1, false, "PAUSED"},
+        Case{false, 1, true, "real time"}, Case{false, 1 + 1e-10, true, "real time"}, Case{false, 1, false, "x1"},
+        Case{false, 1000, true, "x1000"}, Case{false, 0.5, true, "x0.5"}, Case{false, -60, true, "x-60"},
+        Case{false, 1e7, true, "x10000000"}, Case{false, 0.1, true, "x0.1"}, Case{false, -1e6, true, "x-1000000"},
+        Case{false, 1.0001, true, "x1.0001"}}) {
+    EXPECT_EQ(rate_text(c.paused, c.rate, c.wall_clock), c.want) << c.rate << (c.wall_clock ? "" : " off the clock");
   }
+}
+
+// A bookmark's Go sets the date to the bookmark's, six minutes behind the
+// wall clock: the HUD no longer calls that the real time, though the clock
+// runs on at rate 1. "Now" brings the real time back.
+TEST(HudOverlay, ADateOffTheWallClockIsNotCalledRealTime) {
+  const test::WallClockAt clock({static_cast<time_t>(test::START_UNIX_TIME), 0});
+  test::SimFixture f;
+  const auto time_line = [&] {
+    f.frame();
+    return status_lines(f.sim)[1].text;
+  };
+  EXPECT_EQ(time_line(), "2026-03-05 00:00:00 UTC   [real time]");
+  Bookmark b;
+  b.name = "Six minutes ago";
+  b.position = f.sim.camera;
+  b.time = test::START_TIME - 360.0;
+  f.sim.bookmarks = {b};
+  const UiAction go{UiAction::GoToBookmark, 0};
+  apply_ui_actions(f.sim, std::span(&go, 1));
+  EXPECT_EQ(f.sim.time_rate, 1.0) << "the Go keeps the rate";
+  EXPECT_EQ(time_line(), "2026-03-04 23:54:00 UTC   [x1]");
+  handle_command_key(f.sim, Command::Now, false, {});
+  EXPECT_EQ(time_line(), "2026-03-05 00:00:00 UTC   [real time]");
+  // Within a second of the wall clock it is still the real time; past it not.
+  f.sim.time = test::START_TIME - 0.9;
+  EXPECT_EQ(time_line(), "2026-03-04 23:59:59 UTC   [real time]");
+  f.sim.time = test::START_TIME + 1.2;
+  EXPECT_EQ(time_line(), "2026-03-05 00:00:01 UTC   [x1]");
 }
 
 // Beyond 1000 c the speed is in light-years a second with three significant
@@ -158,6 +195,40 @@ TEST(HudOverlay, BannersAndMessagesSitCentredAtTheirHeights) {
   const auto waiting = overlay(sim).find("Generating the galaxy...");
   ASSERT_TRUE(waiting);
   EXPECT_EQ(waiting->y, H / 2 + 40);
+}
+
+// The status message and each announcement lie on a dark panel 4 px wider
+// than their glyphs and shadows all round, painted just before the text and
+// fading with it; the announcements stack upwards from one line above the
+// autopilot banner, the earliest lowest.
+TEST(HudOverlay, MessagesLieOnPanelsAndAnnouncementsStackAboveTheBanner) {
+  Sim sim = known_state();
+  sim.status.show("Labels shown", 2.0);
+  sim.status.announce("Achievement unlocked: Event Horizon", 5.0);
+  sim.status.announce("Achievement unlocked: Heart of the Galaxy", 0.5);
+  const test::Shown s = overlay(sim, 1.0f, 0.8f);
+  const float cell = 16 * 18 / 34.0f, adv16 = 0.92f * cell;
+  struct Line {
+    std::string text;
+    float y, alpha;
+  };
+  for (const Line& line : {Line{"Labels shown", H - 92, 1.0f}, Line{"Achievement unlocked: Event Horizon", H - 144, 1.0f},
+                           Line{"Achievement unlocked: Heart of the Galaxy", H - 170, 0.5f}}) {
+    const auto t = s.find(line.text);
+    ASSERT_TRUE(t) << line.text;
+    const float width = static_cast<float>(line.text.size()) * adv16;
+    EXPECT_NEAR(t->x, W / 2 - width / 2, 1e-3) << line.text;
+    EXPECT_EQ(t->y, line.y) << line.text;
+    EXPECT_FLOAT_EQ(t->colour[3], 0.8f * line.alpha) << line.text;
+    const auto panel = std::find_if(s.rects.begin(), s.rects.end(),
+                                    [&](const test::ShownRect& r) { return r.index + 1 == t->first; });
+    ASSERT_NE(panel, s.rects.end()) << line.text << " has no panel under it";
+    EXPECT_NEAR(panel->r.x, t->x - 4, 1e-3) << line.text;
+    EXPECT_NEAR(panel->r.y, t->y - 4, 1e-3) << line.text;
+    EXPECT_NEAR(panel->r.w, width - adv16 + cell + 1 + 8, 1e-3) << line.text;
+    EXPECT_NEAR(panel->r.h, 16 + 1 + 8, 1e-3) << line.text;
+    EXPECT_EQ(panel->colour, (Rgba{0.02f, 0.03f, 0.06f, 0.55f * line.alpha * 0.8f})) << line.text;
+  }
 }
 
 TEST(HudOverlay, ARunningDownloadShowsItsProgress) {

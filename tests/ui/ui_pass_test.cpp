@@ -140,6 +140,33 @@ TEST(UiPass, SceneNamesKeepOffTheCaptionTheBannerAndTheHintBar) {
   EXPECT_TRUE(s.find("Behind the caption") && s.find("Behind the banner") && s.find("Behind the hint bar"));
 }
 
+// The selection's ring drawn across the status line (its text 808 .. 825
+// high, centred): the ring is painted first, then the line's dark panel over
+// it, then the text, so the ring never runs through the letters.
+TEST(UiPass, TheSelectionRingPassesUnderTheStatusLinesPanel) {
+  Projected p;
+  ASSERT_TRUE(p.sim.system);
+  p.put_body("Selected", 800, 816);
+  p.sim.selection = BodyTarget{p.sim.system->host, p.sim.system->bodies.size() - 1};
+  p.sim.status.show("Caption across the ring", 5.0);
+  p.run();
+  const test::Shown s = p.shown();
+  ASSERT_EQ(s.rings.size(), 1u);
+  const test::ShownRing& ring = s.rings[0];
+  const auto text = s.find("Caption across the ring");
+  ASSERT_TRUE(text);
+  ASSERT_GT(text->first, 0u);
+  const auto panel = std::find_if(s.rects.begin(), s.rects.end(),
+                                  [&](const test::ShownRect& r) { return r.index + 1 == text->first; });
+  ASSERT_NE(panel, s.rects.end()) << "no panel under the status line";
+  EXPECT_LT(ring.index, panel->index);
+  // The panel covers the ring where the ring crosses the text's band.
+  EXPECT_LE(panel->r.x, ring.r.x);
+  EXPECT_GE(panel->r.x + panel->r.w, ring.r.x + ring.r.w);
+  EXPECT_LE(panel->r.y, text->y);
+  EXPECT_GE(panel->r.y + panel->r.h, text->y + 17);
+}
+
 // The bottom bar and every open window keep names off as the HUD does: a
 // name under a button or a window is not written, and one whose place a
 // window leaves open is. The HUD is hidden, so its own lines hold none back.
