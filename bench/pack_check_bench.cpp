@@ -1,8 +1,9 @@
 // The check of an installed data pack against its manifest's digests, with
-// the files in the page cache and no frames to give way to: a pack of the
-// real one's size (127,793 stars, names, 3,222 exoplanet systems, 67,806
-// deep-sky objects, 14 planet maps; about 85 MB) and the same with
-// 2,500,000 stars. The counters give the bytes digested and the rate.
+// the files in the page cache and no frames to give way to: the synthetic
+// pack of the real one's size (127,793 stars, names, 3,222 exoplanet
+// systems, 67,806 deep-sky objects, 14 planet maps) and the same with
+// 2,500,000 stars, as the synthetic_pack tool writes them. The counters give
+// the files and bytes digested and the rate.
 //   build/bench/pack_check_bench
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,7 @@ struct GeneratedPack {
   explicit GeneratedPack(uint32_t stars)
       : folder(fs::temp_directory_path() /
                ("orvessa-pack-check-bench-" + std::to_string(::getpid()) + "-" + std::to_string(stars))) {
-    orvessa::test::write_pack(folder, orvessa::test::real_size_pack(stars));
+    orvessa::test::write_pack(folder, orvessa::test::synthetic_pack(stars));
   }
   ~GeneratedPack() { fs::remove_all(folder); }
 };

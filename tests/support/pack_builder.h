@@ -82,10 +82,18 @@ StarRow sky_star(uint64_t& state);
 // `names` names, one or two per named star.
 PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed);
 
-// A pack of the size of the real one, with digests: 127,793 stars (or
-// `stars`) with about 120,000 names, 3,222 exoplanet systems, 67,806
-// deep-sky objects, and 12 planet-map entries with 14 BC1 maps of
-// 4096 x 2048 (with mip levels, 5.6 MB each). About 85 MB.
-PackContents real_size_pack(uint32_t stars = 127'793);
+// The real pack's counts, which synthetic_pack keeps whatever its star count.
+inline constexpr uint32_t SYNTHETIC_STARS = 127'793;
+inline constexpr uint32_t SYNTHETIC_SYSTEMS = 3'222;
+inline constexpr uint32_t SYNTHETIC_DEEP_SKY = 67'806;
+
+// A pack of the size and shape of the real one, with the SHA-256 of every
+// file in its manifest: `stars` stars of a magnitude-limited sky (127,793 by
+// default), each with a catalogue number and one in twelve with a second
+// name, 3,222 exoplanet systems, 67,806 deep-sky objects (the Andromeda
+// Galaxy first) and 12 planet-map entries with 14 BC1 maps with their mip
+// levels, most 4096 x 2048. Every byte is generated, the same for the same
+// star count.
+PackContents synthetic_pack(uint32_t stars = SYNTHETIC_STARS);
 
 }  // namespace orvessa::test
