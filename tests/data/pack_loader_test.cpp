@@ -233,6 +233,7 @@ struct EmptySlots {
   std::shared_ptr<const DsoCatalogue> dso = DSO_CATALOGUE.get();
   std::shared_ptr<const DataPack> pack = DATA_PACK.get();
   std::shared_ptr<const PackReport> report = PACK_REPORT.get();
+  std::shared_ptr<const UnreadableManifests> unreadable = UNREADABLE_MANIFESTS.get();
   EmptySlots() { clear(); }
   ~EmptySlots() {
     STAR_CATALOGUE.store(stars);
@@ -240,6 +241,7 @@ struct EmptySlots {
     DSO_CATALOGUE.store(dso);
     DATA_PACK.store(pack);
     PACK_REPORT.store(report);
+    UNREADABLE_MANIFESTS.store(unreadable);
   }
   static void clear() {
     STAR_CATALOGUE.clear();
@@ -247,7 +249,16 @@ struct EmptySlots {
     DSO_CATALOGUE.clear();
     DATA_PACK.clear();
     PACK_REPORT.clear();
+    UNREADABLE_MANIFESTS.clear();
   }
+};
+
+// The download status as a test found it, put back when it ends; Idle meanwhile,
+// so that the data line shows the pack.
+struct IdleDownload {
+  DownloadStatus before = download_status();
+  IdleDownload() { set_download_status({}); }
+  ~IdleDownload() { set_download_status(before); }
 };
 
 // A pack with one file damaged: the status line on screen and the Esc menu's
@@ -256,6 +267,7 @@ struct EmptySlots {
 // star 1, 2 deep-sky objects.)
 TEST(PackLoading, ADamagedFileIsNamedOnScreenAndTheOtherKindsStillLoad) {
   namespace fs = std::filesystem;
+  const IdleDownload idle;
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> damage;
@@ -420,28 +432,38 @@ TEST(PackLoading, OneLoaderAtATimeAndTheLastPackWins) {
   EXPECT_EQ(CATALOGUE_GENERATION.load() - generation, loaded.size());
 }
 
-// The download status as a test found it, put back when it ends; Idle meanwhile,
-// so that the data line shows the pack.
-struct IdleDownload {
-  DownloadStatus before = download_status();
-  IdleDownload() { set_download_status({}); }
-  ~IdleDownload() { set_download_status(before); }
-};
-
 // A manifest.json that is there but cannot be read is told as such: in the
 // log, on the status line and in the Esc menu's data line, not as a missing
 // pack; and still when another pack is used.
 TEST(PackLoading, AManifestThatCannotBeReadIsToldAsSuchNotAsAMissingPack) {
   namespace fs = std::filesystem;
   const EmptySlots slots;
-  const std::shared_ptr<const UnreadableManifests> unreadable_before = UNREADABLE_MANIFESTS.get();
   const IdleDownload idle;
-  Candidates c;
-  fs::create_directories(c.installed);
-  ASSERT_EQ(::mkfifo((c.installed / "manifest.json").c_str(), 0644), 0);
-  const std::string told =
-      "manifest.json in " + c.installed.string() + " cannot be read (not a regular file)";
-  {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // makes the manifest.json
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& m) { ASSERT_EQ(::mkfifo(m.c_str(), 0644), 0); }, "not a regular file"},
+      {"a folder", [](const fs::path& m) { fs::create_directory(m); }, "not a regular file"},
+      {"a link to /dev/zero", [](const fs::path& m) { fs::create_symlink("/dev/zero", m); }, "not a regular file"},
+      {"garbage", [](const fs::path& m) { test::write_text(m, "garbage"); },
+       "syntax error while parsing value - invalid literal; last read: 'g' at line 1 column 1"},
+      {"50 MB",
+       [](const fs::path& m) {
+         test::write_text(m, "{}");
+         fs::resize_file(m, 50'000'000);
+       },
+       "larger than 10 MiB"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EmptySlots::clear();
+    Candidates c;
+    fs::create_directories(c.installed);
+    k.make(c.installed / "manifest.json");
+    const std::string told = "manifest.json in " + c.installed.string() + " cannot be read (" + k.reason + ")";
     LogCapture logs;
     const uint32_t notices = PACK_NOTICE_GENERATION.load();
     init_data_pack();
@@ -457,6 +479,12 @@ TEST(PackLoading, AManifestThatCannotBeReadIsToldAsSuchNotAsAMissingPack) {
     EXPECT_EQ(pack_notice(),
               "The data pack's manifest.json cannot be read - only the built-in stars are shown (Esc menu: details)");
   }
+
+  EmptySlots::clear();
+  Candidates c;
+  fs::create_directories(c.installed);
+  ASSERT_EQ(::mkfifo((c.installed / "manifest.json").c_str(), 0644), 0);
+  const std::string told = "manifest.json in " + c.installed.string() + " cannot be read (not a regular file)";
   {
     // Another pack is used; the one that cannot be read is still named.
     test::write_pack(c.dir / "env", test::small_pack());
@@ -479,7 +507,6 @@ TEST(PackLoading, AManifestThatCannotBeReadIsToldAsSuchNotAsAMissingPack) {
   EXPECT_EQ(data_status_line(),
             "Real-universe data 2026.10.1 (0 MB): 3 stars, 1 exoplanet systems, 2 deep-sky objects, 0 planet maps");
   EXPECT_EQ(pack_notice(), "");
-  UNREADABLE_MANIFESTS.store(unreadable_before);
 }
 
 // The files of the pack chosen at the start are checked against its
