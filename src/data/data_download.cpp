@@ -29,6 +29,7 @@
 #include "data/catalogue_state.h"
 #include "data/data_pack.h"
 #include "data/download_status.h"
+#include "data/file_digest.h"
 #include "data/pack_loader.h"
 #include "data/pack_staging.h"
 #include "platform/files.h"
@@ -104,16 +105,9 @@ struct Progress {
 
 // The digest of what is left to read of `fd`; nothing on a read error.
 std::optional<std::string> sha256_of(int fd) {
-  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  Sha256 sha;
-  std::vector<uint8_t> buffer(READ_BUFFER, 0);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return sha.finish_hex();
-    sha.update(std::span(buffer.data(), static_cast<size_t>(n)));
-  }
+  Result<std::string> digest = sha256_of_open_file(fd, READ_BUFFER);
+  if (!digest.ok()) return std::nullopt;
+  return std::move(digest).value();
 }
 
 // The file `name` in `dir` has the entry's length and digest. Links are not taken.

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "data/catalogue_state.h"
 #include "platform/files.h"
+#include "platform/read_prefix.h"
 
 namespace orvessa {
 namespace {
@@ -96,16 +97,33 @@ std::vector<platform::Path> data_pack_candidates() {
   return out;
 }
 
-std::optional<DataPack> probe_data_pack(const platform::Path& folder) {
-  platform::ReadResult read = platform::read_file(platform::join_path(folder, "manifest.json"));
-  if (read.error) return std::nullopt;
-  return judge_manifest(folder, read.bytes);
+ManifestRead read_pack_manifest(const platform::Path& folder) {
+  ManifestRead r;
+  platform::ReadPrefixResult read =
+      platform::read_regular_file_prefix(platform::join_path(folder, "manifest.json"), MAX_MANIFEST_BYTES + 1);
+  if (read.step == platform::ReadPrefixStep::Open && (read.error == std::errc::no_such_file_or_directory ||
+                                                      read.error == std::errc::not_a_directory)) {
+    r.missing = true;
+  } else if (read.step == platform::ReadPrefixStep::NotRegular) {
+    r.problem = "not a regular file";
+  } else if (read.step != platform::ReadPrefixStep::Done) {
+    r.problem = read.error.message();
+  } else if (read.bytes.size() > MAX_MANIFEST_BYTES) {
+    r.problem = "larger than 10 MiB";
+  } else if (!is_valid_utf8(read.bytes)) {
+    r.problem = "not UTF-8 text";
+  } else {
+    r.text = std::move(read.bytes);
+  }
+  return r;
 }
 
-std::optional<DataPack> judge_manifest(const platform::Path& folder, std::string_view manifest) {
-  if (!is_valid_utf8(manifest)) return std::nullopt;
+namespace {
+
+Result<DataPack> judge_manifest_text(const platform::Path& folder, std::string_view manifest) {
+  if (!is_valid_utf8(manifest)) return fail("not UTF-8 text");
   Result<Json> parsed = parse_json(manifest);
-  if (!parsed.ok()) return std::nullopt;
+  if (!parsed.ok()) return std::move(parsed).take_error();
   const Json& root = *parsed;
 
   DataPack pack;
@@ -121,6 +139,24 @@ std::optional<DataPack> judge_manifest(const platform::Path& folder, std::string
     for (const auto& [key, entry] : textures->items()) pack.textures.push_back(read_texture(folder, key, entry));
   }
   return pack;
+}
+
+}  // namespace
+
+PackProbe probe_pack_folder(const platform::Path& folder) {
+  ManifestRead read = read_pack_manifest(folder);
+  if (read.missing || !read.problem.empty()) return {std::nullopt, std::move(read.problem)};
+  Result<DataPack> pack = judge_manifest_text(folder, read.text);
+  if (!pack.ok()) return {std::nullopt, pack.error()};
+  return {std::move(pack).value(), {}};
+}
+
+std::optional<DataPack> probe_data_pack(const platform::Path& folder) { return probe_pack_folder(folder).pack; }
+
+std::optional<DataPack> judge_manifest(const platform::Path& folder, std::string_view manifest) {
+  Result<DataPack> pack = judge_manifest_text(folder, manifest);
+  if (!pack.ok()) return std::nullopt;
+  return std::move(pack).value();
 }
 
 }  // namespace orvessa

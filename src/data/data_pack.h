@@ -40,6 +40,27 @@ platform::Path data_pack_root();
 // out when its path is unknown.
 std::vector<platform::Path> data_pack_candidates();
 
+// The most a manifest.json may hold, as for the download: a larger one is
+// not read, so a huge file at its name costs the start nothing.
+inline constexpr size_t MAX_MANIFEST_BYTES = size_t{10} << 20;
+
+// A folder's manifest.json as text, read only when it is a regular file of at
+// most MAX_MANIFEST_BYTES (a FIFO or a device there is never waited on).
+struct ManifestRead {
+  std::string text;      // UTF-8; meaningful when neither of the two below is set
+  bool missing = false;  // nothing there (nor perhaps the folder): no pack, and no fault
+  std::string problem;   // why the file that is there cannot be read, for the user
+};
+ManifestRead read_pack_manifest(const platform::Path& folder);
+
+// A probed folder: its pack, or why its manifest.json cannot be read when
+// one is there; neither when there is no manifest.
+struct PackProbe {
+  std::optional<DataPack> pack;
+  std::string problem;  // "not a regular file", the JSON reader's message, ...
+};
+PackProbe probe_pack_folder(const platform::Path& folder);
+
 // The judged pack of a folder; nothing when it holds no readable manifest
 // (missing, not UTF-8, a byte-order mark, not JSON).
 std::optional<DataPack> probe_data_pack(const platform::Path& folder);

@@ -68,6 +68,12 @@ std::string data_status_line() {
   if (const auto* f = std::get_if<DownloadStatus::Failed>(&status.state)) return f->text;
 
   const auto pack = current_data_pack();
+  // A pack that is there but whose manifest cannot be read is not "not installed".
+  const auto manifests = unreadable_manifests();
+  const bool unreadable = manifests && !manifests->empty();
+  if (!pack && unreadable)
+    return fmt::format("Real-universe data cannot be used - {} - running with built-in stars only.",
+                       unreadable_manifests_text(*manifests));
   if (!pack) return "Real-universe data not installed - running with built-in stars only.";
   const auto stars = star_catalogue();
   const auto exoplanets = exoplanet_catalogue();
@@ -82,6 +88,10 @@ std::string data_status_line() {
       stars ? group_thousands(stars->star_count() - stars->left_out.size()) : std::string(report ? "0" : "loading"),
       exoplanets ? exoplanets->size() : 0, dso ? dso->size() : 0, pack->textures.size());
   if (report && !report->problems.empty()) line += ". " + pack_problems_sentence(*report);
+  if (unreadable) {
+    line += fmt::format("{}{}, so the pack there is not used.", line.ends_with('.') ? " " : ". ",
+                        unreadable_manifests_text(*manifests));
+  }
   return line;
 }
 

@@ -14,21 +14,27 @@
 #include "data/catalogue_state.h"
 #include "data/dso.h"
 #include "data/exoplanets.h"
+#include "data/pack_check.h"
 #include "data/star_catalogue.h"
+#include "platform/give_way.h"
 #include "platform/process.h"
+#include "platform/thread_priority.h"
 
 namespace orvessa {
 namespace {
 
 constexpr const char* LOG = "orvessa::data";
 
-// The one loader thread: whether it runs, and the folder it is to load next.
-// Guarded by `mutex`; touched by whichever thread calls init_data_pack and by
-// the "data-loader" thread. Never destroyed (detached loaders outlive main).
+// The one loader thread: whether it runs, and the folder it is to load next;
+// and how many packs were chosen, so that the check of a pack stops once
+// another is chosen. Guarded by `mutex`; touched by whichever thread calls
+// init_data_pack, by the "data-loader" thread and by the "pack-check"
+// threads. Never destroyed (detached loaders outlive main).
 struct LoaderState {
   std::mutex mutex;
   bool running = false;
   std::optional<platform::Path> next;
+  uint64_t chosen = 0;
 };
 LoaderState& loader_state() {
   static LoaderState* state = new LoaderState();
@@ -53,17 +59,67 @@ void report_left_out(PackReport& report, std::string_view file, std::string_view
   report.problems.push_back({std::string(file), std::move(reason), std::move(outcome)});
 }
 
+bool still_chosen(uint64_t chosen) {
+  LoaderState& state = loader_state();
+  std::lock_guard lock(state.mutex);
+  return state.chosen == chosen;
+}
+
+// The body of the "pack-check" thread: the pack's files against its
+// manifest's digests, then the files that differ added to the loader's
+// report. Below the frames, and stepping aside while they are slow: nothing
+// waits for it.
+void check_thread(const platform::Path& folder, const PackReport& loaded, uint64_t chosen) {
+  platform::enter_background_priority();
+  const auto start = std::chrono::steady_clock::now();
+  const PackCheck check = check_pack_files(folder, PACK_CHECK_PIECE, [chosen] {
+    platform::frames_give_way().wait_turn();
+    return still_chosen(chosen);
+  });
+  // A manifest without digests has nothing to check, and says nothing.
+  if (!check.finished || check.files == 0) return;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  log::info(LOG, "data pack checked against its manifest in {:.1f}s: {} files, {:.0f} MB, {} not as listed", seconds,
+            check.files, static_cast<double>(check.bytes) / 1e6, check.problems.size());
+  PackReport report = with_check_problems(loaded, check.problems);
+  if (report.problems.size() == loaded.problems.size()) return;  // the loader has said it all
+  for (size_t i = loaded.problems.size(); i < report.problems.size(); ++i) {
+    const PackProblem& p = report.problems[i];
+    log::warn(LOG, "{} does not match the data pack's manifest ({}) - {}", p.file, p.reason, p.outcome);
+  }
+  LoaderState& state = loader_state();
+  std::lock_guard lock(state.mutex);
+  // A pack chosen meanwhile has a report of its own coming.
+  if (state.chosen == chosen) publish_pack_report(std::make_shared<const PackReport>(std::move(report)));
+}
+
+void start_pack_check(platform::Path folder, std::shared_ptr<const PackReport> loaded, uint64_t chosen) {
+  const Status started = platform::try_spawn_named_thread(
+      "pack-check", [folder = std::move(folder), loaded = std::move(loaded), chosen] {
+        check_thread(folder, *loaded, chosen);
+      });
+  if (!started.ok())
+    log::warn(LOG, "could not start the data pack's check: {} - its files are not checked", started.error());
+}
+
 void loader_thread(platform::Path folder) {
   LoaderState& state = loader_state();
   for (;;) {
-    load_data_pack(folder);
-    std::lock_guard lock(state.mutex);
-    if (!state.next) {
+    std::shared_ptr<const PackReport> report = load_data_pack(folder);
+    uint64_t chosen = 0;
+    {
+      std::lock_guard lock(state.mutex);
+      if (state.next) {
+        folder = std::move(*state.next);
+        state.next.reset();
+        continue;
+      }
       state.running = false;
-      return;
+      chosen = state.chosen;
     }
-    folder = std::move(*state.next);
-    state.next.reset();
+    // Only the last pack chosen is checked: its catalogues are the ones shown.
+    start_pack_check(std::move(folder), std::move(report), chosen);
+    return;
   }
 }
 
@@ -73,30 +129,50 @@ int data_pack_order(const DataPack& pack) {
   return (pack.version == builtin_data_version() ? 2 : 0) + (pack.complete ? 1 : 0);
 }
 
-std::optional<DataPack> select_data_pack() {
+PackChoice choose_data_pack() {
+  PackChoice choice;
   std::vector<DataPack> packs;
   for (const platform::Path& folder : data_pack_candidates()) {
-    if (auto pack = probe_data_pack(folder)) packs.push_back(std::move(*pack));
+    PackProbe probe = probe_pack_folder(folder);
+    if (probe.pack) packs.push_back(std::move(*probe.pack));
+    if (!probe.problem.empty()) choice.unreadable.push_back({folder, std::move(probe.problem)});
   }
-  if (packs.empty()) return std::nullopt;
+  if (packs.empty()) return choice;
   std::stable_sort(packs.begin(), packs.end(),
                    [](const DataPack& a, const DataPack& b) { return data_pack_order(a) > data_pack_order(b); });
-  return std::move(packs.front());
+  choice.pack = std::move(packs.front());
+  return choice;
 }
 
+std::optional<DataPack> select_data_pack() { return choose_data_pack().pack; }
+
 void init_data_pack() {
-  std::optional<DataPack> pack = select_data_pack();
+  PackChoice choice = choose_data_pack();
+  // A pack whose manifest cannot be read is there all the same: the user is
+  // told so, not that no pack was found.
+  for (const UnreadableManifest& m : choice.unreadable)
+    log::warn(LOG, "manifest.json in {} cannot be read ({}) - the pack there is not used", m.folder.string(), m.reason);
+  const bool unreadable = !choice.unreadable.empty();
+  UNREADABLE_MANIFESTS.store(std::make_shared<const UnreadableManifests>(std::move(choice.unreadable)));
+  std::optional<DataPack>& pack = choice.pack;
   if (!pack) {
-    log::info(LOG, "No real-universe data pack found - running with built-in stars only");
+    if (unreadable) {
+      log::warn(LOG, "No real-universe data pack can be used - running with built-in stars only");
+      PACK_NOTICE_GENERATION.fetch_add(1);
+    } else {
+      log::info(LOG, "No real-universe data pack found - running with built-in stars only");
+    }
     return;
   }
   log::info(LOG, "Data pack {} at {}", pack->version, pack->folder.string());
   platform::Path folder = pack->folder;
   DATA_PACK.store(std::make_shared<const DataPack>(std::move(*pack)));
+  if (unreadable) PACK_NOTICE_GENERATION.fetch_add(1);
 
   LoaderState& state = loader_state();
   {
     std::lock_guard lock(state.mutex);
+    ++state.chosen;
     if (state.running) {
       // The running loader picks this folder up when it is done, so the
       // slots end with the catalogues of the pack published last.
@@ -117,7 +193,7 @@ void init_data_pack() {
   }
 }
 
-void load_data_pack(const platform::Path& folder) {
+std::shared_ptr<const PackReport> load_data_pack(const platform::Path& folder) {
   const auto start = std::chrono::steady_clock::now();
   // Each file that fails leaves the others to load, and what the user sees
   // instead is said on screen (PACK_REPORT), not only in the log.
@@ -171,8 +247,10 @@ void load_data_pack(const platform::Path& folder) {
     DSO_CATALOGUE.store(std::make_shared<const DsoCatalogue>(std::move(dso).value()));
   }
 
-  PACK_REPORT.store(std::make_shared<const PackReport>(std::move(report)));
+  auto published = std::make_shared<const PackReport>(std::move(report));
+  publish_pack_report(published);
   CATALOGUE_GENERATION.fetch_add(1, std::memory_order_seq_cst);
+  return published;
 }
 
 }  // namespace orvessa

@@ -174,10 +174,6 @@ void apply_catalogue_change(Sim& sim, const UiLayer& ui) {
   const uint32_t g = CATALOGUE_GENERATION.load();
   if (g == sim.last_generation) return;
   sim.last_generation = g;
-  // A file of the pack that could not be used is said on screen, not only
-  // in the log.
-  if (const std::shared_ptr<const PackReport> report = pack_report(); report && !report->problems.empty())
-    sim.status.show(pack_problems_notice(*report), PACK_NOTICE_SECONDS);
   reset_star_set(sim);
   if (const std::shared_ptr<const DsoCatalogue> dso = dso_catalogue()) {
     sim.deep_sky_instances = galaxy_instances(*dso);
@@ -201,6 +197,19 @@ void apply_catalogue_change(Sim& sim, const UiLayer& ui) {
   if (sim.search_text && ui.run_search) ui.run_search(sim);
 }
 
+namespace {
+
+// A file of the pack that could not be used, or a manifest that cannot be
+// read, is said on screen, not only in the log.
+void tell_pack_news(Sim& sim) {
+  const uint32_t n = PACK_NOTICE_GENERATION.load();
+  if (n == sim.last_pack_notice) return;
+  sim.last_pack_notice = n;
+  if (const std::string notice = pack_notice(); !notice.empty()) sim.status.show(notice, PACK_NOTICE_SECONDS);
+}
+
+}  // namespace
+
 void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, uint32_t height, float ui_scale,
                   const UiLayer& ui) {
   sim.ui_layer = ui;
@@ -211,6 +220,7 @@ void update_frame(Sim& sim, double dt, const FrameInput& input, uint32_t width, 
   check_for_updates(sim);
   apply_update_messages(sim);
   apply_catalogue_change(sim, ui);
+  tell_pack_news(sim);
   offer_data_download(sim);
   const FrameInput flight_input = gate_flight_input(sim, input);
 

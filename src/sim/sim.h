@@ -168,6 +168,7 @@ struct Sim {
   uint64_t last_seed = 0;           // universe seed the star set was made for
   double last_star_count = 0.0;     // star count the star set was made for
   uint32_t last_generation = 0;     // CATALOGUE_GENERATION last seen
+  uint32_t last_pack_notice = 0;    // PACK_NOTICE_GENERATION last seen
 
   // Look.
   double exposure = 0.002;  // eye adaptation, linear

@@ -178,7 +178,9 @@ TEST(Program, APipeADeviceOrAFolderAtAFilesNameNeverHoldsTheStart) {
                          start.achievements_reason + "), so it is left unchanged"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("No real-universe data pack found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("manifest.json in " + pack.string() + " cannot be read (not a regular file)"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(types(), before) << "each file is left as it was";
     EXPECT_FALSE(fs::exists(user / "settings.cfg.backup"));
   }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "platform/paths.h"
 #include "support/pack_builder.h"
 #include "support/test_support.h"
@@ -50,6 +54,61 @@ TEST(DataPack, ManifestsThatAreNoPack) {
   fs::create_directory(dir / "sub");
   fs::create_directory(dir / "sub" / "manifest.json");
   EXPECT_FALSE(probe_data_pack(dir / "sub"));
+}
+
+// A folder without a manifest holds no pack, and that is no fault; a
+// manifest.json that is there but cannot be read is no pack either, and the
+// probe says why, for the user. Nothing here may wait on a pipe or read a
+// device for good.
+TEST(DataPack, WhyAManifestThatIsThereCannotBeRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // makes <folder>/manifest.json
+    std::string problem;                        // empty: no manifest at all
+  };
+  auto text = [](std::string t) { return [t](const fs::path& m) { test::write_text(m, t); }; };
+  auto sized = [](uintmax_t bytes) {
+    return [bytes](const fs::path& m) {
+      test::write_text(m, "{}");
+      fs::resize_file(m, bytes);  // a NUL tail: not JSON, if it were read
+    };
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {}, ""},
+      {"a link to nothing", [](const fs::path& m) { fs::create_symlink("gone.json", m); }, ""},
+      {"a FIFO", [](const fs::path& m) { ASSERT_EQ(::mkfifo(m.c_str(), 0644), 0); }, "not a regular file"},
+      {"a folder", [](const fs::path& m) { fs::create_directory(m); }, "not a regular file"},
+      {"a link to /dev/zero", [](const fs::path& m) { fs::create_symlink("/dev/zero", m); }, "not a regular file"},
+      {"a link to itself", [](const fs::path& m) { fs::create_symlink("manifest.json", m); },
+       "Too many levels of symbolic links"},
+      {"50 MB", sized(50'000'000), "larger than 10 MiB"},
+      {"one byte over 10 MiB", sized((10u << 20) + 1), "larger than 10 MiB"},
+      {"not UTF-8", text("{\"version\": \"\xff\", \"files\": []}"), "not UTF-8 text"},
+      {"garbage", text("garbage"),
+       "syntax error while parsing value - invalid literal; last read: 'g' at line 1 column 1"},
+      {"cut short", text("{\"version\": "),
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 "
+       "column 12"},
+      {"a byte-order mark", text("\xEF\xBB\xBF{\"files\": []}"),
+       "syntax error while parsing value - unexpected byte-order mark at line 1 column 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir / "manifest.json");
+    const PackProbe probe = probe_pack_folder(dir.path());
+    EXPECT_FALSE(probe.pack);
+    EXPECT_EQ(probe.problem, c.problem);
+  }
+  // Exactly 10 MiB is read: blanks around an empty object.
+  TempDir dir;
+  test::write_text(dir / "manifest.json", "{}" + std::string((10u << 20) - 2, ' '));
+  const PackProbe probe = probe_pack_folder(dir.path());
+  EXPECT_TRUE(probe.pack);
+  EXPECT_EQ(probe.problem, "");
+  // A candidate that is not there, or is a file, holds no pack.
+  EXPECT_EQ(probe_pack_folder(dir / "nowhere").problem, "");
+  EXPECT_EQ(probe_pack_folder(dir / "manifest.json").problem, "");
 }
 
 TEST(DataPack, CompletenessAndSize) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "data/dso.h"
 #include "data/exoplanets.h"
 #include "data/star_catalogue.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "support/pack_builder.h"
 #include "support/saved_slots.h"
@@ -395,6 +398,180 @@ TEST(PackLoading, OneLoaderAtATimeAndTheLastPackWins) {
   EXPECT_EQ(loaded.front(), "info orvessa::data 1000000");
   EXPECT_EQ(loaded.back(), "info orvessa::data 4");
   EXPECT_EQ(CATALOGUE_GENERATION.load() - generation, loaded.size());
+}
+
+// A manifest.json that is there but cannot be read is told as such: in the
+// log, on the status line and in the Esc menu's data line, not as a missing
+// pack; and still when another pack is used.
+TEST(PackLoading, AManifestThatCannotBeReadIsToldAsSuchNotAsAMissingPack) {
+  namespace fs = std::filesystem;
+  const EmptySlots slots;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // makes the manifest.json
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& m) { ASSERT_EQ(::mkfifo(m.c_str(), 0644), 0); }, "not a regular file"},
+      {"a folder", [](const fs::path& m) { fs::create_directory(m); }, "not a regular file"},
+      {"a link to /dev/zero", [](const fs::path& m) { fs::create_symlink("/dev/zero", m); }, "not a regular file"},
+      {"garbage", [](const fs::path& m) { test::write_text(m, "garbage"); },
+       "syntax error while parsing value - invalid literal; last read: 'g' at line 1 column 1"},
+      {"50 MB",
+       [](const fs::path& m) {
+         test::write_text(m, "{}");
+         fs::resize_file(m, 50'000'000);
+       },
+       "larger than 10 MiB"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EmptySlots::clear();
+    Candidates c;
+    fs::create_directories(c.installed);
+    k.make(c.installed / "manifest.json");
+    const std::string told = "manifest.json in " + c.installed.string() + " cannot be read (" + k.reason + ")";
+    LogCapture logs;
+    const uint32_t notices = PACK_NOTICE_GENERATION.load();
+    init_data_pack();
+    EXPECT_EQ(logs.take(), (std::vector<std::string>{
+                               "warn orvessa::data " + told + " - the pack there is not used",
+                               "warn orvessa::data No real-universe data pack can be used - running with built-in "
+                               "stars only",
+                           }));
+    EXPECT_FALSE(current_data_pack());
+    EXPECT_EQ(data_status_line(), "Real-universe data cannot be used - " + told +
+                                      " - running with built-in stars only.");
+    EXPECT_EQ(PACK_NOTICE_GENERATION.load(), notices + 1);
+    EXPECT_EQ(pack_notice(),
+              "The data pack's manifest.json cannot be read - only the built-in stars are shown (Esc menu: details)");
+  }
+
+  EmptySlots::clear();
+  Candidates c;
+  fs::create_directories(c.installed);
+  ASSERT_EQ(::mkfifo((c.installed / "manifest.json").c_str(), 0644), 0);
+  const std::string told = "manifest.json in " + c.installed.string() + " cannot be read (not a regular file)";
+  {
+    // Another pack is used; the one that cannot be read is still named.
+    test::write_pack(c.dir / "env", test::small_pack());
+    ScopedEnv data("ORVESSA_DATA", (c.dir / "env").string());
+    const uint32_t generation = CATALOGUE_GENERATION.load();
+    init_data_pack();
+    ASSERT_TRUE(wait_for_generation(generation, 1));
+    EXPECT_EQ(data_status_line(),
+              "Real-universe data 2026.10.1 (0 MB): 3 stars, 1 exoplanet systems, 2 deep-sky objects, 0 planet maps. " +
+                  told + ", so the pack there is not used.");
+    EXPECT_EQ(pack_notice(),
+              "The manifest.json of another data pack cannot be read - that pack is not used (Esc menu: details)");
+  }
+  // Mended: nothing more to say.
+  fs::remove(c.installed / "manifest.json");
+  test::write_pack(c.installed, test::small_pack());
+  const uint32_t generation = CATALOGUE_GENERATION.load();
+  init_data_pack();
+  ASSERT_TRUE(wait_for_generation(generation, 1));
+  EXPECT_EQ(data_status_line(),
+            "Real-universe data 2026.10.1 (0 MB): 3 stars, 1 exoplanet systems, 2 deep-sky objects, 0 planet maps");
+  EXPECT_EQ(pack_notice(), "");
+}
+
+// The files of the pack chosen at the start are checked against its
+// manifest's digests after the loader: damage that still loads is named on
+// the status line and in the data line once the check is done, with what is
+// used of the file; the loader's own word on a file comes first.
+TEST(PackLoading, DamageThatStillLoadsIsToldOnceTheDigestsAreChecked) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    size_t problems;      // in the report once the check is done
+    std::string notice;   // after "The data pack is damaged - "
+    std::string details;  // the data line's last sentence
+  };
+  auto flip_records = [](const fs::path& pack) {
+    // 2,004 bytes: the Tycho numbers and the padding of 334 records, which
+    // load as they are whatever they hold.
+    std::string bytes = platform::read_file(pack / "stars.bin").bytes;
+    for (size_t record = 100; record < 434; ++record) {
+      for (size_t k = 18; k < 24; ++k) bytes[16 + record * 24 + k] ^= 0x5a;
+    }
+    test::write_text(pack / "stars.bin", bytes);
+  };
+  auto cut_names = [](const fs::path& pack) {
+    fs::resize_file(pack / "names.bin", fs::file_size(pack / "names.bin") / 2);
+  };
+  const Case cases[] = {
+      {"2,000 bytes flipped inside stars.bin", flip_records, 1, "stars.bin: its stars are shown as read",
+       "stars.bin is damaged - its stars are shown as read (checksum mismatch)."},
+      {"names.bin cut in half", cut_names, 1, "names.bin: its names are shown as read",
+       "names.bin is damaged - its names are shown as read (shorter than listed)."},
+      {"a wrong digest in the manifest",
+       [](const fs::path& pack) {
+         std::string manifest = platform::read_file(pack / "manifest.json").bytes;
+         const size_t at = manifest.find("\"sha256\":\"", manifest.find("exoplanets.json")) + 10;
+         manifest[at] = manifest[at] == '0' ? '1' : '0';
+         test::write_text(pack / "manifest.json", manifest);
+       },
+       1, "exoplanets.json: its exoplanet systems are shown as read",
+       "exoplanets.json is damaged - its exoplanet systems are shown as read (checksum mismatch)."},
+      {"stars.bin cut short and names.bin cut in half",
+       [&](const fs::path& pack) {
+         cut_names(pack);
+         fs::resize_file(pack / "stars.bin", 16 + 24 * 500);
+       },
+       2,
+       "stars.bin: only the built-in stars are shown, so the 200 exoplanet systems of exoplanets.json cannot be "
+       "shown; names.bin: its names are shown as read",
+       "stars.bin is damaged - only the built-in stars are shown, so the 200 exoplanet systems of exoplanets.json "
+       "cannot be shown; names.bin is damaged - its names are shown as read (stars.bin: unsupported or truncated; "
+       "names.bin: shorter than listed)."},
+  };
+  const EmptySlots slots;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptySlots::clear();
+    Candidates at;
+    test::PackContents contents = test::generated_pack(1000, 300, 5);
+    contents.digests = true;
+    std::string systems;
+    for (int k = 0; k < 200; ++k) systems += fmt::format("{}{{\"star\":{},\"planets\":[{{}}]}}", k ? "," : "", k * 5);
+    contents.exoplanets_json = "{\"systems\":[" + systems + "]}";
+    test::write_pack(at.installed, contents);
+    c.damage(at.installed);
+    const uint32_t notices = PACK_NOTICE_GENERATION.load();
+    init_data_pack();
+    ASSERT_TRUE(wait_until([&] {
+      const std::shared_ptr<const PackReport> report = pack_report();
+      return report && report->problems.size() == c.problems;
+    }));
+    EXPECT_GE(PACK_NOTICE_GENERATION.load() - notices, 1u);
+    EXPECT_EQ(pack_notice(), "The data pack is damaged - " + c.notice + " (Esc menu: details)");
+    const std::string line = data_status_line();
+    EXPECT_TRUE(line.starts_with("Real-universe data 2026.10.1 (")) << line;
+    EXPECT_TRUE(line.ends_with(". " + c.details)) << line;
+  }
+
+  // A whole pack: the check says so in the log only.
+  EmptySlots::clear();
+  Candidates at;
+  test::PackContents contents = test::small_pack();
+  contents.digests = true;
+  test::write_pack(at.installed, contents);
+  LogCapture logs;
+  const uint32_t notices = PACK_NOTICE_GENERATION.load();
+  init_data_pack();
+  ASSERT_TRUE(wait_until([&] {
+    for (const std::string& r : logs.take()) {
+      if (r.starts_with("info orvessa::data data pack checked against its manifest")) return true;
+    }
+    return false;
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(PACK_NOTICE_GENERATION.load(), notices);
+  EXPECT_TRUE(pack_report()->problems.empty());
+  EXPECT_TRUE(logs.take().back().ends_with(": 4 files, 0 MB, 0 not as listed")) << logs.take().back();
+  EXPECT_EQ(pack_notice(), "");
 }
 
 // Loaders are detached and never joined, so one may still be reading its

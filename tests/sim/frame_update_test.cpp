@@ -12,6 +12,7 @@
 #include "astro/solar_system.h"
 #include "base/log.h"
 #include "data/catalogue_state.h"
+#include "data/data_pack.h"
 #include "data/dso.h"
 #include "settings/settings_store.h"
 #include "sim/targets.h"
@@ -265,13 +266,22 @@ TEST(FrameUpdate, UpdateReports) {
   }
 }
 
-// Restores the deep-sky slot and the generation that a test changes.
+// Restores the deep-sky slot and what is told of the pack, which a test
+// changes; it starts with no pack chosen.
 struct CatalogueGuard {
   std::shared_ptr<const DsoCatalogue> dso = DSO_CATALOGUE.get();
   std::shared_ptr<const PackReport> report = PACK_REPORT.get();
+  std::shared_ptr<const DataPack> pack = DATA_PACK.get();
+  std::shared_ptr<const UnreadableManifests> manifests = UNREADABLE_MANIFESTS.get();
+  CatalogueGuard() {
+    DATA_PACK.clear();
+    UNREADABLE_MANIFESTS.clear();
+  }
   ~CatalogueGuard() {
     DSO_CATALOGUE.store(dso);
     PACK_REPORT.store(report);
+    DATA_PACK.store(pack);
+    UNREADABLE_MANIFESTS.store(manifests);
   }
 };
 
@@ -300,7 +310,7 @@ TEST(FrameUpdate, CatalogueChange) {
   f.sim.search_text = "ear";
   searches = 0;
   // The run found a file of the pack damaged: the status line says so.
-  PACK_REPORT.store(std::make_shared<const PackReport>(
+  publish_pack_report(std::make_shared<const PackReport>(
       PackReport{"pack", {{"dso.json", "no objects", "no deep-sky objects are shown"}}}));
   CATALOGUE_GENERATION.fetch_add(1);
   f.frame({}, 1.0 / 60.0, UiLayer{nullptr, count_search});
@@ -319,12 +329,24 @@ TEST(FrameUpdate, CatalogueChange) {
   f.sim.selection = BodyTarget{ObjectId::builtin(0), 3};
   f.sim.deep_sky_changed = false;
   f.sim.status.show("Universe seed 7 - regenerating stars and planets");
-  PACK_REPORT.store(std::make_shared<const PackReport>(PackReport{"pack", {}}));
+  publish_pack_report(std::make_shared<const PackReport>(PackReport{"pack", {}}));
   CATALOGUE_GENERATION.fetch_add(1);
   f.frame();
   EXPECT_EQ(f.sim.selection, (Target{BodyTarget{ObjectId::builtin(0), 3}}));
   EXPECT_TRUE(f.sim.deep_sky_changed);
   EXPECT_EQ(f.sim.status.text, "Universe seed 7 - regenerating stars and planets");
+
+  // A manifest that cannot be read, with no catalogue change: said once.
+  PACK_REPORT.clear();
+  UNREADABLE_MANIFESTS.store(std::make_shared<const UnreadableManifests>(
+      UnreadableManifests{{"/packs/mine", "not a regular file"}}));
+  PACK_NOTICE_GENERATION.fetch_add(1);
+  f.frame();
+  EXPECT_EQ(f.sim.status.text,
+            "The data pack's manifest.json cannot be read - only the built-in stars are shown (Esc menu: details)");
+  f.sim.status.show("Paused");
+  f.frame();
+  EXPECT_EQ(f.sim.status.text, "Paused");
 }
 
 TEST(FrameUpdate, DataOfferRunsOnceOnThe31stFrame) {

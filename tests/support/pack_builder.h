@@ -50,6 +50,7 @@ struct PackContents {
   std::string textures_json = "{}";  // the manifest's "textures" object, as JSON text
   std::vector<PackFile> files;       // planet maps and such, written and listed too
   bool write_names = true;
+  bool digests = false;              // the manifest lists each file's SHA-256 too
 };
 
 // Three stars (two named), one exoplanet system, two deep-sky objects.
@@ -80,5 +81,19 @@ StarRow sky_star(uint64_t& state);
 // A deterministic large catalogue for benchmarks: `stars` records and about
 // `names` names, one or two per named star.
 PackContents generated_pack(uint32_t stars, uint32_t names, uint64_t seed);
+
+// The real pack's counts, which synthetic_pack keeps whatever its star count.
+inline constexpr uint32_t SYNTHETIC_STARS = 127'793;
+inline constexpr uint32_t SYNTHETIC_SYSTEMS = 3'222;
+inline constexpr uint32_t SYNTHETIC_DEEP_SKY = 67'806;
+
+// A pack of the size and shape of the real one, with the SHA-256 of every
+// file in its manifest: `stars` stars of a magnitude-limited sky (127,793 by
+// default), each with a catalogue number and one in twelve with a second
+// name, 3,222 exoplanet systems, 67,806 deep-sky objects (the Andromeda
+// Galaxy first) and 12 planet-map entries with 14 BC1 maps with their mip
+// levels, most 4096 x 2048. Every byte is generated, the same for the same
+// star count.
+PackContents synthetic_pack(uint32_t stars = SYNTHETIC_STARS);
 
 }  // namespace orvessa::test

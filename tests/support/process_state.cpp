@@ -146,6 +146,9 @@ void add_slots(ProcessState& s) {
   s["slot PACK_REPORT"] = held(PACK_REPORT.get(), [](const PackReport& r) {
     return fmt::format("{}, {} problems", r.folder.string(), r.problems.size());
   });
+  s["slot UNREADABLE_MANIFESTS"] = held(UNREADABLE_MANIFESTS.get(), [](const UnreadableManifests& m) {
+    return fmt::format("{} manifests", m.size());
+  });
   s["universe seed"] = std::to_string(universe_seed());
   s["download status"] = download();
   const std::shared_ptr<const UpdateConfig> config = update_config();

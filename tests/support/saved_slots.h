@@ -1,9 +1,10 @@
 #pragma once
 // The program's process-wide slots as a test found them, put back when it
 // ends: the star, exoplanet and deep-sky catalogues, the data pack, the
-// loader's report on it, the universe seed and the download status. A test
-// that loads a pack, downloads one or moves between universes changes them,
-// and the program's own code it calls (a download, a loader) does too.
+// loader's report on it and the manifests it could not read, the universe
+// seed and the download status. A test that loads a pack, downloads one or
+// moves between universes changes them, and the program's own code it calls
+// (a download, a loader) does too.
 #include <memory>
 
 #include "data/catalogue_state.h"
@@ -22,6 +23,7 @@ struct SavedSlots {
   std::shared_ptr<const DsoCatalogue> deep_sky = DSO_CATALOGUE.get();
   std::shared_ptr<const DataPack> pack = DATA_PACK.get();
   std::shared_ptr<const PackReport> report = PACK_REPORT.get();
+  std::shared_ptr<const UnreadableManifests> unreadable = UNREADABLE_MANIFESTS.get();
   DownloadStatus status = download_status();
 
   SavedSlots() = default;
@@ -32,6 +34,7 @@ struct SavedSlots {
     DSO_CATALOGUE.store(deep_sky);
     DATA_PACK.store(pack);
     PACK_REPORT.store(report);
+    UNREADABLE_MANIFESTS.store(unreadable);
     set_download_status(status);
   }
   SavedSlots(const SavedSlots&) = delete;
@@ -45,6 +48,7 @@ struct SavedSlots {
     DSO_CATALOGUE.clear();
     DATA_PACK.clear();
     PACK_REPORT.clear();
+    UNREADABLE_MANIFESTS.clear();
     set_download_status({});
   }
 };
