@@ -41,6 +41,9 @@ constexpr float MESSAGE_PITCH = BANNER_Y - STATUS_Y;
 constexpr float ANNOUNCEMENT_Y = BANNER_Y + MESSAGE_PITCH;
 constexpr Rgba STATUS_TEXT = {0.9f, 0.95f, 1.0f, 1.0f};
 constexpr float PANEL_MARGIN = 4.0f;  // around a line on its panel
+// A message's panel is opaque: the blocks' see-through panel let the
+// selection ring still show as a line through the letters.
+constexpr Rgba MESSAGE_PANEL = {PANEL_FILL[0], PANEL_FILL[1], PANEL_FILL[2], 1.0f};
 
 // The text at (x, y), its area added to `covered`.
 void draw_line(UiDrawList& list, float x, float y, float z, const Rgba& colour, std::string_view text,
@@ -65,7 +68,7 @@ void draw_message(UiDrawList& list, float W, float y, float s, const std::string
   const UiRect box = text_box(list, x, y, BANNER_SIZE, text);
   const float m = PANEL_MARGIN * s;
   const UiRect panel{box.x - m, box.y - m, box.w + 2 * m, box.h + 2 * m};
-  push_rect(list, panel, {PANEL_FILL[0], PANEL_FILL[1], PANEL_FILL[2], PANEL_FILL[3] * a});
+  push_rect(list, panel, {MESSAGE_PANEL[0], MESSAGE_PANEL[1], MESSAGE_PANEL[2], MESSAGE_PANEL[3] * a});
   draw_text(list, x, y, BANNER_SIZE, {STATUS_TEXT[0], STATUS_TEXT[1], STATUS_TEXT[2], a}, text);
   covered.push_back(panel);
 }

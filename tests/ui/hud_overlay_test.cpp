@@ -197,9 +197,9 @@ TEST(HudOverlay, BannersAndMessagesSitCentredAtTheirHeights) {
   EXPECT_EQ(waiting->y, H / 2 + 40);
 }
 
-// The status message and each announcement lie on a dark panel 4 px wider
-// than their glyphs and shadows all round, painted just before the text and
-// fading with it; the announcements stack upwards from one line above the
+// The status message and each announcement lie on an opaque dark panel 4 px
+// wider than their glyphs and shadows all round, painted just before the text
+// and fading with it, so nothing beneath shows through the letters; the announcements stack upwards from one line above the
 // autopilot banner, the earliest lowest.
 TEST(HudOverlay, MessagesLieOnPanelsAndAnnouncementsStackAboveTheBanner) {
   Sim sim = known_state();
@@ -227,7 +227,7 @@ TEST(HudOverlay, MessagesLieOnPanelsAndAnnouncementsStackAboveTheBanner) {
     EXPECT_NEAR(panel->r.y, t->y - 4, 1e-3) << line.text;
     EXPECT_NEAR(panel->r.w, width - adv16 + cell + 1 + 8, 1e-3) << line.text;
     EXPECT_NEAR(panel->r.h, 16 + 1 + 8, 1e-3) << line.text;
-    EXPECT_EQ(panel->colour, (Rgba{0.02f, 0.03f, 0.06f, 0.55f * line.alpha * 0.8f})) << line.text;
+    EXPECT_EQ(panel->colour, (Rgba{0.02f, 0.03f, 0.06f, line.alpha * 0.8f})) << line.text;
   }
 }
 
