@@ -25,18 +25,21 @@ enum class StarKind : uint8_t {
 // A stored kind of 6 or more (only possible in a table row) reads as main sequence.
 constexpr StarKind star_kind_from_byte(uint8_t v) { return v <= 5 ? static_cast<StarKind>(v) : StarKind::MainSequence; }
 
+// A set near the galaxy's centre holds about a million of these, twice over
+// while the next set is made beside the shown one: the kind sits in the
+// colour's padding rather than in seven bytes of its own before the position.
 struct StarRecord {
   ObjectId id;
   double mass = 0.0;         // solar masses
   double radius = 0.0;       // solar radii (black holes: the Schwarzschild radius)
   double luminosity = 0.0;   // bolometric, solar units
   double temperature = 0.0;  // effective temperature, K
-  StarKind kind = StarKind::MainSequence;
   std::array<double, 3> position{};  // galactocentric light-years
   double visual_luminosity = 0.0;    // solar units; what apparent brightness is drawn from
   std::array<float, 3> color{};      // linear RGB, brightest channel 1
+  StarKind kind = StarKind::MainSequence;
 };
-static_assert(sizeof(StarRecord) == 104);
+static_assert(sizeof(StarRecord) == 96);
 
 // One request to the star streamer.
 struct StreamRequest {
