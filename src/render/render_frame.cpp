@@ -34,13 +34,6 @@ constexpr const char* LOG_TARGET = "orvessa::render";
 // second after the first picture on a busy machine.
 constexpr uint64_t SET_UP_TRIM_FRAME = 10;
 
-uint32_t pipelines_warmed(const ShaderWarmup* warmup) {
-  uint32_t n = 0;
-  if (warmup)
-    for (uint32_t i = 0; i < PIPELINE_COUNT; ++i) n += warmup->done(static_cast<PipelineId>(i)) ? 1 : 0;
-  return n;
-}
-
 // `drawn_scale` is the factor of the view's state on the render-scale
 // setting (Renderer::drawn_scale).
 void apply_settings(Renderer& r, const GraphicsSettings& wanted, float drawn_scale) {
@@ -397,7 +390,7 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // A long compile of the warm-up that ends later leaves its own hundred
   // megabytes: on two busy cores the others ran for tens of seconds more,
   // and 30 s after the start the pools held 190 MB free.
-  const uint32_t warmed = pipelines_warmed(warmup.get());
+  const uint32_t warmed = warmup ? warmup->done_count() : 0;
   const bool compile_ended = frames_presented > SET_UP_TRIM_FRAME && warmed > warmed_pipelines;
   warmed_pipelines = warmed;
   if (frames_presented == SET_UP_TRIM_FRAME || (warming && !warmup) || compile_ended) platform::release_free_memory();

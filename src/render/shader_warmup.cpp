@@ -332,9 +332,12 @@ ShaderWarmup::~ShaderWarmup() {
 
 bool ShaderWarmup::done(PipelineId id) const { return state_->done[static_cast<uint32_t>(id)]; }
 
-bool ShaderWarmup::all_done() const {
-  return std::all_of(state_->done.begin(), state_->done.end(), [](const std::atomic<bool>& d) { return d.load(); });
+uint32_t ShaderWarmup::done_count() const {
+  return static_cast<uint32_t>(
+      std::count_if(state_->done.begin(), state_->done.end(), [](const std::atomic<bool>& d) { return d.load(); }));
 }
+
+bool ShaderWarmup::all_done() const { return done_count() == PIPELINE_COUNT; }
 
 bool ShaderWarmup::all_drawn() const { return all_done() && state_->failed == 0; }
 

@@ -111,6 +111,8 @@ class ShaderWarmup {
 
   // Whether the pipeline has been drawn, or its warm-up has failed.
   bool done(PipelineId id) const;
+  // How many pipelines are done.
+  uint32_t done_count() const;
   bool all_done() const;
   // Whether every pipeline was drawn without a failure (once all are done).
   bool all_drawn() const;
