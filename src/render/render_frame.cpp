@@ -77,7 +77,7 @@ void replace_instances(Renderer& r, const std::optional<std::span<const T>>& lis
 }
 
 // Uploads the bodies; each gets its map index (0: no map).
-std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame) {
+std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame, std::chrono::steady_clock::time_point now) {
   const uint32_t count = static_cast<uint32_t>(frame.bodies.size());
   if (count > r.bodies_capacity) {
     r.bodies_capacity = grown_capacity(count);
@@ -89,7 +89,7 @@ std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame) {
     r.texture_quality = frame.texture_quality;
     forget_planet_maps(r);
   }
-  std::vector<uint32_t> map_index = prepare_body_maps(r, frame.bodies, frame.data_pack.get());
+  std::vector<uint32_t> map_index = prepare_body_maps(r, frame.bodies, frame.data_pack.get(), now);
   // A body whose map is not loaded draws its procedural surface.
   std::vector<Body> bodies(frame.bodies.begin(), frame.bodies.end());
   for (size_t i = 0; i < bodies.size(); ++i) {
@@ -328,7 +328,12 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   }
   advance_sky_worker(*this);
   std::vector<uint32_t> map_index;
-  if (!frame.bodies.empty()) map_index = upload_bodies(*this, frame);
+  if (!frame.bodies.empty()) {
+    map_index = upload_bodies(*this, frame, started);
+  } else {
+    // Maps of bodies no longer drawn are given back in frames without bodies too.
+    (void)prepare_body_maps(*this, {}, frame.data_pack.get(), started);
+  }
   upload_list(*this, frame.lines, "lines", lines_buffer, lines_capacity);
   upload_list(*this, frame.glyphs, "glyphs", glyphs_buffer, glyphs_capacity);
   const float w = static_cast<float>(surface_config.width), h = static_cast<float>(surface_config.height);
