@@ -28,11 +28,8 @@ void prepare_star_batch(StarBatch& batch, platform::WorkerPool* pool) {
   const size_t n = stars.size();
   // Fresh blocks of tens of megabytes: large pages make them quick to fill
   // here and quick to give back on the main thread when the set is replaced.
-  batch.positions.reserve(n);
   batch.instances.reserve(n);
-  platform::advise_huge_pages(batch.positions.data(), n * sizeof(batch.positions[0]));
   platform::advise_huge_pages(batch.instances.data(), n * sizeof(render::StarIn));
-  batch.positions.resize(n);
   batch.instances.resize(n);
   const size_t pieces = (n + PIECE - 1) / PIECE;
   std::vector<StarMeter> meters(pieces);
@@ -45,7 +42,6 @@ void prepare_star_batch(StarBatch& batch, platform::WorkerPool* pool) {
     const size_t begin = (t - 1) * PIECE, end = std::min(n, begin + PIECE);
     StarMeter& meter = meters[t - 1];
     for (size_t i = begin; i < end; ++i) {
-      batch.positions[i] = stars[i].position;
       batch.instances[i] = star_instance(stars[i], batch.center);
       meter.add(vsub(stars[i].position, batch.center), stars[i].visual_luminosity);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // What the main thread needs of a star batch besides the stars: the identity
-// index, the packed positions of the nearest-star scan and the star pass's
+// index, the packed offsets of the nearest-star scan and the star pass's
 // instance records. All are pure functions of the batch, made where the batch
 // is made so that the frame on which it arrives does no work in proportion
 // to its size.
@@ -9,7 +9,7 @@
 
 namespace orvessa {
 
-// Makes `index`, `positions` and `instances` from the batch's stars and
+// Makes `index`, `offsets` and `instances` from the batch's stars and
 // centre and sets `prepared`. The work is spread over `pool` (null: the
 // calling thread alone); the result never depends on it.
 void prepare_star_batch(StarBatch& batch, platform::WorkerPool* pool = nullptr);

@@ -8,22 +8,14 @@
 
 namespace orvessa {
 
-namespace {
-
-uint64_t slot_value(uint64_t hash, size_t position) { return (hash >> 32) << 32 | position; }
-bool same_tag(uint64_t slot, uint64_t hash) { return (slot >> 32) == (hash >> 32); }
-uint32_t position_of(uint64_t slot) { return static_cast<uint32_t>(slot); }
-
-}  // namespace
-
 StarIndex StarIndex::build(const std::vector<StarRecord>& stars) {
   StarIndex index;
   if (stars.empty()) return index;
   const size_t slot_count = std::bit_ceil(stars.size() + stars.size() / 3 + 1);
   index.slots_.reserve(slot_count);
-  platform::advise_huge_pages(index.slots_.data(), slot_count * sizeof(uint64_t));
+  platform::advise_huge_pages(index.slots_.data(), slot_count * sizeof(uint32_t));
   index.slots_.assign(slot_count, EMPTY);
-  uint64_t* slots = index.slots_.data();
+  uint32_t* slots = index.slots_.data();
   const size_t mask = index.slots_.size() - 1;
   // The table is larger than the caches: each star's slot is fetched a few
   // stars ahead of its insertion so that the misses overlap.
@@ -44,13 +36,13 @@ StarIndex StarIndex::build(const std::vector<StarRecord>& stars) {
     }
     const ObjectId& id = stars[i].id;
     for (size_t k = hash & mask;; k = (k + 1) & mask) {
-      uint64_t& slot = slots[k];
+      uint32_t& slot = slots[k];
       if (slot == EMPTY) {
         ++size;
-      } else if (!same_tag(slot, hash) || !(stars[position_of(slot)].id == id)) {
+      } else if (!(stars[slot].id == id)) {
         continue;
       }
-      slot = slot_value(hash, i);
+      slot = static_cast<uint32_t>(i);
       break;
     }
   }
@@ -63,11 +55,9 @@ std::optional<uint32_t> StarIndex::find(const std::vector<StarRecord>& stars, co
   const uint64_t hash = ObjectIdHash{}(id);
   const size_t mask = slots_.size() - 1;
   for (size_t k = hash & mask;; k = (k + 1) & mask) {
-    const uint64_t slot = slots_[k];
+    const uint32_t slot = slots_[k];
     if (slot == EMPTY) return std::nullopt;
-    if (same_tag(slot, hash) && position_of(slot) < stars.size() && stars[position_of(slot)].id == id) {
-      return position_of(slot);
-    }
+    if (slot < stars.size() && stars[slot].id == id) return slot;
   }
 }
 

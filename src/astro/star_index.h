@@ -1,8 +1,11 @@
 #pragma once
 // The index of a resolved-star list by identity: ObjectId -> position in the
 // list. Built once per batch, for the largest sets close to a million stars,
-// so it is a flat open-addressing table of 8-byte slots (a hash tag and a position) rather
-// than a node-based map; identities themselves are read from the list.
+// so it is a flat open-addressing table of positions rather than a node-based
+// map; identities themselves are read from the list. A slot holds the
+// position alone: a hash tag beside it doubled the table, which a set near
+// the galaxy's centre and the next one made beside it held at once, for
+// fewer reads of the list in a table at most three quarters full.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,8 +29,8 @@ class StarIndex {
   bool empty() const { return size_ == 0; }
 
  private:
-  static constexpr uint64_t EMPTY = ~uint64_t{0};
-  std::vector<uint64_t> slots_;  // tag << 32 | position; power-of-two length, at most three quarters full
+  static constexpr uint32_t EMPTY = ~uint32_t{0};
+  std::vector<uint32_t> slots_;  // positions; power-of-two length, at most three quarters full
   size_t size_ = 0;
 };
 

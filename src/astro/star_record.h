@@ -60,9 +60,12 @@ struct StarBatch {
   // taking a batch costs the main thread no pass over a list that can hold a
   // million stars. A batch made without them has `prepared` false.
   bool prepared = false;
-  StarIndex index;                                  // identity -> position in `stars`
-  std::vector<std::array<double, 3>> positions;     // each star's `position`, packed for the nearest-star scan
-  std::vector<render::StarIn> instances;            // the star pass's records, relative to `center`
+  StarIndex index;  // identity -> position in `stars`
+  // The star pass's records, relative to `center`. The nearest-star scan
+  // reads its offsets from them too: a list of its own, a quarter of the
+  // records' bytes, was held twice over near the galaxy's centre while the
+  // next set was made beside the shown one.
+  std::vector<render::StarIn> instances;
   StarMeter meter;                                  // the sprites by direction and brightness, from `center`
 };
 

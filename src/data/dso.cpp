@@ -126,6 +126,11 @@ Result<DsoCatalogue> decode_dso_catalogue(std::string_view text) {
     }
     catalogue.objects.push_back(std::move(*obj));
   }
+  // The catalogue lives as long as the program: grown by doubling, a pack's
+  // 68,000 objects held room for 131,072, 14 MB never used. The file's array
+  // length is no bound to reserve by, since most of a damaged file's
+  // records may be left out.
+  catalogue.objects.shrink_to_fit();
   return catalogue;
 }
 

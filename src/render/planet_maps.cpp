@@ -123,18 +123,17 @@ void drop_planet_map_bind_groups(Renderer& r) {
   for (auto& slot_entry : r.planet_maps) slot_entry.second.bind_group.reset();
 }
 
-std::vector<uint32_t> prepare_body_maps(Renderer& r, std::span<const Body> bodies, const DataPack* pack) {
+std::vector<uint32_t> prepare_body_maps(Renderer& r, std::span<const Body> bodies, const DataPack* pack,
+                                        std::chrono::steady_clock::time_point now) {
   collect_finished_maps(r);
   std::vector<uint32_t> index(bodies.size(), 0);
   for (size_t i = 0; i < bodies.size(); ++i) {
     const std::optional<uint32_t> slot = body_map_slot(bodies[i]);
     if (!slot) continue;
-    const auto it = r.planet_maps.find(*slot);
-    if (it == r.planet_maps.end()) {
-      r.planet_maps.emplace(*slot, request_map(r, *slot, pack));
-      continue;
-    }
+    auto it = r.planet_maps.find(*slot);
+    if (it == r.planet_maps.end()) it = r.planet_maps.emplace(*slot, request_map(r, *slot, pack)).first;
     MapEntry& entry = it->second;
+    entry.last_drawn = now;
     if (entry.state != MapState::Loaded) continue;
     index[i] = *slot + 1;
     if (!entry.bind_group && r.galaxy_cube) {
@@ -145,6 +144,14 @@ std::vector<uint32_t> prepare_body_maps(Renderer& r, std::span<const Body> bodie
       entry.bind_group = make_body_bind_group(r, views);
     }
   }
+  // Only loaded slots go: a requested one has a loader that will answer it,
+  // and an unavailable one holds nothing. A slot asked for again after this
+  // starts a new loader, whose answer finds the slot requested; the old
+  // loader's answer has already been taken.
+  std::erase_if(r.planet_maps, [&](const auto& slot_entry) {
+    const MapEntry& entry = slot_entry.second;
+    return entry.state == MapState::Loaded && now - entry.last_drawn >= MAP_IDLE_LIMIT;
+  });
   return index;
 }
 

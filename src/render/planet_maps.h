@@ -8,7 +8,15 @@
 // maps arrive the body draws its procedural surface (uploaded extra.w 0) with
 // the default "body bg". Results of requests made before the table was last
 // emptied are dropped.
+//
+// A loaded slot none of whose bodies has been drawn for MAP_IDLE_LIMIT gives
+// its maps back, and is loaded again, as on first display, when a body shows
+// it next. Far from the Sun no body of the Solar System is drawn, and its
+// maps held some 40 MB of the driver's memory there. The limit is long
+// enough that a planet out of view for a while within the Solar System keeps
+// its maps.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +37,8 @@ struct Renderer;
 // to 7: colour, water-and-lights, clouds, ring.
 inline constexpr size_t MAP_ROLES = 4;
 
+inline constexpr std::chrono::seconds MAP_IDLE_LIMIT{30};
+
 enum class MapState {
   Requested,    // a loader was started (or refused) and has not answered
   Unavailable,  // no usable colour map; not asked for again while the entry lives
@@ -40,6 +50,7 @@ struct MapEntry {
   std::array<gpu::Texture, MAP_ROLES> textures;  // "planet map"; empty for a role that did not load
   std::array<gpu::TextureView, MAP_ROLES> views;
   gpu::BindGroup bind_group;  // "body bg", made when first drawn
+  std::chrono::steady_clock::time_point last_drawn;  // the last frame that had a body with this slot
 };
 
 // The widest map level kept for the setting texture_quality (0, 1, 2; more
@@ -60,8 +71,11 @@ void drop_planet_map_bind_groups(Renderer& renderer);
 
 // Collects finished maps, starts loaders for slots not yet asked for (from
 // `pack`, which may be null), and gives each body its map index: slot + 1
-// when its slot is loaded, else 0. A loaded slot in use gets its "body bg".
-std::vector<uint32_t> prepare_body_maps(Renderer& renderer, std::span<const Body> bodies, const DataPack* pack);
+// when its slot is loaded, else 0. A loaded slot in use gets its "body bg";
+// one not in use since MAP_IDLE_LIMIT before `now` is given back. Called
+// every frame, also one without bodies.
+std::vector<uint32_t> prepare_body_maps(Renderer& renderer, std::span<const Body> bodies, const DataPack* pack,
+                                        std::chrono::steady_clock::time_point now);
 
 // The "body bg" of map index `index` (above 0); null when there is none.
 gpu::WGPUBindGroup body_map_bind_group(const Renderer& renderer, uint32_t index);

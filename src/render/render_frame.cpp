@@ -33,6 +33,8 @@ constexpr const char* LOG_TARGET = "orvessa::render";
 // The frame after which the set-up's freed memory is given back: about a
 // second after the first picture on a busy machine.
 constexpr uint64_t SET_UP_TRIM_FRAME = 10;
+// Stars gathered for each write of an upload to "stars": 2 MB.
+constexpr size_t STAR_UPLOAD_PIECE = size_t{1} << 16;
 
 // `drawn_scale` is the factor of the view's state on the render-scale
 // setting (Renderer::drawn_scale).
@@ -75,7 +77,7 @@ void replace_instances(Renderer& r, const std::optional<std::span<const T>>& lis
 }
 
 // Uploads the bodies; each gets its map index (0: no map).
-std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame) {
+std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame, std::chrono::steady_clock::time_point now) {
   const uint32_t count = static_cast<uint32_t>(frame.bodies.size());
   if (count > r.bodies_capacity) {
     r.bodies_capacity = grown_capacity(count);
@@ -87,7 +89,7 @@ std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame) {
     r.texture_quality = frame.texture_quality;
     forget_planet_maps(r);
   }
-  std::vector<uint32_t> map_index = prepare_body_maps(r, frame.bodies, frame.data_pack.get());
+  std::vector<uint32_t> map_index = prepare_body_maps(r, frame.bodies, frame.data_pack.get(), now);
   // A body whose map is not loaded draws its procedural surface.
   std::vector<Body> bodies(frame.bodies.begin(), frame.bodies.end());
   for (size_t i = 0; i < bodies.size(); ++i) {
@@ -97,17 +99,21 @@ std::vector<uint32_t> upload_bodies(Renderer& r, const RenderFrame& frame) {
   return map_index;
 }
 
+// Grows a per-frame list's buffer when `count` records outgrew it.
+template <class T>
+void make_room(Renderer& r, uint32_t count, std::string_view label, Buffer& buffer, uint32_t& capacity) {
+  if (count <= capacity) return;
+  capacity = grown_capacity(count);
+  buffer = create_buffer(r.device, label, uint64_t{capacity} * sizeof(T),
+                         WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst);
+}
+
 // Writes a per-frame list into its buffer, growing the buffer first when the
 // list outgrew it. An empty list leaves the buffer as it is.
 template <class T>
 void upload_list(Renderer& r, std::span<const T> list, std::string_view label, Buffer& buffer, uint32_t& capacity) {
   if (list.empty()) return;
-  const uint32_t count = static_cast<uint32_t>(list.size());
-  if (count > capacity) {
-    capacity = grown_capacity(count);
-    buffer = create_buffer(r.device, label, uint64_t{capacity} * sizeof(T),
-                           WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst);
-  }
+  make_room<T>(r, static_cast<uint32_t>(list.size()), label, buffer, capacity);
   write_buffer(r.queue, buffer, 0, list);
 }
 
@@ -155,16 +161,24 @@ void upload_lit_stars(Renderer& r, const Globals& g, bool list_changed) {
   }
   if (!list_changed && lit == r.lit_star_indices) return;
   std::swap(r.lit_star_indices, lit);
-  std::vector<StarIn>& list = r.star_upload;
-  list.clear();
-  list.reserve(r.lit_star_indices.size());
-  for (const uint32_t i : r.lit_star_indices) list.push_back(r.all_stars[i]);
-  if (list.empty()) {
+  const std::span<const uint32_t> chosen = r.lit_star_indices;
+  if (chosen.empty()) {
     r.stars_buffer.reset();
     r.stars_capacity = 0;
+  } else {
+    make_room<StarIn>(r, static_cast<uint32_t>(chosen.size()), "stars", r.stars_buffer, r.stars_capacity);
   }
-  upload_list(r, std::span<const StarIn>(list), "stars", r.stars_buffer, r.stars_capacity);
-  r.star_count = static_cast<uint32_t>(list.size());
+  // Gathered a piece at a time: near the galaxy's centre nearly every star
+  // of the set is chosen, and a copy of the whole choice kept for the next
+  // upload held 20-30 MB for as long as the program ran.
+  std::vector<StarIn>& piece = r.star_upload;
+  for (size_t begin = 0; begin < chosen.size(); begin += STAR_UPLOAD_PIECE) {
+    const size_t end = std::min(chosen.size(), begin + STAR_UPLOAD_PIECE);
+    piece.clear();
+    for (size_t k = begin; k < end; ++k) piece.push_back(r.all_stars[chosen[k]]);
+    write_buffer(r.queue, r.stars_buffer, begin * sizeof(StarIn), std::span<const StarIn>(piece));
+  }
+  r.star_count = static_cast<uint32_t>(chosen.size());
   ++r.star_uploads;
 }
 
@@ -314,7 +328,12 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   }
   advance_sky_worker(*this);
   std::vector<uint32_t> map_index;
-  if (!frame.bodies.empty()) map_index = upload_bodies(*this, frame);
+  if (!frame.bodies.empty()) {
+    map_index = upload_bodies(*this, frame, started);
+  } else {
+    // Maps of bodies no longer drawn are given back in frames without bodies too.
+    (void)prepare_body_maps(*this, {}, frame.data_pack.get(), started);
+  }
   upload_list(*this, frame.lines, "lines", lines_buffer, lines_capacity);
   upload_list(*this, frame.glyphs, "glyphs", glyphs_buffer, glyphs_capacity);
   const float w = static_cast<float>(surface_config.width), h = static_cast<float>(surface_config.height);

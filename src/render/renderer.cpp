@@ -254,14 +254,10 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   if (synchronous) {
     r.warm_marker = warm_marker(platform::gpu_cache_dir(), driver_identity(*info));
     if (!warm_marker_holds(r.warm_marker, platform::gpu_driver_cache_identity())) {
-      // One CPU stays with the set-up and the first frames. With two, the
-      // set-up mostly waits for the short compiles, and the second CPU takes
-      // the bodies at once, which the start-up view's Earth waits for.
-      const unsigned cpus = platform::usable_cpus();
       log::info(LOG_TARGET, "Shader warm-up started");
       r.warmup = std::make_unique<ShaderWarmup>(
           WarmupSetup{info->backend, request.features, request.limits, r.blob_cache, *format, r.cube_format},
-          cpus > 2 ? cpus - 1 : std::max(cpus, 1u));
+          warmup_worker_count(platform::usable_cpus()));
     }
   }
 

@@ -155,7 +155,7 @@ struct Renderer {
   std::vector<StarIn> copied_stars;           // else a copy of it
   std::vector<uint32_t> lit_star_indices;     // which of them are in "stars"
   std::vector<uint32_t> star_choice;          // room for the next choice of them
-  std::vector<StarIn> star_upload;            // room for the next upload to "stars"
+  std::vector<StarIn> star_upload;            // room for a piece of the next upload to "stars"
   std::array<float, 24> star_cull_key{};      // what the indices were chosen for (StarCullKey)
   bool cull_stars = true;        // false: every star is uploaded (a test pipeline in the stars' place)
   bool covers_stars = true;      // false: no star is left out under a black hole (star_cover.h)

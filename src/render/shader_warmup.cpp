@@ -254,8 +254,11 @@ namespace {
 constexpr std::array<PipelineId, 3> LONG_COMPILES = {PipelineId::Bodies, PipelineId::Galaxy, PipelineId::DeepSky};
 // From this many workers on, each long compile has a worker of its own from the start.
 constexpr unsigned SPARE_WORKERS = 4;
+constexpr unsigned MAX_WARMUP_WORKERS = 2;
 
 }  // namespace
+
+unsigned warmup_worker_count(unsigned cpus) { return std::clamp(cpus, 1u, MAX_WARMUP_WORKERS); }
 
 bool long_compile(PipelineId id) {
   return std::find(LONG_COMPILES.begin(), LONG_COMPILES.end(), id) != LONG_COMPILES.end();

@@ -62,6 +62,15 @@ std::vector<PipelineId> warmup_order(unsigned workers);
 // The bodies, the galaxy and the deep sky: seconds each on the software driver.
 bool long_compile(PipelineId id);
 
+// How many workers warm the cache on `cpus` usable CPUs. One CPU stays with
+// the set-up and the first frames; with two, the set-up mostly waits for the
+// short compiles, and the second CPU takes the bodies at once, which the
+// start-up view's Earth waits for. Never more than two: each worker compiles
+// on a device of its own, and on eight CPUs seven of them took the start to
+// 700 MB, 80 MB above two, while the first picture and the sky came no
+// sooner.
+unsigned warmup_worker_count(unsigned cpus);
+
 // warmup_order cut into the jobs a worker takes, each drawn on a device of
 // its own: with fewer than four workers the short ones share one job (a
 // device costs about as much as one of their compiles), else every pipeline

@@ -155,7 +155,6 @@ struct Sim {
   // Resolved stars and the star streamer.
   std::shared_ptr<const StarList> resolved_stars = std::make_shared<const StarList>();  // replaced whole
   StarIndex star_index;  // ObjectId -> position in resolved_stars
-  std::vector<Vec3d> star_positions;  // resolved_stars' positions, packed for the nearest-star scan
   std::optional<NearestStar> nearest_star;
   Sender<StreamRequest> star_requests;
   Receiver<StarBatch> star_batches;

@@ -13,6 +13,7 @@
 #include "data/catalogue_state.h"
 #include "data/star_physics.h"
 #include "sim/camera_queries.h"
+#include "sim/nearest_star.h"
 #include "sim/targets.h"
 
 namespace orvessa {
@@ -20,7 +21,6 @@ namespace orvessa {
 void reset_star_set(Sim& sim) {
   sim.resolved_stars = std::make_shared<const StarList>();
   sim.star_index = StarIndex();
-  sim.star_positions = {};
   sim.star_instances = std::make_shared<const std::vector<render::StarIn>>();
   sim.star_meter = {};
   sim.nearest_star.reset();
@@ -41,7 +41,6 @@ void receive_star_batches(Sim& sim) {
     // The streamer prepares its batches; one made otherwise is prepared here.
     if (!batch.prepared) prepare_star_batch(batch);
     sim.star_index = std::move(batch.index);
-    sim.star_positions = std::move(batch.positions);
     sim.star_instances = std::make_shared<const std::vector<render::StarIn>>(std::move(batch.instances));
     sim.star_meter = std::move(batch.meter);
     sim.resolved_stars = std::make_shared<const StarList>(std::move(batch.stars));
@@ -90,11 +89,11 @@ void measure_nearest_star(Sim& sim) {
   const StarList& stars = *sim.resolved_stars;
   if (stars.empty()) return;
   const Vec3d camera = camera_position_ly(sim);
-  // The packed positions are a fifth of the records' bytes; a set put in
+  // The instances' offsets are a third of the records' bytes; a set put in
   // place without them (only tests do) is read from its records.
-  if (sim.star_positions.size() == stars.size()) {
-    const std::vector<Vec3d>& packed = sim.star_positions;
-    sim.nearest_star = nearest_of(camera, stars.size(), [&packed](size_t i) { return packed[i]; });
+  const std::vector<render::StarIn>& instances = *sim.star_instances;
+  if (instances.size() == stars.size()) {
+    sim.nearest_star = nearest_by_offsets(camera, sim.star_set_center, instances, stars);
   } else {
     sim.nearest_star = nearest_of(camera, stars.size(), [&stars](size_t i) { return stars[i].position; });
   }

@@ -92,7 +92,6 @@ void expect_well_formed(const StarBatch& batch, const StarCatalogue* catalogue) 
   // it is, and has its packed position and its instance relative to the centre.
   ASSERT_TRUE(batch.prepared);
   ASSERT_EQ(batch.index.size(), stars.size());
-  ASSERT_EQ(batch.positions.size(), stars.size());
   ASSERT_EQ(batch.instances.size(), stars.size());
   // Every instance carries how crowded the set is: its stars brighter than
   // magnitude 8 seen from the centre (flux above 0.064 x 10^-3.2) per steradian.
@@ -105,7 +104,6 @@ void expect_well_formed(const StarBatch& batch, const StarCatalogue* catalogue) 
   const float density = static_cast<float>(static_cast<double>(bright) / (4.0 * std::numbers::pi));
   for (size_t k = 0; k < stars.size(); ++k) {
     ASSERT_EQ(batch.index.find(stars, stars[k].id), k);
-    ASSERT_EQ(batch.positions[k], stars[k].position);
     const render::StarIn& in = batch.instances[k];
     for (int a = 0; a < 3; ++a) ASSERT_EQ(in.pos_lum[a], static_cast<float>(stars[k].position[a] - batch.center[a]));
     ASSERT_EQ(in.pos_lum[3], static_cast<float>(stars[k].visual_luminosity));

@@ -114,6 +114,7 @@ TEST(Dso, RecordsWithImpossibleNumbersAreLeftOutAndCounted) {
   EXPECT_EQ(catalogue.objects[1].magnitude, 0.9);
   EXPECT_EQ(catalogue.objects[2].magnitude, 21.5);
   EXPECT_EQ(catalogue.objects.back().names, (std::vector<std::string>{"Last"}));
+  EXPECT_EQ(catalogue.objects.capacity(), catalogue.size()) << "the catalogue keeps no room it does not use";
 }
 
 TEST(Dso, OrientationFollowsThePositionAngle) {

@@ -5,6 +5,7 @@
 // bounding sphere. Expected values are worked out beside each test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -261,7 +262,7 @@ TEST_F(BodyShading, LoadedMapsGiveTheSurfaceCloudsAndRing) {
   b.col0 = {0.8f, 1.0f, 1.0f, 0.0f};  // gain, clouds on, water and lights
   b.ring = {1.5f, 2.5f, 0.9f, 2.0f};
   const std::vector<Body> bodies = {b};
-  ASSERT_EQ(prepare_body_maps(r, bodies, nullptr), std::vector<uint32_t>{slot + 1});
+  ASSERT_EQ(prepare_body_maps(r, bodies, nullptr, std::chrono::steady_clock::now()), std::vector<uint32_t>{slot + 1});
   const WGPUBindGroup group = body_map_bind_group(r, slot + 1);
   ASSERT_NE(group, nullptr);
 

@@ -2,7 +2,8 @@
 // through the loader threads to the "body bg" of their slot: every level of
 // the four maps, sampled through that bind group, matches the CPU decode of
 // the file, both kept block-compressed and decoded on the CPU; which bodies
-// ask for a slot, and how often; and answers that come too late.
+// ask for a slot, and how often; slots given back once their bodies are no
+// longer drawn; and answers that come too late.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -122,7 +123,7 @@ class PlanetMapsTest : public test::SharedRenderer {
     std::vector<uint32_t> index;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
-      index = prepare_body_maps(r, bodies, pack_.get());
+      index = prepare_body_maps(r, bodies, pack_.get(), now_);
       const auto it = r.planet_maps.find(slot);
       if (it != r.planet_maps.end() && it->second.state != MapState::Requested) return index;
       if (std::chrono::steady_clock::now() > deadline) {
@@ -133,6 +134,7 @@ class PlanetMapsTest : public test::SharedRenderer {
     }
   }
 
+  std::chrono::steady_clock::time_point now_{};  // the frames' clock
   TestMaps maps_;
   test::TempDir dir_;
   std::shared_ptr<const DataPack> pack_;
@@ -256,7 +258,7 @@ TEST_F(PlanetMapsTest, SampledMapsMatchTheCpuDecodeKeptOrDecoded) {
     forget_planet_maps(r);
     push_error_scope(r.device, WGPUErrorFilter::Validation);
     const std::vector<Body> bodies = {planet(3, 1), planet(4, 1), planet(1, 4)};
-    EXPECT_EQ(prepare_body_maps(r, bodies, pack_.get()), (std::vector<uint32_t>{0, 0, 0})) << "loading";
+    EXPECT_EQ(prepare_body_maps(r, bodies, pack_.get(), now_), (std::vector<uint32_t>{0, 0, 0})) << "loading";
     prepare_until_answered(bodies, 0);
     EXPECT_EQ(prepare_until_answered(bodies, 3), (std::vector<uint32_t>{1, 1, 4}));
 
@@ -307,16 +309,16 @@ TEST_F(PlanetMapsTest, ASlotIsAskedForOnceAndNeverByStars) {
       planet(8, 9),   // slot 8: past the pack's four entries
       planet(5, 0),   // no map
   };
-  EXPECT_EQ(prepare_body_maps(r, bodies, pack_.get()), std::vector<uint32_t>(5, 0));
+  EXPECT_EQ(prepare_body_maps(r, bodies, pack_.get(), now_), std::vector<uint32_t>(5, 0));
   ASSERT_EQ(r.planet_maps.count(1), 1u);
   EXPECT_EQ(r.planet_maps.at(1).state, MapState::Requested);
   EXPECT_EQ(r.planet_maps.at(8).state, MapState::Unavailable) << "outside the pack: no loader";
   prepare_until_answered(bodies, 1);
   for (int frame = 0; frame < 20; ++frame) {
-    EXPECT_EQ(prepare_body_maps(r, bodies, pack_.get()), std::vector<uint32_t>(5, 0));
+    EXPECT_EQ(prepare_body_maps(r, bodies, pack_.get(), now_), std::vector<uint32_t>(5, 0));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a second loader would have answered by now
-  (void)prepare_body_maps(r, bodies, pack_.get());
+  (void)prepare_body_maps(r, bodies, pack_.get(), now_);
 
   EXPECT_EQ(r.planet_maps.at(1).state, MapState::Unavailable) << "no colour map";
   EXPECT_EQ(r.planet_maps.count(2), 0u) << "stars and black holes ask for nothing";
@@ -329,7 +331,7 @@ TEST_F(PlanetMapsTest, ASlotIsAskedForOnceAndNeverByStars) {
 
   // Without a pack nothing can be loaded.
   forget_planet_maps(r);
-  EXPECT_EQ(prepare_body_maps(r, bodies, nullptr), std::vector<uint32_t>(5, 0));
+  EXPECT_EQ(prepare_body_maps(r, bodies, nullptr, now_), std::vector<uint32_t>(5, 0));
   EXPECT_EQ(r.planet_maps.at(1).state, MapState::Unavailable);
 }
 
@@ -359,6 +361,52 @@ TEST_F(PlanetMapsTest, AMapSizeChangeReloadsTheSlotAtTheNewCap) {
   EXPECT_EQ(width_when_loaded(2), 1024u);
 }
 
+std::chrono::steady_clock::time_point frame_time;
+std::chrono::steady_clock::time_point frame_clock() { return frame_time; }
+
+// A loaded slot whose bodies have not been drawn for MAP_IDLE_LIMIT gives its
+// maps back, also in frames without bodies, and shows them again as on first
+// display; one drawn in every frame keeps them however long.
+TEST_F(PlanetMapsTest, ASlotNotDrawnForAWhileIsGivenBackAndLoadedAgain) {
+  using namespace std::chrono_literals;
+  Renderer& r = renderer();
+  const std::vector<Body> both = {planet(3, 1), planet(4, 4)}, first = {planet(3, 1)};  // slots 0 and 3
+  prepare_until_answered(both, 0);
+  ASSERT_EQ(prepare_until_answered(both, 3), (std::vector<uint32_t>{1, 4}));
+
+  const auto seen = now_;
+  for (const auto after : {1s, 15s, 29s}) {
+    now_ = seen + after;
+    EXPECT_EQ(prepare_body_maps(r, first, pack_.get(), now_), std::vector<uint32_t>{1});
+    ASSERT_EQ(r.planet_maps.count(3), 1u) << after.count() << " s after it was last drawn";
+    EXPECT_EQ(r.planet_maps.at(3).state, MapState::Loaded);
+  }
+  now_ = seen + MAP_IDLE_LIMIT;
+  EXPECT_EQ(prepare_body_maps(r, first, pack_.get(), now_), std::vector<uint32_t>{1});
+  EXPECT_EQ(r.planet_maps.count(3), 0u) << "not drawn for the limit";
+  EXPECT_EQ(body_map_bind_group(r, 4), nullptr);
+
+  // Slot 0 was drawn in every frame, past the limit since it was loaded.
+  now_ = seen + 3 * MAP_IDLE_LIMIT;
+  EXPECT_EQ(prepare_body_maps(r, both, pack_.get(), now_), (std::vector<uint32_t>{1, 0})) << "slot 3 loading anew";
+  EXPECT_EQ(r.planet_maps.at(3).state, MapState::Requested);
+  EXPECT_EQ(prepare_until_answered(both, 3), (std::vector<uint32_t>{1, 4}));
+  EXPECT_NE(body_map_bind_group(r, 4), nullptr);
+
+  // Far from the Sun the frames have no bodies at all.
+  const auto saved_clock = r.frame_clock;
+  r.frame_clock = &frame_clock;
+  RenderFrame frame;
+  frame.texture_quality = r.texture_quality;
+  frame.data_pack = pack_;
+  for (const auto after : {0s, 29s, 30s}) {
+    frame_time = now_ + after;
+    (void)test::still_frame(r, frame);
+    EXPECT_EQ(r.planet_maps.size(), after < MAP_IDLE_LIMIT ? 2u : 0u) << after.count() << " s without bodies";
+  }
+  r.frame_clock = saved_clock;
+}
+
 TEST_F(PlanetMapsTest, AnAnswerFromBeforeTheCacheWasEmptiedFillsNothing) {
   Renderer& r = renderer();
   Result<DecodedTexture> grey = parse_texture_file(
@@ -376,18 +424,18 @@ TEST_F(PlanetMapsTest, AnAnswerFromBeforeTheCacheWasEmptiedFillsNothing) {
   const std::vector<Body> bodies = {planet(8, 3)};
 
   answer(r.map_generation - 1);  // asked for before the last texture_quality change
-  EXPECT_EQ(prepare_body_maps(r, bodies, nullptr), std::vector<uint32_t>{0});
+  EXPECT_EQ(prepare_body_maps(r, bodies, nullptr, now_), std::vector<uint32_t>{0});
   EXPECT_EQ(r.planet_maps.at(2).state, MapState::Requested);
 
   answer(r.map_generation);
-  EXPECT_EQ(prepare_body_maps(r, bodies, nullptr), std::vector<uint32_t>{3});
+  EXPECT_EQ(prepare_body_maps(r, bodies, nullptr, now_), std::vector<uint32_t>{3});
   EXPECT_EQ(procs().texture_get_width(r.planet_maps.at(2).textures[0].get()), 4u);
   EXPECT_NE(body_map_bind_group(r, 3), nullptr);
 
   // A new bodies buffer or cube drops the slot's bind group until next used.
   create_body_bind_group(r);
   EXPECT_EQ(body_map_bind_group(r, 3), nullptr);
-  EXPECT_EQ(prepare_body_maps(r, bodies, nullptr), std::vector<uint32_t>{3});
+  EXPECT_EQ(prepare_body_maps(r, bodies, nullptr, now_), std::vector<uint32_t>{3});
   EXPECT_NE(body_map_bind_group(r, 3), nullptr);
 }
 

@@ -511,6 +511,39 @@ TEST(Renderer, AListOfManyMoreStarsIsDrawnOverFramesOnTheCpu) {
   EXPECT_TRUE(gpu_errors(log).empty()) << gpu_errors(log).front();
 }
 
+// A long list reaches the GPU in pieces, each at its own place in the
+// buffer: stars from the first piece, a middle one and the last, partial one
+// are all drawn.
+TEST(Renderer, EveryPieceOfALongStarListIsUploadedInItsPlace) {
+  constexpr uint32_t W = 48, H = 16;
+  Result<Renderer> made = offscreen(W, H);
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  install_painter(r);
+  test::LogCapture log;
+  const StarIn nothing = paint(0, 0, 0, 0, {0, 0, 0});
+  std::vector<StarIn> stars(3 * 65536 + 1234, nothing);
+  stars[5] = paint(-1, -1, -1.0f / 3, 1, {0.8f, 0.1f, 0.1f});
+  stars[65536 + 4321] = paint(-1.0f / 3, -1, 1.0f / 3, 1, {0.1f, 0.8f, 0.1f});
+  stars[3 * 65536 + 1000] = paint(1.0f / 3, -1, 1, 1, {0.1f, 0.1f, 0.8f});
+  RenderFrame f;
+  f.stars = stars;
+  f.screenshot = true;  // the list drawn whole
+  r.render_frame(f);
+  ASSERT_EQ(r.star_count, stars.size());
+  Result<Image> image = read_texture(r.instance, r.device, r.queue, r.output.offscreen_texture().get());
+  ASSERT_TRUE(image.ok()) << image.error();
+  // BGRA: the brightest channel of each third is its star's.
+  const std::array<int, 3> brightest = {2, 1, 0};
+  for (uint32_t third = 0; third < 3; ++third) {
+    const uint8_t* bgra = image->texel(W / 6 + third * W / 3, H / 2);
+    const int channel = static_cast<int>(std::max_element(bgra, bgra + 3) - bgra);
+    EXPECT_EQ(channel, brightest[third]) << "third " << third;
+    EXPECT_GT(bgra[channel], 100) << "third " << third;
+  }
+  EXPECT_TRUE(gpu_errors(log).empty()) << gpu_errors(log).front();
+}
+
 TEST(Renderer, FrameStateFollowsTheRecord) {
   Result<Renderer> made = offscreen(320, 180);
   ORV_NEED(made, "A GPU renderer");

@@ -65,6 +65,13 @@ TEST(ShaderWarmup, TakesEveryPipelineOnceAndTheLongOnesFirstOnlyWithWorkersToSpa
       << "with two workers the second takes the bodies while the first takes the short ones";
 }
 
+// One CPU alone warms on one worker; from two CPUs on, two workers: each
+// compiles on a device of its own, and more only held more memory.
+TEST(ShaderWarmup, TakesTwoWorkersAtMost) {
+  const std::pair<unsigned, unsigned> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {8, 2}, {64, 2}};
+  for (const auto& [cpus, workers] : cases) EXPECT_EQ(warmup_worker_count(cpus), workers) << cpus << " CPUs";
+}
+
 // Only what joins the picture later is warmed below the frames: the first
 // frame's pipelines, the bodies' (Earth) and the galaxy's (the small sky)
 // are waited for, and below a busy machine's other work they came late.

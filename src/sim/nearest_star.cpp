@@ -1,0 +1,73 @@
+#include "sim/nearest_star.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "sim/sim.h"
+
+namespace orvessa {
+
+namespace {
+
+// A float offset lies within 2^-24 of its position less the centre, relative
+// to that offset's length, which is at most the star's distance from the
+// camera plus the camera's from the centre. The bound is 16 times that, which
+// also covers the rounding of the passes in doubles.
+constexpr double SLACK = 0x1p-20;
+
+// The largest squared float-offset distance at which a star may still be the
+// nearest, when the least squared float-offset distance is `least_sq`.
+double candidate_limit(double least_sq, double camera_from_centre) {
+  const double reach = (std::sqrt(least_sq) * (1.0 + SLACK) + 2.0 * camera_from_centre * SLACK) / (1.0 - SLACK);
+  return reach * reach;
+}
+
+}  // namespace
+
+NearestStar nearest_by_offsets(const Vec3d& camera, const Vec3d& centre, std::span<const render::StarIn> instances,
+                               std::span<const StarRecord> stars) {
+  const Vec3d q = vsub(camera, centre);
+  const double q_length = vlength(q);
+  double least_sq = std::numeric_limits<double>::infinity();
+  double limit = least_sq;
+  std::vector<uint32_t> candidates;
+  size_t prune_at = 64;
+  const size_t n = std::min(instances.size(), stars.size());
+  for (size_t i = 0; i < n; ++i) {
+    const render::Vec4f& o = instances[i].pos_lum;
+    const double dx = o[0] - q[0], dy = o[1] - q[1], dz = o[2] - q[2];
+    const double d_sq = dx * dx + dy * dy + dz * dz;
+    if (!(d_sq <= limit)) continue;
+    if (d_sq < least_sq) {
+      least_sq = d_sq;
+      limit = candidate_limit(least_sq, q_length);
+    }
+    candidates.push_back(static_cast<uint32_t>(i));
+    if (candidates.size() >= prune_at) {
+      // Those the nearer star found since rules out go; in a crowd that
+      // stays, the list may grow.
+      std::erase_if(candidates, [&](uint32_t k) {
+        const render::Vec4f& p = instances[k].pos_lum;
+        const double ex = p[0] - q[0], ey = p[1] - q[1], ez = p[2] - q[2];
+        return !(ex * ex + ey * ey + ez * ez <= limit);
+      });
+      prune_at = std::max(prune_at, 2 * candidates.size());
+    }
+  }
+  // The candidates are in the set's order and hold every star that may be
+  // the nearest: the first strictly nearer one wins, as in a whole pass.
+  size_t best = 0;
+  double best_sq = std::numeric_limits<double>::infinity();
+  for (const uint32_t i : candidates) {
+    const double d = vlength_sq(vsub(stars[i].position, camera));
+    if (d < best_sq) {
+      best_sq = d;
+      best = i;
+    }
+  }
+  return {best, std::sqrt(best_sq)};
+}
+
+}  // namespace orvessa
