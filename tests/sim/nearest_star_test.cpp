@@ -19,7 +19,9 @@ struct PackedSet {
   std::vector<StarRecord> stars;
   std::vector<render::StarIn> offsets;
 
-  void add(const Vec3d& position) {
+  // By value: the copies of a star are added from the list itself, which
+  // the first push moves.
+  void add(Vec3d position) {
     StarRecord s;
     s.position = position;
     stars.push_back(s);
