@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ranges>
 #include <vector>
 
 #include "sim/sim.h"
@@ -24,18 +25,34 @@ double candidate_limit(double least_sq, double camera_from_centre) {
   return reach * reach;
 }
 
+// The nearest of the stars at `indices`, in rising order, measured from their
+// records: the first strictly nearer one wins, as in a pass over the whole set.
+template <class Indices>
+NearestStar nearest_among(const Vec3d& camera, std::span<const StarRecord> stars, const Indices& indices) {
+  size_t best = 0;
+  double best_sq = std::numeric_limits<double>::infinity();
+  for (const size_t i : indices) {
+    const double d = vlength_sq(vsub(stars[i].position, camera));
+    if (d < best_sq) {
+      best_sq = d;
+      best = i;
+    }
+  }
+  return {best, std::sqrt(best_sq)};
+}
+
 }  // namespace
 
 NearestStar nearest_by_offsets(const Vec3d& camera, const Vec3d& centre, std::span<const render::StarIn> instances,
                                std::span<const StarRecord> stars) {
+  if (instances.size() != stars.size()) return nearest_among(camera, stars, std::views::iota(size_t{0}, stars.size()));
   const Vec3d q = vsub(camera, centre);
   const double q_length = vlength(q);
   double least_sq = std::numeric_limits<double>::infinity();
   double limit = least_sq;
   std::vector<uint32_t> candidates;
   size_t prune_at = 64;
-  const size_t n = std::min(instances.size(), stars.size());
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < stars.size(); ++i) {
     const render::Vec4f& o = instances[i].pos_lum;
     const double dx = o[0] - q[0], dy = o[1] - q[1], dz = o[2] - q[2];
     const double d_sq = dx * dx + dy * dy + dz * dz;
@@ -56,18 +73,8 @@ NearestStar nearest_by_offsets(const Vec3d& camera, const Vec3d& centre, std::sp
       prune_at = std::max(prune_at, 2 * candidates.size());
     }
   }
-  // The candidates are in the set's order and hold every star that may be
-  // the nearest: the first strictly nearer one wins, as in a whole pass.
-  size_t best = 0;
-  double best_sq = std::numeric_limits<double>::infinity();
-  for (const uint32_t i : candidates) {
-    const double d = vlength_sq(vsub(stars[i].position, camera));
-    if (d < best_sq) {
-      best_sq = d;
-      best = i;
-    }
-  }
-  return {best, std::sqrt(best_sq)};
+  // The candidates are in the set's order and hold every star that may be the nearest.
+  return nearest_among(camera, stars, candidates);
 }
 
 }  // namespace orvessa

@@ -1,6 +1,5 @@
 #pragma once
 // The nearest star of a resolved set, found from its instances' float offsets.
-#include <array>
 #include <span>
 
 #include "astro/star_record.h"
@@ -15,7 +14,9 @@ struct NearestStar;
 // the distance measured from its record), with each of `instances` holding
 // its star's position less `centre` rounded to floats, as the star pass draws
 // it. The floats bound every star's distance; only the few stars that may be
-// the nearest are measured from their records. A set without
+// the nearest are measured from their records. Instances that do not match
+// the stars one for one (a set put in place without them, as only tests do)
+// are passed over, and every star is measured from its record. A set without
 // stars, or a camera that is not finite, gives index 0 at an infinite distance.
 NearestStar nearest_by_offsets(const Vec3d& camera, const Vec3d& centre, std::span<const render::StarIn> instances,
                                std::span<const StarRecord> stars);

@@ -70,33 +70,10 @@ void request_stars(Sim& sim) {
 
 namespace {
 
-// Visits the whole set; the first of two equally near stars wins.
-template <class Position>
-NearestStar nearest_of(const Vec3d& camera, size_t count, Position position) {
-  size_t best = 0;
-  double best_sq = std::numeric_limits<double>::infinity();
-  for (size_t i = 0; i < count; ++i) {
-    const double d = vlength_sq(vsub(position(i), camera));
-    if (d < best_sq) {  // strictly nearer: the earlier of two equals wins
-      best_sq = d;
-      best = i;
-    }
-  }
-  return {best, std::sqrt(best_sq)};
-}
-
 void measure_nearest_star(Sim& sim) {
   const StarList& stars = *sim.resolved_stars;
   if (stars.empty()) return;
-  const Vec3d camera = camera_position_ly(sim);
-  // The instances' offsets are a third of the records' bytes; a set put in
-  // place without them (only tests do) is read from its records.
-  const std::vector<render::StarIn>& instances = *sim.star_instances;
-  if (instances.size() == stars.size()) {
-    sim.nearest_star = nearest_by_offsets(camera, sim.star_set_center, instances, stars);
-  } else {
-    sim.nearest_star = nearest_of(camera, stars.size(), [&stars](size_t i) { return stars[i].position; });
-  }
+  sim.nearest_star = nearest_by_offsets(camera_position_ly(sim), sim.star_set_center, *sim.star_instances, stars);
 }
 
 }  // namespace
