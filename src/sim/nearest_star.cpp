@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <ranges>
 #include <vector>
 
 #include "sim/sim.h"
@@ -25,13 +24,15 @@ double candidate_limit(double least_sq, double camera_from_centre) {
   return reach * reach;
 }
 
-// The nearest of the stars at `indices`, in rising order, measured from their
-// records: the first strictly nearer one wins, as in a pass over the whole set.
-template <class Indices>
-NearestStar nearest_among(const Vec3d& camera, std::span<const StarRecord> stars, const Indices& indices) {
+// The nearest of the `count` stars index(0), index(1), ... (rising), measured
+// from their records: the first strictly nearer one wins, as in a pass over
+// the whole set.
+template <class Index>
+NearestStar nearest_among(const Vec3d& camera, std::span<const StarRecord> stars, size_t count, Index index) {
   size_t best = 0;
   double best_sq = std::numeric_limits<double>::infinity();
-  for (const size_t i : indices) {
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = index(k);
     const double d = vlength_sq(vsub(stars[i].position, camera));
     if (d < best_sq) {
       best_sq = d;
@@ -45,7 +46,7 @@ NearestStar nearest_among(const Vec3d& camera, std::span<const StarRecord> stars
 
 NearestStar nearest_by_offsets(const Vec3d& camera, const Vec3d& centre, std::span<const render::StarIn> instances,
                                std::span<const StarRecord> stars) {
-  if (instances.size() != stars.size()) return nearest_among(camera, stars, std::views::iota(size_t{0}, stars.size()));
+  if (instances.size() != stars.size()) return nearest_among(camera, stars, stars.size(), [](size_t k) { return k; });
   const Vec3d q = vsub(camera, centre);
   const double q_length = vlength(q);
   double least_sq = std::numeric_limits<double>::infinity();
@@ -74,7 +75,7 @@ NearestStar nearest_by_offsets(const Vec3d& camera, const Vec3d& centre, std::sp
     }
   }
   // The candidates are in the set's order and hold every star that may be the nearest.
-  return nearest_among(camera, stars, candidates);
+  return nearest_among(camera, stars, candidates.size(), [&candidates](size_t k) { return size_t{candidates[k]}; });
 }
 
 }  // namespace orvessa
