@@ -22,6 +22,11 @@ void start_body_objects(Renderer& r) {
   r.bodies_started = true;
 }
 
-bool take_body_pipeline(Renderer& r) { return r.body_batch.finish_ready(r.instance) && r.pipelines.bodies; }
+bool take_body_pipeline(Renderer& r) {
+  if (!r.body_batch.finish_ready(r.instance) || !r.pipelines.bodies) return false;
+  // The pipeline keeps what it needs of the module (see create_objects).
+  r.modules.body.reset();
+  return true;
+}
 
 }  // namespace orvessa::render

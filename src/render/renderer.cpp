@@ -153,6 +153,13 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
   std::tie(r.map_sender, r.map_receiver) = make_channel<PlanetMapResult>();
 
   r.pipeline_batch.finish(r.instance);
+  // Each pipeline keeps what it needs of its module, and the GPU library
+  // frees a module's parsed shader once no handle of ours is left: 10 MB
+  // held for nothing. The bodies' module waits for its pipeline when that
+  // is made after the first frame.
+  gpu::ShaderModule body = r.pipelines.bodies ? gpu::ShaderModule() : std::move(r.modules.body);
+  r.modules = ShaderModules{};
+  r.modules.body = std::move(body);
 
   r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, r.drawn_scale, r.manual_srgb);
 }

@@ -97,8 +97,6 @@ class Drawer {
     // Created on this thread, as the set-up and the warm-up create it on
     // theirs, the pipeline's code is found in the driver's shader cache.
     push_error_scope(device_, WGPUErrorFilter::Validation);
-    whole_ = create_render_pipeline(device_, pipeline_layout_, module_,
-                                    device_pipeline_row(PipelineId::Galaxy, cube_format_), cube_format_);
     near_pipeline_ = create_render_pipeline(device_, pipeline_layout_, module_, NEAR_ROW, cube_format_);
     PipelineRow far_row = FAR_ROW;
     far_row.format = cube_format_;
@@ -144,6 +142,16 @@ class Drawer {
     write_record(queue_, uniform_, uniform);
     const CommandEncoder encoder(p.device_create_command_encoder(device_.get(), nullptr));
     const bool far = part == Part::Far && far_group_;
+    if (!far && !whole_) {
+      // Only for a job without a near size, which the renderer never sends:
+      // made when first needed, it costs nothing otherwise.
+      push_error_scope(device_, WGPUErrorFilter::Validation);
+      whole_ = create_render_pipeline(device_, pipeline_layout_, module_,
+                                      device_pipeline_row(PipelineId::Galaxy, cube_format_), cube_format_);
+      Result<std::optional<GpuError>> error = pop_error_scope(instance_, device_);
+      if (!error.ok()) return fail(error.error());
+      if (*error) return fail((*error)->message);
+    }
     encode_galaxy_band(encoder, far ? far_ : whole_, far ? far_group_ : group_, target_view_.get(), size, first_row,
                        rows);
     WGPUTexelCopyTextureInfo source;

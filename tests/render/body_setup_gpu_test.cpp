@@ -46,6 +46,9 @@ void frames_without_bodies_until_the_pipeline_comes(bool keep) {
   Result<Renderer> made = Renderer::create_offscreen({W, H, gpu::WGPUTextureFormat::RGBA8UnormSrgb});
   ORV_NEED((made.ok() ? Status{} : fail(made.error())), "An offscreen renderer");
   Renderer& r = *made;
+  // The pipelines keep what they need of their modules: the set-up lets go of them.
+  const ShaderModules& m = r.modules;
+  EXPECT_FALSE(m.sky || m.stars || m.orbit || m.body || m.galaxy || m.post || m.text || m.dso);
   r.faces_done = CUBE_FACES;
   replace_galaxy_cube(r, 64);
   create_sky_bind_group(r);
@@ -108,6 +111,7 @@ void frames_without_bodies_until_the_pipeline_comes(bool keep) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(r.pipelines.bodies) << "the bodies' pipeline never came";
+  EXPECT_FALSE(r.modules.body) << "the bodies' module is let go once their pipeline is made";
   std::printf("[ bodies ] %u frames without them; the planet's centre at %.1f\n", frames_without, light);
   EXPECT_GT(light, 40.0) << "the planet drawn from the frame that took the pipeline";
   EXPECT_GT(shown(), 40.0);

@@ -268,12 +268,13 @@ TEST(Renderer, PipelinesOnAGpuAreStartedTogetherAndWaitedForAtTheEnd) {
   };
   const std::array ids = {PipelineId::BloomDown, PipelineId::BloomUp, PipelineId::Tonemap,
                           PipelineId::TonemapScreenshot};
+  const ShaderModule post = compile_module(r.instance, r.device, "post");
   for (const Case& c : cases) {
     const std::string what = fmt::format("window {} adapter type {}", c.program_window, static_cast<int>(c.adapter));
     PipelineBatch batch(synchronous_pipelines(c.program_window, c.adapter));
     std::array<RenderPipeline, 4> out;
     for (size_t i = 0; i < ids.size(); ++i) {
-      batch.start(r.instance, r.device, r.pipeline_layouts.post, r.modules.post, pipeline_row(ids[i]),
+      batch.start(r.instance, r.device, r.pipeline_layouts.post, post, pipeline_row(ids[i]),
                   r.surface_config.format, out[i]);
       EXPECT_EQ(static_cast<bool>(out[i]), c.one_after_another) << what << ", pipeline " << i;
     }

@@ -51,6 +51,19 @@ float small_float(uint32_t bits, int mantissa_bits) {
   return std::ldexp(1.0f + m, static_cast<int>(exponent) - 15);
 }
 
+// A texel of the cubes' format (`texel` bytes: the packed format or half
+// floats) as linear RGB.
+std::array<float, 3> texel_rgb(const uint8_t* t, uint32_t texel) {
+  if (texel == 4) {
+    uint32_t v;
+    std::memcpy(&v, t, 4);
+    return {small_float(v & 0x7ff, 6), small_float((v >> 11) & 0x7ff, 6), small_float(v >> 22, 5)};
+  }
+  uint16_t h[3];
+  std::memcpy(h, t, 6);
+  return {small_float(h[0] & 0x7fff, 10), small_float(h[1] & 0x7fff, 10), small_float(h[2] & 0x7fff, 10)};
+}
+
 // The texels of one face of `cube` as linear RGB, rows from the top.
 std::vector<std::array<float, 3>> read_face(const Renderer& r, const GalaxyCube& cube, uint32_t face) {
   const Procs& p = procs();
@@ -74,18 +87,8 @@ std::vector<std::array<float, 3>> read_face(const Renderer& r, const GalaxyCube&
   std::vector<std::array<float, 3>> out;
   const Status read = read_mapped_buffer(r.instance, buffer, uint64_t{pitch} * cube.size, [&](const uint8_t* bytes) {
     for (uint32_t y = 0; y < cube.size; ++y) {
-      for (uint32_t x = 0; x < cube.size; ++x) {
-        const uint8_t* t = bytes + size_t{y} * pitch + size_t{x} * texel;
-        if (texel == 4) {
-          uint32_t v;
-          std::memcpy(&v, t, 4);
-          out.push_back({small_float(v & 0x7ff, 6), small_float((v >> 11) & 0x7ff, 6), small_float(v >> 22, 5)});
-        } else {
-          uint16_t h[3];
-          std::memcpy(h, t, 6);
-          out.push_back({small_float(h[0] & 0x7fff, 10), small_float(h[1] & 0x7fff, 10), small_float(h[2] & 0x7fff, 10)});
-        }
-      }
+      for (uint32_t x = 0; x < cube.size; ++x)
+        out.push_back(texel_rgb(bytes + size_t{y} * pitch + size_t{x} * texel, texel));
     }
   });
   EXPECT_TRUE(read.ok()) << read.error();
@@ -409,6 +412,53 @@ TEST(SkyWorker, TheShownSkyIsWholeOnEveryFrame) {
   EXPECT_EQ(r.galaxy_cube->size, 64u);
   ASSERT_TRUE(r.wait_until_idle().ok());
   EXPECT_TRUE(log.starting_with("orvessa::render GPU").empty()) << log.starting_with("orvessa::render GPU").front();
+}
+
+// A job without a near size is marched whole by the worker, on a pipeline
+// made for the first such job: every face's rows come back, and each face's
+// light is that of the same sky drawn in two parts.
+TEST(SkyWorker, AJobWithoutANearSizeIsMarchedWhole) {
+  Result<Renderer> made = small_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  const uint32_t texel = cube_texel_bytes(made->cube_format);
+  std::unique_ptr<SkyWorker> worker = SkyWorker::start(setup_of(*made));
+  ASSERT_TRUE(worker);
+  constexpr uint32_t SIZE = 32;
+  const SkyDrawing drawing{Vec4f{-3000.0f, 20.0f, 9000.0f, 320.0f}, 0.003f};
+  const auto face_light = [&](uint64_t id, uint32_t near_size) {
+    worker->draw(SkyJob{id, drawing, SIZE, near_size, 0});
+    std::array<double, CUBE_FACES> light{};
+    uint32_t rows = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (rows < CUBE_FACES * SIZE && std::chrono::steady_clock::now() < give_up) {
+      Polled<SkyRows> polled = worker->poll();
+      if (polled.status == Poll::Empty) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      EXPECT_EQ(polled.status, Poll::Value);
+      if (polled.status != Poll::Value) break;
+      const SkyRows& got = *polled.value;
+      EXPECT_TRUE(got.failure.empty()) << got.failure;
+      if (!got.failure.empty()) break;
+      EXPECT_EQ(got.job, id);
+      EXPECT_EQ(got.texels.size(), size_t{SIZE} * got.rows * texel);
+      for (size_t i = 0; i + texel <= got.texels.size(); i += texel) {
+        const std::array<float, 3> t = texel_rgb(&got.texels[i], texel);
+        light[got.face] += t[0] + t[1] + t[2];
+      }
+      rows += got.rows;
+    }
+    EXPECT_EQ(rows, CUBE_FACES * SIZE);
+    return light;
+  };
+  const std::array<double, CUBE_FACES> parts = face_light(1, coarse_cube_size(SIZE));
+  const std::array<double, CUBE_FACES> whole = face_light(2, 0);
+  for (uint32_t face = 0; face < CUBE_FACES; ++face) {
+    std::printf("face %u: in parts %.5g, whole %.5g\n", face, parts[face], whole[face]);
+    EXPECT_GT(whole[face], 0.0) << "face " << face;
+    EXPECT_NEAR(whole[face], parts[face], 0.02 * parts[face]) << "face " << face;
+  }
 }
 
 // A worker that cannot draw (here: no adapter of its back end on this
