@@ -155,11 +155,9 @@ void create_objects(Renderer& r, uint32_t width, uint32_t height) {
   r.pipeline_batch.finish(r.instance);
   // Each pipeline keeps what it needs of its module, and the GPU library
   // frees a module's parsed shader once no handle of ours is left: 10 MB
-  // held for nothing. The bodies' module waits for its pipeline when that
-  // is made after the first frame.
-  gpu::ShaderModule body = r.pipelines.bodies ? gpu::ShaderModule() : std::move(r.modules.body);
+  // held for nothing. (Where the bodies' pipeline comes after the first
+  // frame, its module is compiled after this.)
   r.modules = ShaderModules{};
-  r.modules.body = std::move(body);
 
   r.post = create_post_targets(d, r.post_layout, r.linear_clamp, width, height, r.drawn_scale, r.manual_srgb);
 }

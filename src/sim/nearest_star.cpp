@@ -49,14 +49,18 @@ NearestStar nearest_by_offsets(const Vec3d& camera, const Vec3d& centre, std::sp
   if (instances.size() != stars.size()) return nearest_among(camera, stars, stars.size(), [](size_t k) { return k; });
   const Vec3d q = vsub(camera, centre);
   const double q_length = vlength(q);
+  // A star's squared distance from the camera by its float offset.
+  const auto offset_sq = [&](size_t i) {
+    const render::Vec4f& o = instances[i].pos_lum;
+    const double dx = o[0] - q[0], dy = o[1] - q[1], dz = o[2] - q[2];
+    return dx * dx + dy * dy + dz * dz;
+  };
   double least_sq = std::numeric_limits<double>::infinity();
   double limit = least_sq;
   std::vector<uint32_t> candidates;
   size_t prune_at = 64;
   for (size_t i = 0; i < stars.size(); ++i) {
-    const render::Vec4f& o = instances[i].pos_lum;
-    const double dx = o[0] - q[0], dy = o[1] - q[1], dz = o[2] - q[2];
-    const double d_sq = dx * dx + dy * dy + dz * dz;
+    const double d_sq = offset_sq(i);
     if (!(d_sq <= limit)) continue;
     if (d_sq < least_sq) {
       least_sq = d_sq;
@@ -66,11 +70,7 @@ NearestStar nearest_by_offsets(const Vec3d& camera, const Vec3d& centre, std::sp
     if (candidates.size() >= prune_at) {
       // Those the nearer star found since rules out go; in a crowd that
       // stays, the list may grow.
-      std::erase_if(candidates, [&](uint32_t k) {
-        const render::Vec4f& p = instances[k].pos_lum;
-        const double ex = p[0] - q[0], ey = p[1] - q[1], ez = p[2] - q[2];
-        return !(ex * ex + ey * ey + ez * ez <= limit);
-      });
+      std::erase_if(candidates, [&](uint32_t k) { return !(offset_sq(k) <= limit); });
       prune_at = std::max(prune_at, 2 * candidates.size());
     }
   }

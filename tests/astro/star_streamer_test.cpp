@@ -89,7 +89,7 @@ auto procedural_key(const StarRecord& s) {
 void expect_well_formed(const StarBatch& batch, const StarCatalogue* catalogue) {
   const auto& stars = batch.stars;
   // The batch comes prepared for the main thread: every star is found where
-  // it is, and has its packed position and its instance relative to the centre.
+  // it is, and has its instance relative to the centre.
   ASSERT_TRUE(batch.prepared);
   ASSERT_EQ(batch.index.size(), stars.size());
   ASSERT_EQ(batch.instances.size(), stars.size());

@@ -532,12 +532,12 @@ TEST(Renderer, EveryPieceOfALongStarListIsUploadedInItsPlace) {
   f.screenshot = true;  // the list drawn whole
   r.render_frame(f);
   ASSERT_EQ(r.star_count, stars.size());
-  Result<Image> image = read_texture(r.instance, r.device, r.queue, r.output.offscreen_texture().get());
-  ASSERT_TRUE(image.ok()) << image.error();
+  const Image image = test::output_image(r);
+  ASSERT_EQ(image.width, W);
   // BGRA: the brightest channel of each third is its star's.
   const std::array<int, 3> brightest = {2, 1, 0};
   for (uint32_t third = 0; third < 3; ++third) {
-    const uint8_t* bgra = image->texel(W / 6 + third * W / 3, H / 2);
+    const uint8_t* bgra = image.texel(W / 6 + third * W / 3, H / 2);
     const int channel = static_cast<int>(std::max_element(bgra, bgra + 3) - bgra);
     EXPECT_EQ(channel, brightest[third]) << "third " << third;
     EXPECT_GT(bgra[channel], 100) << "third " << third;
