@@ -1,9 +1,11 @@
 #include "render/planet_maps.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/log.h"
 #include "data/data_pack.h"
+#include "platform/memory.h"
 #include "render/gpu/objects.h"
 #include "render/renderer.h"
 #include "render/texture_worker.h"
@@ -48,9 +50,10 @@ Texture upload_map(const Renderer& r, const DecodedTexture& map) {
 
 // Takes every finished answer waiting in the channel, in arrival order.
 void collect_finished_maps(Renderer& r) {
+  bool uploaded = false;
   for (;;) {
     Polled<PlanetMapResult> polled = r.map_receiver.try_recv();
-    if (polled.status != Poll::Value) return;
+    if (polled.status != Poll::Value) break;
     PlanetMapResult& result = *polled.value;
     // An answer to a request from before the table was emptied was made for
     // another map size; its slot has been (or will be) asked for again.
@@ -70,7 +73,13 @@ void collect_finished_maps(Renderer& r) {
       entry.views[role] = create_view(entry.textures[role]);
     }
     entry.state = MapState::Loaded;
+    uploaded = true;
   }
+  // The maps' bytes, freed once on the GPU, lie in the loader threads'
+  // pools: a system's planets load together, and at an arrival at Earth
+  // they held some 80 MB until something else gave them back.
+  const auto waiting = [](const auto& slot) { return slot.second.state == MapState::Requested; };
+  if (uploaded && std::none_of(r.planet_maps.begin(), r.planet_maps.end(), waiting)) platform::release_free_memory();
 }
 
 // The entry of a slot seen for the first time: a loader is started when the

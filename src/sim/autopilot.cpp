@@ -81,6 +81,13 @@ double arrival_distance(const Sim& sim, const Destination& d) {
   return std::fmax(arrival, 1.0);
 }
 
+// The point of a trip `distance` metres from its target.
+CellPos trip_point(const AutopilotState& ap, const TargetPosition& where, double distance) {
+  CellPos at = where.position;
+  add_metres(at, vscale(ap.direction, distance));
+  return at;
+}
+
 }  // namespace
 
 void go_to_target(Sim& sim, const Target& requested) {
@@ -128,8 +135,7 @@ void fly_autopilot(Sim& sim, double seconds) {
   const double distance =
       std::exp(log_start + (std::log(ap.arrival_distance) - log_start) * smoother_step(t));
   const CellPos before = sim.camera;
-  sim.camera = where->position;
-  add_metres(sim.camera, vscale(ap.direction, distance));
+  sim.camera = trip_point(ap, *where, distance);
   // The trip sets the place, not a velocity: the speed shown is how far the
   // camera went this frame.
   if (seconds > 0.0) sim.speed = vlength(position_delta(sim.camera, before)) / seconds;
@@ -149,6 +155,14 @@ void fly_autopilot(Sim& sim, double seconds) {
     sim.follow_anchor = where->position;
   }
   achievements_on_arrival(sim, arrived);
+}
+
+std::optional<CellPos> trip_end(const Sim& sim) {
+  const AutopilotState& ap = sim.autopilot;
+  if (!ap.target) return std::nullopt;
+  const std::optional<TargetPosition> where = target_position(sim, *ap.target);
+  if (!where) return std::nullopt;
+  return trip_point(ap, *where, ap.arrival_distance);
 }
 
 }  // namespace orvessa

@@ -3,6 +3,8 @@
 // next door to a galaxy millions of light-years off. The distance shrinks
 // along a logarithmic curve with a smooth start and stop while the view turns
 // toward the target; a trip to a body ends by following it.
+#include <optional>
+
 #include "sim/sim.h"
 
 namespace orvessa {
@@ -24,5 +26,10 @@ void go_to_target(Sim& sim, const Target& target);
 // takes the time it was planned for, and the countdown shows what is left of
 // it, at any frame rate. Sets the speed shown to the camera's real speed.
 void fly_autopilot(Sim& sim, double seconds);
+
+// Where the running trip ends: the camera's place on arrival, taken from
+// where its target is now. Nothing without a trip, or when the target no
+// longer resolves.
+std::optional<CellPos> trip_end(const Sim& sim);
 
 }  // namespace orvessa

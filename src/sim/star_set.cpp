@@ -12,6 +12,7 @@
 #include "astro/star_batch.h"
 #include "data/catalogue_state.h"
 #include "data/star_physics.h"
+#include "sim/autopilot.h"
 #include "sim/camera_queries.h"
 #include "sim/nearest_star.h"
 #include "sim/targets.h"
@@ -55,12 +56,18 @@ void receive_star_batches(Sim& sim) {
 
 void request_stars(Sim& sim) {
   if (sim.request_in_flight) return;
-  const Vec3d camera = camera_position_ly(sim);
+  // A trip asks for the stars of the place where it ends. The sets of the
+  // places it passes would each be left within a second: near the galaxy's
+  // centre, half a dozen sets of three quarters of a million stars were built
+  // one after another in a trip's last seconds, each beside the set on show,
+  // on the CPUs that the arrival's sky was waiting for.
+  const std::optional<CellPos> end = trip_end(sim);
+  const Vec3d place = end ? cell_pos_to_light_years(*end) : camera_position_ly(sim);
   const bool empty = !sim.resolved_stars || sim.resolved_stars->empty();
-  if (!empty && !(vlength(vsub(camera, sim.star_set_center)) > STAR_SET_REQUEST_FRACTION * sim.star_set_radius))
+  if (!empty && !(vlength(vsub(place, sim.star_set_center)) > STAR_SET_REQUEST_FRACTION * sim.star_set_radius))
     return;
   StreamRequest request;
-  request.camera = camera;
+  request.camera = place;
   request.star_count = sim.settings.star_count;
   request.seed = sim.settings.universe_seed;
   request.generation = sim.star_generation;

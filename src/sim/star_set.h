@@ -27,7 +27,8 @@ void reset_star_set(Sim& sim);
 // with the index, packed positions and star instances that came with it.
 void receive_star_batches(Sim& sim);
 // Sends a request for the camera's position when none is in flight and the
-// set is empty or the camera has left its inner fifth.
+// set is empty or the camera has left its inner fifth. While the autopilot
+// flies a trip, the place where the trip ends stands for the camera's.
 void request_stars(Sim& sim);
 // Rescans the whole set every 8th frame, and whenever the nearest star is unknown.
 void update_nearest_star(Sim& sim);

@@ -222,6 +222,49 @@ TEST(TextureFile, SizesThatTheGpuCouldNotTakeAreCaught) {
   }
 }
 
+// A map read from its file reads only the records and the levels it keeps,
+// and comes out as the same bytes parsed in memory do: the level skipped by
+// the cap here is a stub that would fail if it were taken, the chain of 1 x 1
+// levels spans more than one window of the reader, and a file cut off in a
+// level that is never read is still reported.
+TEST(TextureFile, AFileReadsAsItsBytesParse) {
+  std::vector<std::string> capped = chain_of(BC1, 8192, 4096, 14);
+  capped[0] = "stub";
+  std::vector<std::string> tiny = chain_of(RGBA8, 1, 1, 1);
+  tiny.resize(20000, level_of(RGBA8, 1, 1, 5));
+  const std::string whole = test::encode_texture(BC1, 8192, 4096, capped);
+  struct Case {
+    const char* name;
+    std::string file;
+    TextureLimits limits;
+  };
+  const Case cases[] = {
+      {"kept as blocks", test::encode_texture(BC5, 64, 32, chain_of(BC5, 64, 32, 7)), BC_ON},
+      {"decoded", test::encode_texture(BC1, 64, 32, chain_of(BC1, 64, 32, 7)), BC_OFF},
+      {"level 0 over the cap", whole, BC_ON},
+      {"20,000 levels of 1 x 1", test::encode_texture(RGBA8, 1, 1, tiny), BC_ON},
+      {"cut off after the skipped level", whole.substr(0, 40), BC_ON},
+      {"cut off in its last level", whole.substr(0, whole.size() - 3), BC_ON},
+      {"unknown code", test::encode_texture(2, 4, 4, chain_of(BC1, 4, 4, 1)), BC_ON},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    const platform::Path path = dir / "map.ovtx";
+    test::write_text(path, c.file);
+    Result<DecodedTexture> from_file = read_texture_file(path, c.limits);
+    Result<DecodedTexture> in_memory = parse_texture_file(c.file, "t", c.limits);
+    ASSERT_EQ(from_file.ok(), in_memory.ok()) << c.name;
+    if (!in_memory.ok()) {
+      EXPECT_EQ(from_file.error(), in_memory.error()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(from_file->format, in_memory->format) << c.name;
+    EXPECT_EQ(from_file->width, in_memory->width) << c.name;
+    EXPECT_EQ(from_file->height, in_memory->height) << c.name;
+    EXPECT_TRUE(from_file->levels == in_memory->levels) << c.name;
+  }
+}
+
 TEST(TextureWorker, LoadsTheFourMapsAndAnswersOnce) {
   test::TempDir dir;
   const platform::Path colour = dir / "colour.ovtx", clouds = dir / "clouds.ovtx", ring = dir / "ring.ovtx";

@@ -71,11 +71,13 @@ struct SimFixture {
   // Answers the newest request with `stars`, centred on the request's camera.
   void answer(std::vector<StarRecord> stars, double radius = 150.0) {
     std::vector<StreamRequest> asked = sent();
+    answer(asked.empty() ? StreamRequest{} : asked.back(), std::move(stars), radius);
+  }
+  // Answers a request already taken from the channel.
+  void answer(const StreamRequest& asked, std::vector<StarRecord> stars, double radius) {
     StarBatch batch;
-    if (!asked.empty()) {
-      batch.center = asked.back().camera;
-      batch.generation = asked.back().generation;
-    }
+    batch.center = asked.camera;
+    batch.generation = asked.generation;
     batch.radius = radius;
     batch.stars = std::move(stars);
     batches.send(std::move(batch));

@@ -307,6 +307,51 @@ TEST(StarSet, ATripToAStarEntersOnlyThatStarsSystem) {
   EXPECT_TRUE(passed[0].starts_with("Entered the Proxima Centauri system")) << passed[0];
 }
 
+// A trip asks for the stars of the place where it ends, once, at its start,
+// and flies there without asking again; a trip given up half-way asks for
+// the camera's place.
+TEST(StarSet, ATripAsksForTheStarsOfThePlaceWhereItEnds) {
+  test::UniverseGuard guard;
+  const StarRecord deneb = builtin_star("Deneb");
+  SimFixture f;
+  f.frame();
+  f.answer({test::the_sun(), deneb}, 200.0);
+  f.frame();
+  ASSERT_TRUE(f.sent().empty());
+
+  go_to_target(f.sim, StarTarget{deneb.id});
+  f.frame({}, 0.1);
+  std::vector<StreamRequest> asked = f.sent();
+  ASSERT_EQ(asked.size(), 1u);
+  // The trip stops a few of Deneb's radii (about 1e-5 ly each) short of it,
+  // while the camera is still some 2,600 ly away.
+  EXPECT_LT(vlength(vsub(asked[0].camera, deneb.position)), 1e-3);
+  EXPECT_GT(vlength(vsub(asked[0].camera, camera_position_ly(f.sim))), 2000.0);
+  f.answer(asked[0], {deneb}, 200.0);
+  int frames = 0;
+  for (; frames < 400 && f.sim.autopilot.target; ++frames) {
+    f.frame({}, 0.1);
+    EXPECT_TRUE(f.sent().empty()) << "asked again " << frames << " frames into the trip";
+  }
+  ASSERT_FALSE(f.sim.autopilot.target) << "arrived";
+  EXPECT_GT(frames, 20);
+
+  go_to_target(f.sim, StarTarget{test::the_sun().id});
+  f.frame({}, 0.1);
+  asked = f.sent();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_LT(vlength(vsub(asked[0].camera, SUN_POSITION_LY)), 1e-3);
+  f.answer(asked[0], {test::the_sun(), deneb}, 200.0);
+  for (int i = 0; i < 20; ++i) f.frame({}, 0.1);
+  EXPECT_TRUE(f.sent().empty());
+  f.sim.autopilot.target.reset();  // as a thrust key gives a trip up
+  f.frame({}, 0.1);
+  asked = f.sent();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_GT(vlength(vsub(asked[0].camera, SUN_POSITION_LY)), 100.0);
+  EXPECT_LT(vlength(vsub(asked[0].camera, camera_position_ly(f.sim))), 1e-6);
+}
+
 // A second record of the host star, a few thousand kilometres off its centre
 // (the same star from another list), does not take the system over, though
 // it is nearer; the Sun's system stays active at Earth.
