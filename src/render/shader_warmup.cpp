@@ -130,9 +130,7 @@ Status draw_once(const Instance& instance, const Device& device, const Queue& qu
     end_pass(pass);
   }
   submit(queue, encoder);
-  Result<std::optional<GpuError>> error = pop_error_scope(instance, device);
-  if (!error.ok()) return fail(error.error());
-  if (*error) return fail((*error)->message);
+  if (Status scope = end_error_scope(instance, device); !scope.ok()) return scope;
   return wait_for_queue(instance, queue);
 }
 

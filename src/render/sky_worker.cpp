@@ -108,10 +108,7 @@ class Drawer {
     d.magFilter = WGPUFilterMode::Linear;
     d.minFilter = WGPUFilterMode::Linear;
     sampler_ = Sampler(procs().device_create_sampler(device_.get(), &d));
-    Result<std::optional<GpuError>> error = pop_error_scope(instance_, device_);
-    if (!error.ok()) return fail(error.error());
-    if (*error) return fail((*error)->message);
-    return {};
+    return end_error_scope(instance_, device_);
   }
 
   // The small cube of near transmittances, of edge `size`: face `face`
@@ -148,9 +145,7 @@ class Drawer {
       push_error_scope(device_, WGPUErrorFilter::Validation);
       whole_ = create_render_pipeline(device_, pipeline_layout_, module_,
                                       device_pipeline_row(PipelineId::Galaxy, cube_format_), cube_format_);
-      Result<std::optional<GpuError>> error = pop_error_scope(instance_, device_);
-      if (!error.ok()) return fail(error.error());
-      if (*error) return fail((*error)->message);
+      if (Status scope = end_error_scope(instance_, device_); !scope.ok()) return scope;
     }
     encode_galaxy_band(encoder, far ? far_ : whole_, far ? far_group_ : group_, target_view_.get(), size, first_row,
                        rows);

@@ -26,9 +26,9 @@ constexpr const char* LOG_TARGET = "orvessa::render::textures";
 constexpr size_t HEADER_BYTES = 32;
 constexpr std::string_view TRUNCATED = "truncated texture";
 
-uint32_t read_u32(std::string_view bytes, size_t at) {
+uint32_t read_u32(const uint8_t* bytes) {
   uint32_t v;
-  std::memcpy(&v, bytes.data() + at, 4);  // little-endian, as the machine
+  std::memcpy(&v, bytes, 4);  // little-endian, as the machine
   return v;
 }
 
@@ -165,12 +165,11 @@ Result<DecodedTexture> parse_texture(ByteSource& source, std::string_view path_t
   std::array<uint8_t, HEADER_BYTES> header{};
   if (source.size() < HEADER_BYTES) return fail(fmt::format("{}: not a texture", path_text));
   if (Status r = source.read(0, header); !r.ok()) return std::move(r).take_error();
-  const std::string_view head(reinterpret_cast<const char*>(header.data()), header.size());
-  if (head.substr(0, 4) != "OVTX") return fail(fmt::format("{}: not a texture", path_text));
-  const uint32_t code = read_u32(head, 8);
-  const uint32_t width = read_u32(head, 12);
-  const uint32_t height = read_u32(head, 16);
-  const uint32_t mip_count = read_u32(head, 20);
+  if (std::memcmp(header.data(), "OVTX", 4) != 0) return fail(fmt::format("{}: not a texture", path_text));
+  const uint32_t code = read_u32(header.data() + 8);
+  const uint32_t width = read_u32(header.data() + 12);
+  const uint32_t height = read_u32(header.data() + 16);
+  const uint32_t mip_count = read_u32(header.data() + 20);
 
   // Every record is walked, so that a cut-off file is always reported; levels
   // past a full chain down to 1 x 1 are not noted: the GPU takes no more.
@@ -183,7 +182,7 @@ Result<DecodedTexture> parse_texture(ByteSource& source, std::string_view path_t
     if (size - at < 4) return fail(std::string(TRUNCATED));
     std::array<uint8_t, 4> length{};
     if (Status r = source.read(at, length); !r.ok()) return std::move(r).take_error();
-    const uint32_t n = read_u32(std::string_view(reinterpret_cast<const char*>(length.data()), 4), 0);
+    const uint32_t n = read_u32(length.data());
     at += 4;
     if (size - at < n) return fail(std::string(TRUNCATED));
     if (i < chain) records.push_back({at, n});

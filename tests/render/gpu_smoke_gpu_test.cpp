@@ -311,6 +311,16 @@ TEST(GpuSmoke, DeviceErrorsReachTheLogTheScopesAndTheLostHandler) {
   ASSERT_TRUE(clean.ok()) << clean.error();
   EXPECT_FALSE(clean->has_value());
 
+  // Ending a scope turns its caught error into a failure with its message.
+  invalid.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_Storage;
+  push_error_scope(gpu->device, WGPUErrorFilter::Validation);
+  Buffer ended(p.device_create_buffer(gpu->device.get(), &invalid));
+  const Status failed = end_error_scope(gpu->instance, gpu->device);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().find("MapRead"), std::string::npos) << failed.error();
+  push_error_scope(gpu->device, WGPUErrorFilter::Validation);
+  EXPECT_TRUE(end_error_scope(gpu->instance, gpu->device).ok());
+
   // A device lost for a reason other than its release reaches the handler
   // (the default one ends the program); releasing a device does not.
   static WGPUDeviceLostReason lost_reason{};

@@ -135,4 +135,11 @@ Result<std::optional<GpuError>> pop_error_scope(const Instance& instance, const 
   return std::optional<GpuError>(GpuError{answer->type, std::move(answer->message)});
 }
 
+Status end_error_scope(const Instance& instance, const Device& device) {
+  Result<std::optional<GpuError>> error = pop_error_scope(instance, device);
+  if (!error.ok()) return std::move(error).take_error();
+  if (*error) return fail(std::move((*error)->message));
+  return {};
+}
+
 }  // namespace orvessa::render::gpu

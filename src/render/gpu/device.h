@@ -42,6 +42,9 @@ struct GpuError {
 // the logging callback. Pop answers with the first caught error, or none.
 void push_error_scope(const Device& device, WGPUErrorFilter filter);
 Result<std::optional<GpuError>> pop_error_scope(const Instance& instance, const Device& device);
+// Pops the scope and fails with its caught error's message, or with why the
+// scope could not be read.
+Status end_error_scope(const Instance& instance, const Device& device);
 
 std::string_view error_type_name(WGPUErrorType type);
 
