@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "platform/memory.h"
 
 namespace orvessa::app {
 
@@ -28,7 +29,12 @@ struct SetupJob {
   MakeRenderer make;
   render::WindowHandle window;
   Sender<Result<render::Renderer>> answer;
-  void run() { (void)answer.send(make(std::move(window))); }
+  void run() {
+    (void)answer.send(make(std::move(window)));
+    // The pipelines' compiles on this thread left memory free at the end of
+    // its pool.
+    platform::give_back_pool_end();
+  }
 };
 
 }  // namespace

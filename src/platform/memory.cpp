@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -26,6 +28,15 @@ Pages inner_pages(const void* block, size_t bytes) {
   return {(reinterpret_cast<uintptr_t>(block) + PAGE - 1) & ~(PAGE - 1),
           (reinterpret_cast<uintptr_t>(block) + bytes) & ~(PAGE - 1)};
 }
+
+// Whether keep_freed_memory has set the allocator's limits, and how many
+// FreedGoesBack scopes are open.
+std::mutex scopes_mutex;
+bool keeping = false;      // guarded by scopes_mutex
+unsigned open_scopes = 0;  // guarded by scopes_mutex
+
+// The allocator's own limit at launch for the free end of a pool.
+constexpr int LAUNCH_TRIM_BYTES = 128 * 1024;
 
 }  // namespace
 
@@ -67,9 +78,32 @@ void release_block_pages(void* begin, size_t bytes) {
 }
 
 void keep_freed_memory() {
+  const std::lock_guard lock(scopes_mutex);
+  keeping = true;
   (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(KEPT_BLOCK_BYTES));
-  (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(KEPT_FREE_BYTES));
+  if (open_scopes == 0) (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(KEPT_FREE_BYTES));
   (void)mallopt(M_ARENA_MAX, static_cast<int>(kept_pools()));
+}
+
+// The allocator compares a pool's free end with its limit only when memory
+// is freed into that pool; its trim leaves the ends of all pools but the
+// main thread's alone.
+FreedGoesBack::FreedGoesBack() {
+  const std::lock_guard lock(scopes_mutex);
+  if (open_scopes++ == 0 && keeping) (void)mallopt(M_TRIM_THRESHOLD, LAUNCH_TRIM_BYTES);
+}
+
+FreedGoesBack::~FreedGoesBack() {
+  const std::lock_guard lock(scopes_mutex);
+  if (--open_scopes == 0 && keeping) (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(KEPT_FREE_BYTES));
+}
+
+void give_back_pool_end() {
+  const FreedGoesBack scope;
+  // Freed, a block of this size has the allocator look at the end of the
+  // pool it came from. Volatile, or the compiler drops the pair.
+  void* volatile block = malloc(LAUNCH_TRIM_BYTES);
+  free(block);
 }
 
 unsigned kept_pools() { return std::max(8u, 2 * usable_cpus()); }

@@ -24,8 +24,15 @@ inline constexpr size_t HUGE_PAGE_BYTES = size_t{2} << 20;
 // for mapping large blocks on their own, and left at its start (128 KB) every
 // block of a few megabytes was mapped, and faulted in, anew. Lists of tens of
 // megabytes that a thread makes for another to free take blocks of their own
-// (allocate_large_block). release_free_memory still gives back what the
-// pools hold when asked. The threads share kept_pools() pools, so that what
+// (allocate_large_block). release_free_memory still gives back what lies
+// free between the blocks in use when asked, but not the free end of a pool
+// other than the main thread's: the allocator's trim passes over it, and
+// only a free into that pool gives it back, once the end is over
+// KEPT_FREE_BYTES, more than such a pool (64 MB) holds. Those ends go back
+// through FreedGoesBack and give_back_pool_end. (A lower limit for all pools
+// gave back 30-35 MB at a start, but the driver's frames near the galaxy's
+// centre then faulted their blocks in anew: 94-107 ms instead of 74-78 in
+// galactic_centre_bench.) The threads share kept_pools() pools, so that what
 // one thread freed serves the next: with a pool of its own for each of the
 // program's and the driver's threads, sixty pools each kept what their
 // thread had once needed, tens of megabytes apiece.
@@ -55,6 +62,24 @@ void free_large_block(void* block, size_t bytes);
 // if it is touched again. Only for blocks of allocate_large_block.
 void release_block_pages(void* begin, size_t bytes);
 
+// While one lives, the end of a pool that memory freed on any thread reaches
+// goes back to the system at once, as it does without keep_freed_memory: for
+// letting go of what another thread made in its own pool, and for the end
+// of a thread's work (give_back_pool_end). Scopes may overlap, on one thread
+// or several. Where keep_freed_memory was not called it changes nothing.
+class FreedGoesBack {
+ public:
+  FreedGoesBack();
+  ~FreedGoesBack();
+  FreedGoesBack(const FreedGoesBack&) = delete;
+  FreedGoesBack& operator=(const FreedGoesBack&) = delete;
+};
+
+// Gives the free end of the calling thread's pool back to the system: for a
+// thread whose work is over, or that will not need as much again soon.
+// Cheap: it frees one small block inside a FreedGoesBack scope.
+void give_back_pool_end();
+
 // The number of pools keep_freed_memory lets the threads share: two for
 // each CPU the process may use (usable_cpus.h), and at least eight. With one
 // a CPU, on two CPUs the frame thread shared its pool with the shader
@@ -68,7 +93,8 @@ unsigned kept_pools();
 // allocator's pools, which stay resident otherwise; walking them takes from
 // tens of milliseconds to half a second on a busy machine, which the frame
 // loop must not wait for. Where no thread can be started the memory stays
-// held; nothing is reported.
+// held; nothing is reported. The free ends of the pools other than the main
+// thread's stay (see keep_freed_memory).
 void release_free_memory();
 
 }  // namespace orvessa::platform

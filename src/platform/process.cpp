@@ -20,6 +20,7 @@
 #include "base/units.h"
 #include "base/log.h"
 #include "platform/crash_log.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -132,9 +133,14 @@ void* thread_main(void* arg) {
   std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
   if (!start->name.empty()) pthread_setname_np(pthread_self(), start->name.c_str());
   SignalStack signal_stack;
-  std::function<void()> body = std::move(start->body);
-  start.reset();
-  body();
+  {
+    std::function<void()> body = std::move(start->body);
+    start.reset();
+    body();
+  }
+  // What the thread made and let go of lies at the end of its pool, which
+  // stays resident after the thread is gone.
+  give_back_pool_end();
   return nullptr;
 }
 

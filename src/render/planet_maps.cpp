@@ -74,10 +74,14 @@ void collect_finished_maps(Renderer& r) {
     }
     entry.state = MapState::Loaded;
     uploaded = true;
+    // Made in the loader thread's pool, whose end keeps them otherwise.
+    const platform::FreedGoesBack given_back;
+    const PlanetMapResult taken = std::move(result);
   }
-  // The maps' bytes, freed once on the GPU, lie in the loader threads'
-  // pools: a system's planets load together, and at an arrival at Earth
-  // they held some 80 MB until something else gave them back.
+  // What of the maps' bytes lies between blocks still in use in the loader
+  // threads' pools goes back once every map is on the GPU: a system's
+  // planets load together, and at an arrival at Earth they held some 80 MB
+  // until something else gave them back.
   const auto waiting = [](const auto& slot) { return slot.second.state == MapState::Requested; };
   if (uploaded && std::none_of(r.planet_maps.begin(), r.planet_maps.end(), waiting)) platform::release_free_memory();
 }

@@ -124,7 +124,10 @@ void upload_list(Renderer& r, std::span<const T> list, std::string_view label, B
 void take_star_list(Renderer& r, std::span<const StarIn> list, const SharedStars& owner) {
   if (owner && owner->data() == list.data() && owner->size() == list.size()) {
     const bool replaced = r.shared_stars && r.shared_stars != owner;
-    r.shared_stars = owner;
+    {
+      const platform::FreedGoesBack given_back;  // made in the streamer's pools
+      r.shared_stars = owner;
+    }
     r.copied_stars = {};
     r.all_stars = *r.shared_stars;
     // The set let go of here was the last of the old one; its packed lists

@@ -17,6 +17,7 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "base/running_threads.h"
+#include "platform/memory.h"
 #include "platform/read_prefix.h"
 #include "platform/thread_priority.h"
 #include "render/backends.h"
@@ -188,6 +189,9 @@ void warm_caught(const ShaderWarmup::State& state, std::span<const PipelineId> j
     warm_job(state.setup, job, drawn, state.stopping);
   } catch (...) {
   }
+  // The driver's compile of the job left memory free at the end of this
+  // thread's pool.
+  platform::give_back_pool_end();
 }
 
 void mark_done(ShaderWarmup::State& state, PipelineId id, bool drawn) {

@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "base/running_threads.h"
 #include "platform/give_way.h"
+#include "platform/memory.h"
 #include "platform/thread_priority.h"
 #include "render/backends.h"
 #include "render/gpu/adapter.h"
@@ -294,6 +295,9 @@ void work(const SkyWorkerSetup& setup, Receiver<SkyJob>& jobs, const Sender<SkyR
     log::debug(LOG_TARGET, "Sky job {} {} after {:.2f} s", job->id,
                outcome.end == JobEnd::Drawn ? "drawn" : outcome.end == JobEnd::Replaced ? "replaced" : "stopped",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // Its bands' blocks lie free at the end of this thread's pool; the next
+    // job may be minutes away.
+    platform::give_back_pool_end();
     if (outcome.end == JobEnd::Stop) return;
     job = outcome.end == JobEnd::Replaced ? std::move(outcome.next) : jobs.recv_newest();
   }

@@ -12,6 +12,7 @@
 #include "astro/star_batch.h"
 #include "data/catalogue_state.h"
 #include "data/star_physics.h"
+#include "platform/memory.h"
 #include "sim/autopilot.h"
 #include "sim/camera_queries.h"
 #include "sim/nearest_star.h"
@@ -41,6 +42,8 @@ void receive_star_batches(Sim& sim) {
     sim.request_in_flight = false;
     // The streamer prepares its batches; one made otherwise is prepared here.
     if (!batch.prepared) prepare_star_batch(batch);
+    // The set let go of here was made in the pools of the streamer's threads.
+    const platform::FreedGoesBack given_back;
     sim.star_index = std::move(batch.index);
     sim.star_instances = std::make_shared<const std::vector<render::StarIn>>(std::move(batch.instances));
     sim.star_meter = std::move(batch.meter);

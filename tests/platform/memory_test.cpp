@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <memory>
@@ -160,17 +162,109 @@ void expect_threads_share_freed_memory() {
       << " MiB, for " << kept_pools() << " pools";
 }
 
+// Runs `check` in a process of its own, whose pools the other tests have not
+// yet made, and fails where it failed.
+void expect_in_own_process(void (*check)()) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        check();
+        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(MemoryDeathTest, ThreadsShareTheMemoryThatEarlierThreadsFreed) {
 #if defined(ORV_TEST_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
 #else
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        expect_threads_share_freed_memory();
-        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
-      },
-      testing::ExitedWithCode(0), "");
+  expect_in_own_process(expect_threads_share_freed_memory);
+#endif
+}
+
+// Runs steps on a thread of its own, one at a time, the caller waiting for
+// each: what a step allocates comes from that thread's pool, and nothing of
+// the caller's (the measuring included) lies among it.
+class StepThread {
+ public:
+  StepThread() : thread_([this] { serve(); }) {}
+  ~StepThread() {
+    run(nullptr);
+    thread_.join();
+  }
+  // Null ends the thread.
+  void run(const std::function<void()>* step) {
+    std::unique_lock lock(mutex_);
+    step_ = step;
+    pending_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return pending_; });
+      const std::function<void()>* step = step_;
+      if (step) (*step)();
+      pending_ = false;
+      changed_.notify_all();
+      if (!step) return;
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const std::function<void()>* step_ = nullptr;
+  bool pending_ = false;
+  std::thread thread_;
+};
+
+// A worker's megabytes, once freed, lie at the end of its pool, which the
+// allocator's trim passes over: a worker whose work is over gives that end
+// back itself, and what a worker made goes back when another thread frees it
+// inside a FreedGoesBack scope.
+void expect_pool_ends_go_back() {
+  keep_freed_memory();
+  constexpr size_t BLOCK = size_t{1} << 20, COUNT = 48;
+  enum class Way { WorkerGivesBack, FreedInScope };
+  for (const Way way : {Way::WorkerGivesBack, Way::FreedInScope}) {
+    const char* name = way == Way::WorkerGivesBack ? "the worker gives its pool's end back" : "freed in a scope";
+    std::vector<char*> blocks;
+    blocks.reserve(COUNT);
+    const std::function<void()> fill = [&] {
+      for (size_t i = 0; i < COUNT; ++i) {
+        blocks.push_back(static_cast<char*>(malloc(BLOCK)));
+        for (size_t b = 0; b < BLOCK; b += 4096) blocks.back()[b] = 1;
+      }
+    };
+    const std::function<void()> free_all = [&] {
+      for (char* block : blocks) free(block);
+    };
+    const std::function<void()> give_back = [] { give_back_pool_end(); };
+    StepThread worker;
+    worker.run(&fill);
+    const size_t filled = test::process_memory().resident;
+    if (way == Way::WorkerGivesBack) {
+      worker.run(&free_all);
+      const size_t freed = test::process_memory().resident;
+      EXPECT_LT(filled - std::min(filled, freed), size_t{16} << 20) << name << ": kept until asked";
+      worker.run(&give_back);
+    } else {
+      const FreedGoesBack scope;
+      free_all();
+    }
+    const size_t after = test::process_memory().resident;
+    EXPECT_GE(filled - std::min(filled, after), size_t{32} << 20)
+        << name << ": resident " << (filled >> 20) << " MiB with the blocks, " << (after >> 20) << " MiB after";
+  }
+}
+
+TEST(MemoryDeathTest, TheEndsOfTheWorkersPoolsGoBackWhenAsked) {
+#if defined(ORV_TEST_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory itself";
+#else
+  expect_in_own_process(expect_pool_ends_go_back);
 #endif
 }
 
