@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/quit_signal.h"
 #include "render/shader_warmup.h"
+#include "render/shader_warmup_helper.h"
 
 namespace orvessa::app {
 
@@ -26,8 +27,11 @@ std::string fatal_start_message(const std::string& error) {
 }
 
 int main_entry(const std::vector<std::string>& args) {
-  // Read the executable's path before anything can rename it.
-  (void)platform::executable_path();
+  // A helper that this program started for its shader warm-up does only that.
+  if (const std::optional<int> helper = render::serve_shader_warmup()) return *helper;
+  // Read the executable's path before anything can rename it. It serves the
+  // shader warm-up's helpers (above).
+  if (Result<platform::Path> exe = platform::executable_path(); exe.ok()) render::offer_warmup_helper(*exe);
   platform::ignore_file_size_signal();
   platform::keep_freed_memory();
 

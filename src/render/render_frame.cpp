@@ -396,7 +396,8 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // From the next frame on, the passes sample the finished cube.
   if (band && band->finished) finish_sky_refresh(*this);
 
-  const bool warming = warmup != nullptr;
+  // A warm-up drawn in helper processes leaves nothing in this one's pools.
+  const bool warming_here = warmup && warmup->in_this_process();
   finish_warmup();
   const bool first = frames_presented++ == 0;
   if (first) {
@@ -409,13 +410,15 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   // first frames the window shows: on two busy cores the trim took a tenth
   // of the CPU there, most of it flushing the page tables of every CPU the
   // process runs on.
-  // A long compile of the warm-up that ends later leaves its own hundred
-  // megabytes: on two busy cores the others ran for tens of seconds more,
-  // and 30 s after the start the pools held 190 MB free.
+  // A long compile of a warm-up drawn in this process that ends later
+  // leaves its own hundred megabytes: on two busy cores the others ran for
+  // tens of seconds more, and 30 s after the start the pools held 190 MB
+  // free.
   const uint32_t warmed = warmup ? warmup->done_count() : 0;
-  const bool compile_ended = frames_presented > SET_UP_TRIM_FRAME && warmed > warmed_pipelines;
+  const bool compile_ended = warming_here && frames_presented > SET_UP_TRIM_FRAME && warmed > warmed_pipelines;
   warmed_pipelines = warmed;
-  if (frames_presented == SET_UP_TRIM_FRAME || (warming && !warmup) || compile_ended) platform::release_free_memory();
+  if (frames_presented == SET_UP_TRIM_FRAME || (warming_here && !warmup) || compile_ended)
+    platform::release_free_memory();
   if (band_pacing.measured) draw_timed_band(*this);
   draw_small_sky_band(*this);
   if (!copy) return std::nullopt;

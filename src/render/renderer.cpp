@@ -26,6 +26,7 @@
 #include "render/hud_setup.h"
 #include "render/planet_maps.h"
 #include "render/shader_warmup.h"
+#include "render/shader_warmup_helper.h"
 #include "render/still_picture.h"
 #include "render/sky_setup.h"
 #include "render/window_images.h"
@@ -260,8 +261,11 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
     r.warm_marker = warm_marker(platform::gpu_cache_dir(), driver_identity(*info));
     if (!warm_marker_holds(r.warm_marker, platform::gpu_driver_cache_identity())) {
       log::info(LOG_TARGET, "Shader warm-up started");
+      // Each job in a helper process where the program offers one, whose
+      // end takes the compiler's memory with it (shader_warmup_helper.h).
       r.warmup = std::make_unique<ShaderWarmup>(
-          WarmupSetup{info->backend, request.features, request.limits, r.blob_cache, *format, r.cube_format},
+          WarmupSetup{info->backend, request.features, request.limits, r.blob_cache, *format, r.cube_format,
+                      warmup_helper()},
           warmup_worker_count(platform::usable_cpus()));
     }
   }

@@ -28,6 +28,7 @@
 #include "render/gpu/shader.h"
 #include "render/gpu/wait.h"
 #include "render/shader_sources.h"
+#include "render/shader_warmup_helper.h"
 
 namespace orvessa::render {
 
@@ -143,22 +144,20 @@ void log_warmed(PipelineId id, const Status& drawn, std::chrono::milliseconds ms
   }
 }
 
-// Draws the pipelines of one job on an instance and device of their own, all
-// released on return, so that the driver has written the compiled code to
-// its cache; one after another, each answered in `drawn` (a pipeline not
-// reached, when the warm-up was released, stays false). The device costs
-// about as much as one short pipeline's compile, so the short ones share one.
-// Each pipeline's time and failure are logged.
-void warm_job(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
-              const std::atomic<bool>& stopping) {
+}  // namespace
+
+void warm_pipelines(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
+                    const std::atomic<bool>& stopping, const WarmupReport& report) {
+  // The device costs about as much as one short pipeline's compile, so the
+  // short ones share one.
   auto start = std::chrono::steady_clock::now();
-  const auto report = [&](PipelineId id, const Status& status) {
+  const auto answer = [&](PipelineId id, const Status& status) {
     const auto now = std::chrono::steady_clock::now();
-    log_warmed(id, status, std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
+    report(id, status, std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
     start = now;
   };
   const auto fail_all = [&](const std::string& why) {
-    for (PipelineId id : job) report(id, fail(why));
+    for (PipelineId id : job) answer(id, fail(why));
   };
   Result<Instance> instance = create_instance();
   if (!instance.ok()) return fail_all(instance.error());
@@ -178,19 +177,25 @@ void warm_job(const WarmupSetup& setup, std::span<const PipelineId> job, std::sp
   for (size_t i = 0; i < job.size() && !stopping; ++i) {
     const Status status = draw_once(*instance, *device, queue, stand_ins, job[i], setup);
     drawn[i] = status.ok();
-    report(job[i], status);
+    answer(job[i], status);
   }
 }
+
+namespace {
 
 // A failure of the warm-up, an exception included, only costs the time it
 // was to save; it never ends the program.
 void warm_caught(const ShaderWarmup::State& state, std::span<const PipelineId> job, std::span<bool> drawn) {
   try {
-    warm_job(state.setup, job, drawn, state.stopping);
+    if (!state.setup.helper.empty()) {
+      warm_in_helper(state.setup, job, drawn, state.stopping, log_warmed);
+      return;
+    }
+    warm_pipelines(state.setup, job, drawn, state.stopping, log_warmed);
   } catch (...) {
   }
-  // The driver's compile of the job left memory free at the end of this
-  // thread's pool.
+  // The driver's compile of the job in this process left memory free at the
+  // end of this thread's pool.
   platform::give_back_pool_end();
 }
 

@@ -7,12 +7,15 @@
 // cache, which every later device of any process reads. The warm-up draws
 // each pipeline once into a one-texel target on devices of its own, on
 // several threads, so that the frame's own first draws find their code in
-// that cache. It changes nothing that is drawn, and a failure in it only
-// loses the time it would have saved.
+// that cache. The program's window has each job drawn in a helper process
+// (shader_warmup_helper.h), which takes the compiler's memory with it when
+// it ends. It changes nothing that is drawn, and a failure in it only loses
+// the time it would have saved.
 //
 // Nothing waits for a worker that is inside the driver: releasing the warm-up
-// lets its workers go, and one still compiling finishes that pipeline on its
-// own and ends, or is cut short by the end of the process. The software
+// lets its workers go; a helper is ended within a tenth of a second, and a
+// worker compiling in this process finishes that pipeline on its own and
+// ends, or is cut short by the end of the process. The software
 // driver appends each entry to its cache in one write under a file lock,
 // checked by a checksum when read, and lists it in its index only after
 // that, so a worker cut short leaves at worst an entry that no later start
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/paths.h"
 #include "render/gpu/blob_cache.h"
 #include "render/gpu/adapter.h"
@@ -49,7 +54,21 @@ struct WarmupSetup {
   std::shared_ptr<const gpu::BlobCache> cache;
   gpu::WGPUTextureFormat surface_format = gpu::WGPUTextureFormat::BGRA8Unorm;
   gpu::WGPUTextureFormat cube_format = gpu::WGPUTextureFormat::RGBA16Float;
+  // This program's executable, which draws each job in a helper process of
+  // its own (shader_warmup_helper.h); empty: the jobs are drawn in this
+  // process.
+  platform::Path helper;
 };
+
+// Called for each pipeline of a job as it is done, with its time.
+using WarmupReport = std::function<void(PipelineId, const Status&, std::chrono::milliseconds)>;
+
+// Draws the pipelines of one job on an instance and device of their own, all
+// released on return, so that the driver has written the compiled code to
+// its cache; one after another until `stopping`, each answered in `drawn`
+// (false for one not reached) and through `report`.
+void warm_pipelines(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
+                    const std::atomic<bool>& stopping, const WarmupReport& report);
 
 // The pipelines in the order the warm-up takes them. With four workers or
 // more the three long compiles (the bodies, seconds on the software driver,
@@ -125,6 +144,9 @@ class ShaderWarmup {
   bool all_done() const;
   // Whether every pipeline was drawn without a failure (once all are done).
   bool all_drawn() const;
+  // Whether the jobs are drawn in this process, whose pools the driver's
+  // compiles then leave their memory in.
+  bool in_this_process() const { return state_->setup.helper.empty(); }
   // Blocks until every pipeline except `later` is done.
   void wait_except(std::span<const PipelineId> later) const;
 

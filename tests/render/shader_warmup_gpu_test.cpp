@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "render/gpu_test_support.h"
 #include "render/pipelines.h"
 #include "render/shader_warmup.h"
+#include "render/shader_warmup_helper.h"
 #include "render/sky_refresh.h"
 #include "support/system_faults.h"
 #include "support/test_support.h"
@@ -185,13 +187,67 @@ struct WarmupLog {
 TEST(ShaderWarmup, DrawsEveryPipelineOnDevicesOfItsOwn) {
   Result<WarmupSetup> setup = vulkan_setup();
   ORV_NEED(setup, "A Vulkan adapter");
-  {
+  // In this process, and in helpers: the program itself started again.
+  for (const bool in_helpers : {false, true}) {
+    if (in_helpers) setup->helper = test::program_path();
     ShaderWarmup warmup(*setup, 3);
+    EXPECT_EQ(warmup.in_this_process(), !in_helpers);
     warmup.wait_except({});
-    EXPECT_TRUE(warmup.all_done());
-    EXPECT_TRUE(warmup.all_drawn());
+    EXPECT_TRUE(warmup.all_done()) << in_helpers;
+    EXPECT_TRUE(warmup.all_drawn()) << in_helpers;
   }
   EXPECT_TRUE(warmup_workers_ended(std::chrono::seconds(30)));
+}
+
+// A helper answers each pipeline of its job; pipelines that a helper did not
+// answer fail, whether it could not start, was not a helper, or was let go.
+TEST(ShaderWarmup, AHelperAnswersItsJobAndOnlyItsAnswersCount) {
+  Result<WarmupSetup> setup = vulkan_setup();
+  ORV_NEED(setup, "A Vulkan adapter");
+  const std::vector<PipelineId> job = {PipelineId::Hud, PipelineId::BloomUp};
+  struct Run {
+    std::vector<std::pair<PipelineId, std::string>> reports;  // "" when drawn
+    bool drawn[2] = {false, false};
+    std::chrono::steady_clock::duration took{};
+  };
+  const auto run = [&](const platform::Path& helper, bool stopped) {
+    Run r;
+    WarmupSetup s = *setup;
+    s.helper = helper;
+    const std::atomic<bool> stopping{stopped};
+    const auto start = std::chrono::steady_clock::now();
+    warm_in_helper(s, job, r.drawn, stopping, [&](PipelineId id, const Status& status, std::chrono::milliseconds) {
+      r.reports.emplace_back(id, status.ok() ? "" : status.error());
+    });
+    r.took = std::chrono::steady_clock::now() - start;
+    return r;
+  };
+
+  const Run drawn = run(test::program_path(), false);
+  ASSERT_EQ(drawn.reports.size(), 2u);
+  EXPECT_EQ(drawn.reports[0], std::make_pair(PipelineId::Hud, std::string()));
+  EXPECT_EQ(drawn.reports[1], std::make_pair(PipelineId::BloomUp, std::string()));
+  EXPECT_TRUE(drawn.drawn[0] && drawn.drawn[1]);
+
+  struct Case {
+    platform::Path helper;
+    bool stopped;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"/nonexistent/orvessa", false, "the helper /nonexistent/orvessa could not be started: No such file or directory"},
+      {"/bin/true", false, "the warm-up's helper ended without drawing it"},
+      {test::program_path(), true, "the warm-up was released"},
+  };
+  for (const Case& c : cases) {
+    const Run failed = run(c.helper, c.stopped);
+    ASSERT_EQ(failed.reports.size(), 2u) << c.helper;
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(failed.reports[i], std::make_pair(job[i], c.failure)) << c.helper;
+      EXPECT_FALSE(failed.drawn[i]) << c.helper;
+    }
+    EXPECT_LT(failed.took, std::chrono::seconds(2)) << c.helper;
+  }
 }
 
 // Released (the window closed), the warm-up takes no further pipeline: its

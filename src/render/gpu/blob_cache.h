@@ -42,6 +42,9 @@ class BlobCache {
   BlobCache(const BlobCache&) = delete;
   BlobCache& operator=(const BlobCache&) = delete;
 
+  // The folder the entries live in; empty when nothing is kept.
+  const platform::Path& folder() const { return folder_; }
+
   // The device descriptor's extension that hands this cache to the library.
   // It points at this object, which must outlive the device.
   const WGPUChainedStruct* extension() const { return &descriptor_.chain; }
