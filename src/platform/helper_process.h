@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace orvessa::platform {
@@ -49,11 +51,11 @@ class HelperProcess {
   void stop();
 
  private:
-  HelperProcess(pid_t pid, int output) : pid_(pid), output_(output) {}
+  HelperProcess(pid_t pid, File output) : pid_(pid), output_(std::move(output)) {}
   void reap();
 
   pid_t pid_ = -1;
-  int output_ = -1;
+  File output_;  // the read end of the helper's standard output; closed at its end
   std::string pending_;
   bool cutting_ = false;  // the line being read was cut: drop it up to its end
 };

@@ -27,29 +27,26 @@ extern char** environ;
 
 namespace orvessa::platform {
 
-namespace {
-
-// Starts a program (looked up on PATH when `search_path`) with this
-// process's environment, folder and standard handles. An ignored signal
-// stays ignored across exec: the child gets SIGXFSZ back at its default,
-// which this process ignores only for its own writes (ignore_file_size_signal).
-int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path) {
+int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path,
+                  const posix_spawn_file_actions_t* actions, char* const envp[]) {
   posix_spawnattr_t attributes;
   if (const int rc = posix_spawnattr_init(&attributes); rc != 0) return rc;
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGXFSZ);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
   int rc = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  if (rc == 0) rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &unblocked);
+  if (rc == 0) rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   if (rc == 0) {
-    rc = search_path ? posix_spawnp(&pid, program, nullptr, &attributes, argv, environ)
-                     : posix_spawn(&pid, program, nullptr, &attributes, argv, environ);
+    char* const* environment = envp != nullptr ? envp : environ;
+    rc = search_path ? posix_spawnp(&pid, program, actions, &attributes, argv, environment)
+                     : posix_spawn(&pid, program, actions, &attributes, argv, environment);
   }
   posix_spawnattr_destroy(&attributes);
   return rc;
 }
-
-}  // namespace
 
 void relaunch() {
   Result<Path> exe = executable_path();
