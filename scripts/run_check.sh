@@ -26,17 +26,25 @@ fail() {
   exit 1
 }
 
-# The process named orvessa in session $1, read from /proc (a minimal system
-# may have no pgrep).
+# The program in session $1: the process named orvessa whose parent is not
+# one, read from /proc (a minimal system may have no pgrep). The program
+# starts copies of itself to warm its shaders; those are its children and
+# carry the same name, so the name alone may pick one of them.
 program_in_session() {
-  local stat line comm fields
+  local stat line comm fields pid
+  local -A parent_of=()
   for stat in /proc/[0-9]*/stat; do
     { read -r line <"$stat"; } 2>/dev/null || continue
     comm=${line#*(}
     comm=${comm%)*}
     read -r -a fields <<<"${line##*) }"  # state, parent, group, session, ...
     if [ "$comm" = orvessa ] && [ "${fields[3]}" = "$1" ]; then
-      echo "${line%% *}"
+      parent_of[${line%% *}]=${fields[1]}
+    fi
+  done
+  for pid in "${!parent_of[@]}"; do
+    if [ -z "${parent_of[${parent_of[$pid]}]+set}" ]; then
+      echo "$pid"
       return
     fi
   done
