@@ -14,7 +14,6 @@
 #include "base/cell_pos.h"
 #include "base/log.h"
 #include "data/catalogue_state.h"
-#include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/startup_mark.h"
 #include "render/png.h"
@@ -268,10 +267,6 @@ void handle_redraw(App& app, Shell& shell) {
   if (!app.sky_complete_logged && renderer.sky_complete()) {
     app.sky_complete_logged = true;
     platform::startup_mark("sky complete");
-    // The sky's worker and the frames beside it leave tens of megabytes free
-    // in the allocator's pools by then (keep_freed_memory): on six quiet
-    // CPUs the program stayed at 500-560 MB instead of 460-500.
-    platform::release_free_memory();
   }
 
   // A picture asked for is on disk before the program ends.

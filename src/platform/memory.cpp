@@ -108,12 +108,14 @@ void give_back_pool_end() {
 
 unsigned kept_pools() { return std::max(8u, 2 * usable_cpus()); }
 
+void release_free_memory_now() { malloc_trim(0); }
+
 void release_free_memory() {
   try {
     // At the caller's priority: the trim holds each pool's lock while it
     // walks it, and a thread below the frames' priority holding the lock of
     // the frame thread's pool would stall it on a busy machine.
-    std::thread([] { malloc_trim(0); }).detach();
+    std::thread(release_free_memory_now).detach();
   } catch (const std::system_error&) {
     // Refused: the freed memory stays with the allocator, which reuses it.
   }

@@ -96,5 +96,7 @@ unsigned kept_pools();
 // held; nothing is reported. The free ends of the pools other than the main
 // thread's stay (see keep_freed_memory).
 void release_free_memory();
+// The same on the calling thread, for a moment when nothing waits for it.
+void release_free_memory_now();
 
 }  // namespace orvessa::platform

@@ -30,9 +30,10 @@ using namespace gpu;
 namespace {
 
 constexpr const char* LOG_TARGET = "orvessa::render";
-// The frame after which the set-up's freed memory is given back: about a
-// second after the first picture on a busy machine.
-constexpr uint64_t SET_UP_TRIM_FRAME = 10;
+// Frames after a finished sky by which its freed memory goes back, whether
+// or not the still picture the new sky started is whole by then: some
+// seconds on a busy machine.
+constexpr uint64_t SKY_MEMORY_WAIT_FRAMES = 150;
 // Stars gathered for each write of an upload to "stars": 2 MB.
 constexpr size_t STAR_UPLOAD_PIECE = size_t{1} << 16;
 
@@ -404,21 +405,30 @@ std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
     log::info(LOG_TARGET, "First universe frame presented");
     platform::startup_mark("first frame");
   }
-  // The set-up's shader compiles, and a warm-up's on its own threads, leave
-  // hundreds of megabytes free but resident in the allocator's pools. The
-  // set-up's are given back some frames after the first, not beside the
-  // first frames the window shows: on two busy cores the trim took a tenth
-  // of the CPU there, most of it flushing the page tables of every CPU the
-  // process runs on.
-  // A long compile of a warm-up drawn in this process that ends later
-  // leaves its own hundred megabytes: on two busy cores the others ran for
-  // tens of seconds more, and 30 s after the start the pools held 190 MB
-  // free.
+  // What the set-up's shader compiles and the first frame's driver code
+  // freed, 7-8 MB, goes back here, while the window is still hidden and no
+  // frame on screen waits for it. A trim walks the allocator's pools holding
+  // each one's lock and flushes the page tables of every CPU the process
+  // runs on for each block it gives back: on two busy cores one beside the
+  // first frames shown held a frame for 250 ms.
+  if (first) platform::release_free_memory_now();
+  // A warm-up drawn in this process leaves hundreds of megabytes free in the
+  // pools of its threads, a long compile that ends later its own hundred:
+  // on two busy cores the others ran for tens of seconds more, and 30 s
+  // after the start the pools held 190 MB free.
   const uint32_t warmed = warmup ? warmup->done_count() : 0;
-  const bool compile_ended = warming_here && frames_presented > SET_UP_TRIM_FRAME && warmed > warmed_pipelines;
+  const bool compile_ended = warming_here && !first && warmed > warmed_pipelines;
   warmed_pipelines = warmed;
-  if (frames_presented == SET_UP_TRIM_FRAME || (warming_here && !warmup) || compile_ended)
+  if ((warming_here && !warmup) || compile_ended) platform::release_free_memory();
+  // A finished sky's freed memory goes back beside the frames that show the
+  // kept picture, once the one the new sky started is whole, not beside the
+  // frames that draw it: beside one, on two busy cores, the trim held it
+  // for 290 ms.
+  if (sky_memory_from_frame &&
+      frees_beside_kept_picture(*sky_memory_from_frame, frames_presented, whole_steps, SKY_MEMORY_WAIT_FRAMES)) {
+    sky_memory_from_frame.reset();
     platform::release_free_memory();
+  }
   if (band_pacing.measured) draw_timed_band(*this);
   draw_small_sky_band(*this);
   if (!copy) return std::nullopt;

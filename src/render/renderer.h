@@ -231,6 +231,8 @@ struct Renderer {
   uint32_t texture_quality = 1;
   uint64_t frames_presented = 0;
   uint32_t warmed_pipelines = 0;  // of the running warm-up, when the last frame ended
+  // The frame that finished a sky, whose freed memory waits to go back (render_frame).
+  std::optional<uint64_t> sky_memory_from_frame;
   float time = 0.0f;
 
   // Planet maps (planet_maps.h), touched by the event-loop thread only; the

@@ -66,8 +66,9 @@ void finish_sky_refresh(Renderer& r) {
   show_cube(r, std::move(next));
   // A new place's sky is whole some seconds after the arrival, once its
   // stars have come: what the trip's workers, planet maps and sky freed
-  // stays in the allocator's pools otherwise (keep_freed_memory).
-  platform::release_free_memory();
+  // stays in the allocator's pools otherwise (keep_freed_memory). The frames
+  // give it back once the picture the new sky starts is whole.
+  r.sky_memory_from_frame = r.frames_presented;
 }
 
 }  // namespace orvessa::render

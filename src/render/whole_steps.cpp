@@ -50,4 +50,10 @@ WholeStep WholeSteps::next(SceneDraw draw, bool picture_shown, uint32_t height, 
   return {};
 }
 
+bool frees_beside_kept_picture(uint64_t asked_at, uint64_t frames_presented, const WholeSteps& steps,
+                               uint64_t most_frames) {
+  if (frames_presented < asked_at + 2) return false;
+  return !steps.busy() || frames_presented >= asked_at + most_frames;
+}
+
 }  // namespace orvessa::render

@@ -59,4 +59,13 @@ class WholeSteps {
   bool again_ = false;  // the scene changed after this picture's rows began
 };
 
+// Whether memory freed when the frame that made `asked_at` frames ended may
+// be given back after the frame that made `frames_presented`: a trim slows
+// the frames beside it, so it waits out a whole picture that the change
+// behind the freeing starts. From the frame after the next one (that one
+// chose whether to start a picture), once `steps` draws none, and
+// `most_frames` after `asked_at` whatever is drawn.
+bool frees_beside_kept_picture(uint64_t asked_at, uint64_t frames_presented, const WholeSteps& steps,
+                               uint64_t most_frames);
+
 }  // namespace orvessa::render

@@ -106,5 +106,42 @@ TEST(WholeSteps, ABandOfRowsAFrameThenBloomInTwoThenOutput) {
   EXPECT_FALSE(steps.busy()) << "the picture done";
 }
 
+// Memory freed by a change goes back once the picture the change starts is
+// whole, the frames counted as render_frame counts them: the change's frame
+// makes 41 presented, the next draws with it.
+TEST(WholeSteps, FreedMemoryWaitsOutThePictureTheChangeStarts) {
+  constexpr uint64_t ASKED = 41, MOST = 150;
+  struct Case {
+    std::string name;
+    std::vector<SceneDraw> draws;  // the frames after the change's, in order
+    uint64_t freed_after;          // presented frames when the memory goes back (0: not in these frames)
+  };
+  const std::vector<Case> cases = {
+      {"a still view: after its picture's output, beside the kept picture",
+       {SceneDraw::Whole, SceneDraw::Kept, SceneDraw::Kept, SceneDraw::Kept, SceneDraw::Kept, SceneDraw::Kept,
+        SceneDraw::Kept},
+       48},
+      {"a moving view draws no picture: after the next frame", {SceneDraw::Moving, SceneDraw::Moving}, 43},
+      {"no change to the picture: after the next frame", {SceneDraw::Kept, SceneDraw::Kept}, 43},
+  };
+  for (const Case& c : cases) {
+    WholeSteps steps;
+    uint64_t presented = ASKED, freed = 0;
+    EXPECT_FALSE(frees_beside_kept_picture(ASKED, presented, steps, MOST)) << c.name << ": the change's own frame";
+    for (const SceneDraw draw : c.draws) {
+      steps.next(draw, true, 350, 100);  // rows 0, 100, 200, 300, bloom down, bloom up, output
+      ++presented;
+      if (!freed && frees_beside_kept_picture(ASKED, presented, steps, MOST)) freed = presented;
+    }
+    EXPECT_EQ(freed, c.freed_after) << c.name;
+  }
+
+  // A scene that keeps changing keeps a picture on its way: at most MOST frames.
+  WholeSteps changing;
+  changing.next(SceneDraw::Whole, true, 350, 100);
+  EXPECT_FALSE(frees_beside_kept_picture(ASKED, ASKED + MOST - 1, changing, MOST));
+  EXPECT_TRUE(frees_beside_kept_picture(ASKED, ASKED + MOST, changing, MOST));
+}
+
 }  // namespace
 }  // namespace orvessa::render
