@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,7 +67,9 @@ TEST(HelperProcess, FailuresAndStops) {
 // helper's; one that names another process is a helper whose parent ended
 // before it looked, which must not go on as the program.
 TEST(HelperProcess, OnlyTheParentNamedMakesAHelper) {
-  const char* kept = std::getenv(HELPER_ENV);
+  // A copy: the environment's own text may go with the first setenv.
+  const char* found = std::getenv(HELPER_ENV);
+  const std::optional<std::string> kept = found ? std::optional<std::string>(found) : std::nullopt;
   unsetenv(HELPER_ENV);
   EXPECT_EQ(helper_start(), HelperStart::No);
   const std::pair<std::string, HelperStart> cases[] = {
@@ -81,8 +84,8 @@ TEST(HelperProcess, OnlyTheParentNamedMakesAHelper) {
     setenv(HELPER_ENV, value.c_str(), 1);
     EXPECT_EQ(helper_start(), start) << "\"" << value << "\"";
   }
-  if (kept != nullptr) {
-    setenv(HELPER_ENV, kept, 1);
+  if (kept) {
+    setenv(HELPER_ENV, kept->c_str(), 1);
   } else {
     unsetenv(HELPER_ENV);
   }
