@@ -316,8 +316,9 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   // warm-up, not once the window shows: its creation runs inside the driver
   // beside the frames' own work there and at times holds it up (the
   // driver's queue waited on its locks), and on two busy cores one start in
-  // seven then had a frame of 270-390 ms. Started here, the first picture
-  // comes no later.
+  // seven then had a frame of 270-390 ms. Here it shares the cores with the
+  // warm-up's short compiles instead, which on two quiet cores holds the
+  // first picture back by about half a second; Earth comes sooner.
   if (r.bodies_on_workers) start_body_objects(r);
   // The first frame waits only for the short compiles.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);
