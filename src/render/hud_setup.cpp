@@ -7,7 +7,7 @@
 namespace orvessa::render {
 
 void create_body_and_hud_objects(Renderer& r) {
-  if (!r.bodies_after_first_frame) create_body_objects(r);
+  if (!r.bodies_on_workers) create_body_objects(r);
   create_hud_objects(r);
 }
 

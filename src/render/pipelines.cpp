@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -249,7 +250,7 @@ RenderPipeline create_again_without_cache(const Instance& instance, const Device
 
 }  // namespace
 
-struct PipelineBatch::Answer {
+struct WorkerPipeline::Answer {
   bool answered = false;
   WGPUCreatePipelineAsyncStatus status{};
   RenderPipeline pipeline;  // released with the answer when nobody waits for it any more
@@ -260,7 +261,7 @@ namespace {
 
 void on_pipeline_created(WGPUCreatePipelineAsyncStatus status, WGPURenderPipeline pipeline, WGPUStringView message,
                          void* userdata1, void*) {
-  auto answer = take_in_callback<PipelineBatch::Answer>(userdata1);
+  auto answer = take_in_callback<WorkerPipeline::Answer>(userdata1);
   answer->answered = true;
   answer->status = status;
   answer->pipeline = RenderPipeline(pipeline);
@@ -268,6 +269,29 @@ void on_pipeline_created(WGPUCreatePipelineAsyncStatus status, WGPURenderPipelin
 }
 
 }  // namespace
+
+void WorkerPipeline::start(const Device& device, const PipelineLayout& layout, const ShaderModule& module,
+                           const PipelineRow& row, WGPUTextureFormat surface_format, const BlobCache* cache) {
+  row_ = row;
+  surface_format_ = surface_format;
+  cache_ = cache;
+  answer_ = std::make_shared<Answer>();
+  const PipelineDescription d(layout, module, row, surface_format);
+  future_ = procs().device_create_render_pipeline_async(device.get(), &d.descriptor,
+                                                        wait_any_callback(on_pipeline_created, answer_));
+}
+
+Status WorkerPipeline::wait(const Instance& instance, std::chrono::nanoseconds timeout) const {
+  return wait_for(instance, future_, timeout, fmt::format("the pipeline \"{}\"", row_.label));
+}
+
+RenderPipeline WorkerPipeline::take(const Instance& instance, const Device& device, const PipelineLayout& layout,
+                                    const ShaderModule& module) {
+  const std::shared_ptr<Answer> answer = std::exchange(answer_, nullptr);
+  if (answer->status == WGPUCreatePipelineAsyncStatus::Success) return std::move(answer->pipeline);
+  return create_again_without_cache(instance, device, layout, module, row_, surface_format_, cache_,
+                                    answer->message);
+}
 
 void PipelineBatch::start(const Instance& instance, const Device& device, const PipelineLayout& layout,
                           const ShaderModule& module, const PipelineRow& row, WGPUTextureFormat surface_format,
@@ -279,39 +303,18 @@ void PipelineBatch::start(const Instance& instance, const Device& device, const 
                   : std::move(a.pipeline);
     return;
   }
-  const PipelineDescription d(layout, module, row, surface_format);
-  auto answer = std::make_shared<Answer>();
-  const WGPUFuture future = procs().device_create_render_pipeline_async(
-      device.get(), &d.descriptor, wait_any_callback(on_pipeline_created, answer));
-  pending_.push_back({future, std::move(answer), &out, &device, &layout, &module, row, surface_format});
-}
-
-void PipelineBatch::hand_over(const Instance& instance, Pending& p) const {
-  *p.out = p.answer->status == WGPUCreatePipelineAsyncStatus::Success
-               ? std::move(p.answer->pipeline)
-               : create_again_without_cache(instance, *p.device, *p.layout, *p.module, p.row, p.surface_format, cache_,
-                                            p.answer->message);
+  Pending& p = pending_.emplace_back(Pending{{}, &out, &device, &layout, &module});
+  p.job.start(device, layout, module, row, surface_format, cache_);
 }
 
 void PipelineBatch::finish(const Instance& instance) {
   std::vector<Pending> pending = std::move(pending_);
   pending_.clear();
   for (Pending& p : pending) {
-    const Status waited =
-        wait_for(instance, p.future, SETUP_TIMEOUT, fmt::format("the pipeline \"{}\"", p.row.label));
+    const Status waited = p.job.wait(instance, SETUP_TIMEOUT);
     ORV_CHECK(waited.ok(), waited.ok() ? "" : waited.error().c_str());
-    hand_over(instance, p);
+    *p.out = p.job.take(instance, *p.device, *p.layout, *p.module);
   }
-}
-
-bool PipelineBatch::finish_ready(const Instance& instance) {
-  std::erase_if(pending_, [&](Pending& p) {
-    // A wait of no time answers whether the library has called back.
-    if (!wait_for(instance, p.future, std::chrono::nanoseconds(0), "a pipeline").ok()) return false;
-    hand_over(instance, p);
-    return true;
-  });
-  return pending_.empty();
 }
 
 }  // namespace orvessa::render

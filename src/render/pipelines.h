@@ -2,6 +2,7 @@
 // The render pipelines and their shader modules. Every pipeline follows one
 // row of PIPELINE_TABLE; a pass's issue creates its module and its row's
 // pipeline in the set-up with compile_module and create_render_pipeline.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "render/gpu/blob_cache.h"
 #include "render/gpu/handle.h"
 #include "render/gpu/objects.h"
@@ -97,6 +99,35 @@ gpu::RenderPipeline create_render_pipeline(const gpu::Device& device, const gpu:
 // the driver's translation runs on every core.
 bool synchronous_pipelines(bool program_window, gpu::WGPUAdapterType adapter);
 
+// One pipeline created on the GPU library's worker threads while its
+// holder goes on. It keeps no place inside the holder, which may move
+// meanwhile: what the pipeline is made with is given again where it is
+// taken. A pipeline the library fails to create while the device has the
+// GPU library cache is created once more without it, on the taking thread
+// (see BlobCache::Bypass).
+class WorkerPipeline {
+ public:
+  WorkerPipeline() = default;
+  void start(const gpu::Device& device, const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
+             const PipelineRow& row, gpu::WGPUTextureFormat surface_format, const gpu::BlobCache* cache);
+  bool started() const { return answer_ != nullptr; }
+  // Waits up to `timeout` for the library's answer; an error if none came.
+  Status wait(const gpu::Instance& instance, std::chrono::nanoseconds timeout) const;
+  // Once answered: the pipeline, made with the same `device`, `layout` and
+  // `module` it was started with. It is taken once.
+  gpu::RenderPipeline take(const gpu::Instance& instance, const gpu::Device& device,
+                           const gpu::PipelineLayout& layout, const gpu::ShaderModule& module);
+
+  struct Answer;
+
+ private:
+  gpu::WGPUFuture future_{};
+  std::shared_ptr<Answer> answer_;
+  PipelineRow row_;
+  gpu::WGPUTextureFormat surface_format_{};
+  const gpu::BlobCache* cache_ = nullptr;
+};
+
 // The set-up's pipelines, synchronously, one after another on the calling
 // thread, or all started on the GPU library's worker threads before the
 // first is waited for (see synchronous_pipelines). A pipeline that fails
@@ -120,25 +151,15 @@ class PipelineBatch {
 
   // Waits for every started pipeline and hands each to its `out`.
   void finish(const gpu::Instance& instance);
-  // Hands each started pipeline that the library has created to its `out`,
-  // without waiting; whether none is left to come.
-  bool finish_ready(const gpu::Instance& instance);
-
-  struct Answer;
 
  private:
   struct Pending {
-    gpu::WGPUFuture future;
-    std::shared_ptr<Answer> answer;
+    WorkerPipeline job;
     gpu::RenderPipeline* out = nullptr;
-    // What creating it once more takes.
     const gpu::Device* device = nullptr;
     const gpu::PipelineLayout* layout = nullptr;
     const gpu::ShaderModule* module = nullptr;
-    PipelineRow row;
-    gpu::WGPUTextureFormat surface_format{};
   };
-  void hand_over(const gpu::Instance& instance, Pending& p) const;
 
   bool synchronous_ = false;
   const gpu::BlobCache* cache_ = nullptr;

@@ -250,21 +250,11 @@ WholeStep choose_whole_step(Renderer& r, const RenderFrame& frame, SceneDraw& dr
 std::optional<Screenshot> Renderer::render_frame(const RenderFrame& frame) {
   const Procs& p = procs();
   const auto started = frame_clock();
-  // Started on the second frame, once the window is shown; during a warm-up
-  // on the third (a window shows a picture only from the frame after the one
-  // that showed it). The GPU library's workers create the pipeline while the
-  // frames go on without bodies: on a device that renders on the CPU that
-  // takes most of a second. The driver compiles its code at its first draw,
-  // which waits for the warm-up to have put that code in the driver's cache
-  // (pipeline_warm), so creating it need not. Nor is it later during a
-  // warm-up, though it takes CPU from the first frames shown: the driver
-  // keeps nothing of the creation in its cache, so it costs as much after
-  // the warm-up's, and on a busy machine a later start took away no gaps
-  // and could end after the warm-up, which holds Earth back.
-  if (bodies_after_first_frame && !pipelines.bodies) {
-    if (!bodies_started && frames_presented >= (warmup ? 2u : 1u)) start_body_objects(*this);
-    if (bodies_started) take_body_pipeline(*this);
-  }
+  // The frames go on without bodies until the library's workers have
+  // created their pipeline (started in the set-up). The driver compiles its
+  // code at its first draw, which waits for the warm-up to have put that
+  // code in the driver's cache (pipeline_warm), so creating it need not.
+  if (bodies_on_workers && !pipelines.bodies) take_body_pipeline(*this);
   // The warm-up compiles the bodies at the frames' own priority (draw_pace.h).
   if (paces_draws) draw_pace.share_cpu(!pipeline_warm(PipelineId::Bodies));
   if (frame.stars) take_star_list(*this, *frame.stars, frame.stars_owner);

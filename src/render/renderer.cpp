@@ -18,6 +18,7 @@
 #include "platform/usable_cpus.h"
 #include "platform/wayland_messages.h"
 #include "render/backends.h"
+#include "render/body_setup.h"
 #include "render/device_setup.h"
 #include "render/gpu/device.h"
 #include "render/gpu/instance.h"
@@ -297,7 +298,7 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
   // first picture for seconds; on the library's workers it compiles beside
   // the others. The warm-up's cache entries are those of pipelines created
   // synchronously.
-  r.bodies_after_first_frame = synchronous;
+  r.bodies_on_workers = synchronous;
   // The program's own window; the render test and offscreen renderers draw at the setting.
   if (warm_shaders) r.scene_scale = r.drawn_scale = scene_scale_for(info->type);
 
@@ -311,7 +312,14 @@ Result<Renderer> set_up(WindowHandle window, std::optional<OffscreenTarget> offs
     prepare_still_picture(r);
     fill_window_images(r);
   }
-  if (r.bodies_after_first_frame) r.modules.body = compile_module(r.instance, r.device, "body");
+  // The bodies' pipeline is started here, while the set-up waits for the
+  // warm-up, not once the window shows: its creation runs inside the driver
+  // beside the frames' own work there and at times holds it up (the
+  // driver's queue waited on its locks), and on two busy cores one start in
+  // seven then had a frame of 270-390 ms. Here it shares the cores with the
+  // warm-up's short compiles instead, which on two quiet cores holds the
+  // first picture back by about half a second; Earth comes sooner.
+  if (r.bodies_on_workers) start_body_objects(r);
   // The first frame waits only for the short compiles.
   if (r.warmup) r.warmup->wait_except(LATER_THAN_FIRST_FRAME);
   return r;

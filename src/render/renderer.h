@@ -88,10 +88,10 @@ struct Renderer {
   std::unique_ptr<ShaderWarmup> warmup;
   platform::Path warm_marker;  // written when the warm-up has drawn every pipeline; empty: none kept
   // The program's own window on a driver that renders on the CPU, where the
-  // pipelines are created one after another: the bodies' module and
-  // pipeline, the largest part of the set-up there, are created after the
-  // first frame, so that the first picture comes sooner (see render_frame).
-  bool bodies_after_first_frame = false;
+  // pipelines are created one after another: the bodies' pipeline, the
+  // largest part of the set-up there, is created on the GPU library's
+  // workers while the set-up and the first frames go on (see set_up).
+  bool bodies_on_workers = false;
 
   std::string adapter_description;               // "{name} ({back end})"
   gpu::WGPUSurfaceConfiguration surface_config;  // size in physical pixels, format, present mode
@@ -122,10 +122,8 @@ struct Renderer {
   ShaderModules modules;
   Pipelines pipelines;
   PipelineBatch pipeline_batch;  // set-up only
-  // The bodies' pipeline, created after the set-up (bodies_after_first_frame);
-  // it holds places inside this renderer, which must not move meanwhile.
-  PipelineBatch body_batch;
-  bool bodies_started = false;   // body_batch has it in hand
+  // The bodies' pipeline while the library's workers create it (bodies_on_workers).
+  WorkerPipeline body_pipeline;
 
   gpu::Buffer globals_buffer;    // "globals", one Globals
   gpu::BindGroup globals_bind_group;

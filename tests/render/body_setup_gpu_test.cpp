@@ -1,6 +1,6 @@
-// The bodies' pipeline created after the set-up on the GPU library's
-// workers: the frames go on without bodies until it is made, then the bodies
-// are drawn, on the software Vulkan driver.
+// The bodies' pipeline created on the GPU library's workers: the frames go on
+// without bodies until it is made, then the bodies are drawn, on the software
+// Vulkan driver.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "render/body_setup.h"
 #include "render/renderer.h"
 #include "render/sky_setup.h"
 #include "render/sky_test_support.h"
@@ -45,21 +46,21 @@ void frames_without_bodies_until_the_pipeline_comes(bool keep) {
   ORV_NEED(test::load_gpu_library(), "The GPU library");
   Result<Renderer> made = Renderer::create_offscreen({W, H, gpu::WGPUTextureFormat::RGBA8UnormSrgb});
   ORV_NEED((made.ok() ? Status{} : fail(made.error())), "An offscreen renderer");
-  Renderer& r = *made;
+  Renderer& set_up = *made;
   // The pipelines keep what they need of their modules: the set-up lets go of them.
-  const ShaderModules& m = r.modules;
+  const ShaderModules& m = set_up.modules;
   EXPECT_FALSE(m.sky || m.stars || m.orbit || m.body || m.galaxy || m.post || m.text || m.dso);
-  r.faces_done = CUBE_FACES;
-  replace_galaxy_cube(r, 64);
-  create_sky_bind_group(r);
-  create_body_bind_group(r);
+  set_up.faces_done = CUBE_FACES;
+  replace_galaxy_cube(set_up, 64);
+  create_sky_bind_group(set_up);
+  create_body_bind_group(set_up);
   // As in the program's window on a device that renders on the CPU.
-  r.pipelines.bodies = {};
-  r.bodies_after_first_frame = true;
-  r.keeps_still_pictures = keep;
+  set_up.pipelines.bodies = {};
+  set_up.bodies_on_workers = true;
+  set_up.keeps_still_pictures = keep;
   if (keep) {
-    r.surface_config.usage |= gpu::WGPUTextureUsage_CopyDst;
-    r.configure_surface();
+    set_up.surface_config.usage |= gpu::WGPUTextureUsage_CopyDst;
+    set_up.configure_surface();
   }
 
   // A grey planet 23 pixels in radius straight ahead, lit from behind the camera.
@@ -88,23 +89,26 @@ void frames_without_bodies_until_the_pipeline_comes(bool keep) {
   // A frame as the program draws it: where the still view's picture is
   // kept, the frame's own image (a kept picture or one band of a whole one),
   // whose dither lights black by a few levels; else drawn whole.
-  const auto shown = [&] {
+  const auto shown = [&](Renderer& r) {
     if (!keep) return centre_light(test::still_frame(r, frame));
     RenderFrame next = frame;
     test::take_applied_settings(r, next);
     EXPECT_FALSE(r.render_frame(next).has_value());
     return centre_light(test::output_image(r));
   };
-  const double first = shown();
-  EXPECT_LT(first, 10.0) << "the first frame, before the pipeline is started, without the planet";
-  EXPECT_FALSE(r.pipelines.bodies);
+  const double first = shown(set_up);
+  EXPECT_LT(first, 10.0) << "a frame before the pipeline is started, without the planet";
+  EXPECT_FALSE(set_up.pipelines.bodies);
+  // As the program's set-up does: started, then the renderer handed on.
+  start_body_objects(set_up);
+  Renderer r = std::move(set_up);
 
   // The pipeline comes while frames are drawn; each frame without it shows no planet.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   uint32_t frames_without = 0;
   double light = 0.0;
   while (std::chrono::steady_clock::now() < give_up) {
-    light = shown();
+    light = shown(r);
     if (r.pipelines.bodies) break;
     EXPECT_LT(light, 10.0) << "a frame without the bodies' pipeline";
     ++frames_without;
@@ -114,7 +118,7 @@ void frames_without_bodies_until_the_pipeline_comes(bool keep) {
   EXPECT_FALSE(r.modules.body) << "the bodies' module is let go once their pipeline is made";
   std::printf("[ bodies ] %u frames without them; the planet's centre at %.1f\n", frames_without, light);
   EXPECT_GT(light, 40.0) << "the planet drawn from the frame that took the pipeline";
-  EXPECT_GT(shown(), 40.0);
+  EXPECT_GT(shown(r), 40.0);
 }
 
 // Drawn anew or, in a still view that keeps its picture, kept: either way
