@@ -26,14 +26,12 @@ void start_body_objects(Renderer& r) {
                         r.surface_config.format, r.blob_cache.get());
 }
 
-bool take_body_pipeline(Renderer& r) {
-  if (!r.body_pipeline.started()) return false;
+void take_body_pipeline(Renderer& r) {
   // A wait of no time answers whether the library has called back.
-  if (!r.body_pipeline.wait(r.instance, std::chrono::nanoseconds(0)).ok()) return false;
+  if (!r.body_pipeline.started() || !r.body_pipeline.wait(r.instance, std::chrono::nanoseconds(0)).ok()) return;
   r.pipelines.bodies = r.body_pipeline.take(r.instance, r.device, r.pipeline_layouts.body, r.modules.body);
   // The pipeline keeps what it needs of the module (see create_objects).
   r.modules.body.reset();
-  return true;
 }
 
 }  // namespace orvessa::render

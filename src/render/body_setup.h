@@ -14,7 +14,7 @@ void create_body_objects(Renderer& renderer);
 // For a device that renders on the CPU, where creating it takes most of a
 // second on one thread.
 void start_body_objects(Renderer& renderer);
-// Takes "bodies" once the library has created it, without waiting; whether it is there.
-bool take_body_pipeline(Renderer& renderer);
+// Takes "bodies" once the library has created it, without waiting.
+void take_body_pipeline(Renderer& renderer);
 
 }  // namespace orvessa::render

@@ -251,7 +251,6 @@ RenderPipeline create_again_without_cache(const Instance& instance, const Device
 }  // namespace
 
 struct WorkerPipeline::Answer {
-  bool answered = false;
   WGPUCreatePipelineAsyncStatus status{};
   RenderPipeline pipeline;  // released with the answer when nobody waits for it any more
   std::string message;
@@ -262,7 +261,6 @@ namespace {
 void on_pipeline_created(WGPUCreatePipelineAsyncStatus status, WGPURenderPipeline pipeline, WGPUStringView message,
                          void* userdata1, void*) {
   auto answer = take_in_callback<WorkerPipeline::Answer>(userdata1);
-  answer->answered = true;
   answer->status = status;
   answer->pipeline = RenderPipeline(pipeline);
   answer->message = message_text(message);

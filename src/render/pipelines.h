@@ -107,7 +107,6 @@ bool synchronous_pipelines(bool program_window, gpu::WGPUAdapterType adapter);
 // (see BlobCache::Bypass).
 class WorkerPipeline {
  public:
-  WorkerPipeline() = default;
   void start(const gpu::Device& device, const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
              const PipelineRow& row, gpu::WGPUTextureFormat surface_format, const gpu::BlobCache* cache);
   bool started() const { return answer_ != nullptr; }
