@@ -90,7 +90,7 @@ void BM_SaveTenSecondsOfVideo(benchmark::State& state) {
     handle_command_key(sim, Command::PlayAndSave, false, {0.0, 0.0});
     const auto ended = [&] {
       const std::string text = sim.status.text.value_or("");
-      return text.starts_with("Saved ") || text.starts_with("Video incomplete");
+      return text.starts_with("Saved ") || text.starts_with("Video stopped");
     };
     while (!ended() && frames < 100 * SAMPLES) {
       frame();
@@ -101,9 +101,9 @@ void BM_SaveTenSecondsOfVideo(benchmark::State& state) {
     peak = std::max(peak, status_mb("VmHWM"));
     state.SetLabel(sim.status.text.value_or("(no end message)").substr(0, 20));
   }
-  state.counters["images"] = static_cast<double>(sim.playback.frames_written);
+  state.counters["images"] = static_cast<double>(sim.playback.frames_kept);
   state.counters["frames_drawn"] = static_cast<double>(frames);
-  state.counters["images_per_s"] = static_cast<double>(sim.playback.frames_written) / seconds;
+  state.counters["images_per_s"] = static_cast<double>(sim.playback.frames_kept) / seconds;
   state.counters["rss_before_MB"] = before;
   state.counters["rss_peak_MB"] = peak;
   state.counters["peak_over_before_MB"] = peak - before;

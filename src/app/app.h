@@ -105,6 +105,8 @@ struct ScreenshotWritten {
   bool video_frame = false;
   std::optional<std::string> error;  // absent: the file is in place
   uint64_t video_session = 0;        // the playback a video frame belongs to
+  uint32_t video_frame_number = 0;   // from 1
+  bool removed = false;              // written, then removed: an earlier video frame failed
 };
 
 struct App {

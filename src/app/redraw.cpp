@@ -36,18 +36,42 @@ constexpr std::array<float, 4> GALAXY_STEPS = {48.0f, 80.0f, 128.0f, 200.0f};
 
 bool held(const KeySet& keys, Key k) { return keys.contains(k); }
 
+// The video image this frame asked for, taken out of the simulation with
+// what its writer needs to answer for it.
+struct VideoImage {
+  platform::Path path;
+  uint64_t session = 0;
+  uint32_t number = 0;
+  std::shared_ptr<VideoFrames> frames_on_disk;
+};
+
+std::optional<VideoImage> take_video_image(Sim& sim) {
+  std::optional<platform::Path> path = std::exchange(sim.video_frame_path, std::nullopt);
+  if (!path) return std::nullopt;
+  const Playback& p = sim.playback;
+  return VideoImage{std::move(*path), p.session, p.frame, p.frames_on_disk};
+}
+
 // Hands the image to a writer thread, which answers on the App's channel. A
 // screenshot whose name is taken (a second one within the same second) gets
-// the next free numbered name; a video frame keeps its own.
-void save_image(App& app, render::Screenshot shot, std::optional<platform::Path> video_path, uint64_t session) {
-  const bool video = video_path.has_value();
-  platform::Path path = video ? std::move(*video_path) : screenshot_file(platform::unix_time_now());
+// the next free numbered name; a video frame keeps its own, and its writer
+// keeps the video's frames on disk without a gap before it answers.
+void save_image(App& app, render::Screenshot shot, std::optional<VideoImage> video) {
+  platform::Path path = video ? std::move(video->path) : screenshot_file(platform::unix_time_now());
   platform::Path folder = path.has_parent_path() ? path.parent_path() : platform::screenshot_dir();
   const render::PngName naming = video ? render::PngName::Exact : render::PngName::NumberedIfTaken;
-  auto answer = [reply = app.screenshot_sender, path, video, session](const Result<platform::Path>& outcome) {
-    ScreenshotWritten w{path, video, std::nullopt, session};
-    if (outcome.ok()) w.path = *outcome;  // the name it was given
-    else w.error = outcome.error();
+  ScreenshotWritten told{path, video.has_value(), std::nullopt, video ? video->session : 0,
+                         video ? video->number : 0};
+  auto answer = [reply = app.screenshot_sender, told,
+                 frames = video ? std::move(video->frames_on_disk) : nullptr](const Result<platform::Path>& outcome) {
+    ScreenshotWritten w = told;
+    if (outcome.ok()) {
+      w.path = *outcome;  // the name it was given
+      if (frames) w.removed = !frames->keep(w.video_frame_number);
+    } else {
+      w.error = outcome.error();
+      if (frames) frames->fail(w.video_frame_number);
+    }
     reply.send(std::move(w));
   };
   render::start_png_writer(std::move(folder), std::move(shot.rgb), path, shot.width, shot.height, naming,
@@ -70,7 +94,9 @@ void take_screenshot_replies(App& app) {
     // Video frames come many a second: the playback counts them, and the
     // first that could not be saved stops it and says why, once.
     if (w.video_frame) {
-      video_frame_done(app.sim, w.video_session, w.error);
+      const VideoFrameOutcome outcome =
+          w.error ? VideoFrameOutcome::Failed : w.removed ? VideoFrameOutcome::Removed : VideoFrameOutcome::Kept;
+      video_frame_done(app.sim, w.video_session, w.video_frame_number, outcome, w.error.value_or(""));
       continue;
     }
     if (w.error) {
@@ -243,10 +269,9 @@ void handle_redraw(App& app, Shell& shell) {
 
   // Both requests are taken whatever comes of them: a frame that saves a video
   // image answers an F12 of the same frame with that image, unannounced.
-  std::optional<platform::Path> video_path = std::exchange(sim.video_frame_path, std::nullopt);
-  const uint64_t video_session = sim.playback.session;
+  std::optional<VideoImage> video = take_video_image(sim);
   const bool f12 = std::exchange(sim.screenshot_requested, false);
-  const bool screenshot = video_path.has_value() || f12 || render_test_ready(app);
+  const bool screenshot = video.has_value() || f12 || render_test_ready(app);
   render::RenderFrame frame = fill_render_frame(sim, screenshot);
   frame.still = follow_stillness(app, frame_start);
   std::optional<render::Screenshot> shot = renderer.render_frame(frame);
@@ -258,9 +283,10 @@ void handle_redraw(App& app, Shell& shell) {
       finish_render_test(app, shell, *shot);
       return;
     }
-    save_image(app, std::move(*shot), std::move(video_path), video_session);
-  } else if (video_path) {
-    video_frame_done(sim, video_session, std::string(VIDEO_FRAME_NOT_DRAWN));  // its image is missing
+    save_image(app, std::move(*shot), std::move(video));
+  } else if (video) {
+    video_frame_done(sim, video->session, video->number, VideoFrameOutcome::Failed,
+                     std::string(VIDEO_FRAME_NOT_DRAWN));  // its image is missing
   }
   take_screenshot_replies(app);
 

@@ -63,43 +63,78 @@ void remove_if_empty(const platform::Path& folder) {
   if (!parent.error) (void)parent.folder.remove_folder(name);
 }
 
+// An image of ours that must not stay: it lies after one that failed.
+void remove_frame(const platform::Path& folder, uint32_t number) {
+  const platform::Path file = video_frame_file(folder, number);
+  const platform::FolderResult opened = platform::Folder::open(folder, true);
+  const std::error_code e = opened.error ? opened.error : opened.folder.remove(file.filename().string());
+  if (e && e != std::errc::no_such_file_or_directory)
+    log::warn("orvessa::sim", "a video frame after a missing one could not be removed: {}: {}", file.string(),
+              e.message());
+}
+
 std::string frames_text(uint32_t n) {
   return n == 0 ? std::string("no frames") : fmt::format("{} frame{}", n, n == 1 ? "" : "s");
 }
 
-// Once every image of a save that has ended has been answered: what became
-// of it, with the count of images on disk.
+// "4 frames saved in flight-1700000000": the folder by its name alone, as
+// the message that started the save gave its whole path, so the message
+// fits the smallest window.
+std::string saved_text(const Playback& p) {
+  if (p.frames_kept == 0) return "no frames saved";
+  return fmt::format("{} saved in {}", frames_text(p.frames_kept), p.video_folder.filename().string());
+}
+
+// What became of a save whose end is known, once the images before that end
+// have been answered: the count is then the count on disk. The folder goes
+// when no image stayed in it, once every writer has answered.
 void finish_video(Sim& sim) {
   Playback& p = sim.playback;
-  if (p.ending == VideoEnd::None || p.frames_written + p.frames_failed < p.frame) return;
-  const VideoEnd ending = std::exchange(p.ending, VideoEnd::None);
-  const std::string folder = p.video_folder.string();
-  if (p.frames_written == 0) remove_if_empty(p.video_folder);
-  switch (ending) {
-    case VideoEnd::Finished:
-      sim.status.show(fmt::format("Saved {} frames (30 fps) to {} - combine them with any video editor or ffmpeg",
-                                  p.frame, folder),
-                      END_MESSAGE_SECONDS);
-      break;
-    case VideoEnd::Stopped:
-      sim.status.show(p.frames_written == 0
-                          ? std::string("Video stopped - no frames saved")
-                          : fmt::format("Video stopped - {} saved to {}", frames_text(p.frames_written), folder),
-                      END_MESSAGE_SECONDS);
-      break;
-    case VideoEnd::Failed:
-      sim.status.show(fmt::format("Video stopped: {} while saving to {} - {} saved", p.first_failure, folder,
-                                  frames_text(p.frames_written)),
-                      VIDEO_STOPPED_SECONDS);
-      break;
-    case VideoEnd::None: break;
+  const bool all_answered = p.frames_answered >= p.frame;
+  const bool settled = p.ending == VideoEnd::Failed ? p.frames_kept + 1 == p.first_failed : all_answered;
+  if (p.ending != VideoEnd::None && settled) {
+    switch (std::exchange(p.ending, VideoEnd::None)) {
+      case VideoEnd::Finished:
+        sim.status.show(fmt::format("Saved {} frames (30 fps) to {} - combine them with any video editor or ffmpeg",
+                                    p.frames_kept, p.video_folder.string()),
+                        END_MESSAGE_SECONDS);
+        break;
+      case VideoEnd::Stopped:
+        sim.status.show("Video stopped - " + saved_text(p), END_MESSAGE_SECONDS);
+        break;
+      case VideoEnd::Failed:
+        sim.status.show(fmt::format("Video stopped: {} - {}", p.first_failure, saved_text(p)),
+                        VIDEO_STOPPED_SECONDS);
+        break;
+      case VideoEnd::None: break;
+    }
+  }
+  if (p.mode != PlaybackMode::SavingVideo && all_answered && p.frames_kept == 0 && !p.video_folder.empty())
+    remove_if_empty(p.video_folder);
+}
+
+// A frame asked for that the redraw driver has not taken yet is not asked
+// after all: no answer will come for it.
+void drop_pending_frame(Sim& sim) {
+  if (std::exchange(sim.video_frame_path, std::nullopt) && sim.playback.frame > 0) --sim.playback.frame;
+}
+
+// A written image: the run from frame_00001 grows through it and through
+// the images written earlier that were waiting for it.
+void note_kept(Playback& p, uint32_t number) {
+  p.frames_ahead.push_back(number);
+  for (;;) {
+    const auto next = std::find(p.frames_ahead.begin(), p.frames_ahead.end(), p.frames_kept + 1);
+    if (next == p.frames_ahead.end()) return;
+    ++p.frames_kept;
+    p.frames_ahead.erase(next);
   }
 }
 
 void play(Sim& sim, double dt) {
   Playback& p = sim.playback;
   const bool saving = p.mode == PlaybackMode::SavingVideo;
-  if (saving && p.frame - p.frames_written - p.frames_failed >= VIDEO_WRITERS_MAX) {
+  if (saving && p.frame - p.frames_answered >= VIDEO_WRITERS_MAX) {
     // Every writer is busy: this frame repeats the last one and asks for no
     // image. The step is fixed while saving, so the video does not change.
     show_path_at(sim, p.time);
@@ -108,7 +143,7 @@ void play(Sim& sim, double dt) {
   p.time += dt;
   if (saving) {
     ++p.frame;
-    sim.video_frame_path = platform::join_path(p.video_folder, fmt::format("frame_{:05}.png", p.frame));
+    sim.video_frame_path = video_frame_file(p.video_folder, p.frame);
   }
   const size_t n = sim.flight_path.size();
   const double end = static_cast<double>(n > 0 ? n - 1 : 0) / FLIGHT_SAMPLES_PER_SECOND;
@@ -132,15 +167,45 @@ void play(Sim& sim, double dt) {
 
 void take_flight_sample(Sim& sim) { sim.flight_path.push_back({sim.orientation, sim.camera, sim.time}); }
 
+platform::Path video_frame_file(const platform::Path& folder, uint32_t number) {
+  return platform::join_path(folder, fmt::format("frame_{:05}.png", number));
+}
+
+bool VideoFrames::keep(uint32_t number) {
+  std::lock_guard lock(mutex_);
+  if (first_failed_ != 0 && number > first_failed_) {
+    remove_frame(folder_, number);
+    return false;
+  }
+  kept_.push_back(number);
+  return true;
+}
+
+void VideoFrames::fail(uint32_t number) {
+  std::lock_guard lock(mutex_);
+  if (first_failed_ != 0 && first_failed_ <= number) return;
+  first_failed_ = number;
+  // The images after it were written before its failure was known.
+  std::erase_if(kept_, [&](uint32_t kept) {
+    if (kept < number) return false;
+    remove_frame(folder_, kept);
+    return true;
+  });
+}
+
 void start_playback(Sim& sim, bool save_video, platform::Path video_folder) {
   Playback& p = sim.playback;
-  p = Playback{save_video ? PlaybackMode::SavingVideo : PlaybackMode::Playing, std::move(video_folder), 0.0, 0,
-               p.session + 1, 0, 0, {}, VideoEnd::None};
+  const uint64_t session = p.session + 1;
+  p = Playback{};
+  p.mode = save_video ? PlaybackMode::SavingVideo : PlaybackMode::Playing;
+  if (save_video) p.frames_on_disk = std::make_shared<VideoFrames>(video_folder);
+  p.video_folder = std::move(video_folder);
+  p.session = session;
 }
 
 void stop_playback(Sim& sim) {
   Playback& p = sim.playback;
-  sim.video_frame_path.reset();
+  drop_pending_frame(sim);
   // An ended save whose last images are still being written keeps its folder
   // for its message.
   if (p.mode == PlaybackMode::Idle) return;
@@ -161,21 +226,35 @@ void flight_path_step(Sim& sim, double dt) {
   if (sim.playback.mode != PlaybackMode::Idle) play(sim, dt);
 }
 
-void video_frame_done(Sim& sim, uint64_t session, const std::optional<std::string>& failure) {
+void video_frame_done(Sim& sim, uint64_t session, uint32_t number, VideoFrameOutcome outcome,
+                      const std::string& failure) {
   Playback& p = sim.playback;
-  if (session != p.session || !(p.mode == PlaybackMode::SavingVideo || p.ending != VideoEnd::None)) return;
-  if (!failure) {
-    ++p.frames_written;
-  } else if (p.frames_failed++ == 0) {
-    // The first image that cannot be saved ends the save: the images after
-    // it would fail alike (a full disk, a folder that cannot be written),
-    // and a video with a gap stops there in any editor.
-    p.first_failure = *failure;
-    p.mode = PlaybackMode::Idle;
-    sim.video_frame_path.reset();
-    p.ending = VideoEnd::Failed;
-    log::warn("orvessa::sim", "video stopped: a frame could not be saved to {}: {}", p.video_folder.string(),
-              *failure);
+  // A later playback, or one without video, has nothing to count: the
+  // writers of an earlier save keep its folder without a gap by themselves.
+  if (session != p.session || !p.frames_on_disk) return;
+  ++p.frames_answered;
+  if (outcome == VideoFrameOutcome::Kept && (p.first_failed == 0 || number < p.first_failed)) note_kept(p, number);
+  if (outcome == VideoFrameOutcome::Failed) {
+    // Removes what reached the disk after it: a frame that could not be
+    // drawn has no writer to do so.
+    p.frames_on_disk->fail(number);
+    const bool first = p.first_failed == 0;
+    if (first || number < p.first_failed) {
+      p.first_failed = number;
+      p.first_failure = failure;
+      std::erase_if(p.frames_ahead, [&](uint32_t ahead) { return ahead > number; });
+    }
+    if (first) {
+      // The images after it would fail alike (a full disk, a folder that
+      // cannot be written), and a video with a gap stops there in any editor.
+      p.mode = PlaybackMode::Idle;
+      drop_pending_frame(sim);
+      p.ending = VideoEnd::Failed;
+      log::warn("orvessa::sim", "video stopped: a frame could not be saved to {}: {}", p.video_folder.string(),
+                failure);
+      // Said at once; the count follows when the frames before it are answered.
+      sim.status.show(fmt::format("Video stopped: {}", failure), VIDEO_STOPPED_SECONDS);
+    }
   }
   finish_video(sim);
 }

@@ -3,13 +3,17 @@
 // and saving one image per playback frame for a video. The images are
 // written by the redraw driver's writer threads, which answer through
 // `video_frame_done`; at most VIDEO_WRITERS_MAX images are on their way at
-// once. The first image that cannot be saved stops the save; the message
-// that ends a save (finished, stopped or failed) waits for the last answer,
-// so the count it gives is the count on disk.
+// once, so they can reach the disk out of order. The first image that cannot
+// be saved stops the save, and the images after it that were written anyway
+// are removed again (`VideoFrames`): the folder always holds frame_00001 up
+// to the last image kept, without a gap. The message that ends a save
+// (finished, stopped or failed) gives that count, once the images before the
+// end have been answered.
 #include <cstdint>
-#include <optional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/paths.h"
 #include "sim/sim.h"
@@ -25,14 +29,43 @@ inline constexpr uint32_t VIDEO_WRITERS_MAX = 4;
 // Appends the current orientation, camera and simulation time to the path.
 void take_flight_sample(Sim& sim);
 
+// The file of video image `number` (from 1) in `folder`: "frame_{:05}.png".
+platform::Path video_frame_file(const platform::Path& folder, uint32_t number);
+
+// The images of one video save that are on disk, shared by the simulation and
+// the writer threads of that save (which may outlive the save). Whatever
+// order the writers finish in, the folder ends with a run from frame_00001 and
+// no image after one that failed: an image written after an earlier one
+// failed is removed by its own writer, one written before is removed by the
+// failure.
+class VideoFrames {
+ public:
+  explicit VideoFrames(platform::Path folder) : folder_(std::move(folder)) {}
+
+  // Image `number` is on disk under its name. False when an earlier image has
+  // failed: the file has been removed again.
+  bool keep(uint32_t number);
+  // Image `number` could not be saved (or drawn): the images after it that
+  // are on disk are removed. The earliest failure counts; a repeat does nothing.
+  void fail(uint32_t number);
+
+ private:
+  const platform::Path folder_;
+  // Guards the two below; taken by the writer threads of the save and by the
+  // main thread (a frame that could not be drawn).
+  std::mutex mutex_;
+  uint32_t first_failed_ = 0;     // 0: none yet
+  std::vector<uint32_t> kept_;    // images on disk, in the order they were kept
+};
+
 // Starts playing the recorded path from its beginning, saving its frames into
 // `video_folder` when `save_video`: a folder made for this save, which is
 // removed again when no image reaches it.
 void start_playback(Sim& sim, bool save_video, platform::Path video_folder);
 
 // Ends a playback at once. A video save says how many frames it saved
-// ("Video stopped - {} saved to {}") once the images still being written
-// have been answered; a playback without video shows nothing here.
+// ("Video stopped - {} saved in {folder's name}") once the images before the
+// stop have been answered; a playback without video shows nothing here.
 void stop_playback(Sim& sim);
 
 // The per-frame step, after the tour step: recording appends samples,
@@ -43,12 +76,20 @@ void flight_path_step(Sim& sim, double dt);
 // Why a video image is missing when the window drew no frame for it.
 inline constexpr std::string_view VIDEO_FRAME_NOT_DRAWN = "the frame could not be drawn";
 
-// The redraw driver's answer for one video image of playback `session`:
-// written (no failure), or why not (the write failed, or the frame could not
-// be drawn). The first failure stops the save at once, logs one line and
-// gives its reason to the message, "Video stopped: {reason} while saving to
-// {folder} - {n} frames saved" (10 s), shown once the images still being
-// written have been answered.
-void video_frame_done(Sim& sim, uint64_t session, const std::optional<std::string>& failure);
+// What became of one video image.
+enum class VideoFrameOutcome : uint8_t {
+  Kept,     // on disk
+  Failed,   // not saved: the write failed, or the frame could not be drawn
+  Removed,  // written, then removed again because an earlier image failed
+};
+
+// The redraw driver's answer for video image `number` of playback `session`,
+// with the reason when it failed. The first failure stops the save at once,
+// logs one line and says so at once, "Video stopped: {reason}"; once the
+// images before the earliest failed one have been answered the message gives
+// the count, "Video stopped: {reason} - {n} frames saved in {folder's name}"
+// (10 s), short enough for the smallest window.
+void video_frame_done(Sim& sim, uint64_t session, uint32_t number, VideoFrameOutcome outcome,
+                      const std::string& failure = {});
 
 }  // namespace orvessa

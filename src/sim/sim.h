@@ -71,14 +71,16 @@ struct FlightSample {
 
 enum class PlaybackMode : uint8_t { Idle, Playing, SavingVideo };
 
-// How a video save ended: its message waits until every image handed to a
-// writer has been answered, so the count it gives is the count on disk.
+// How a video save ended: its message waits until the images before the end
+// have been answered, so the count it gives is the count on disk.
 enum class VideoEnd : uint8_t {
   None,       // still saving, or no video
   Finished,   // the path played to its end
   Stopped,    // the user stopped it
   Failed,     // an image could not be saved: the save stopped there
 };
+
+class VideoFrames;  // the images of one save on disk (sim/flight_path.h)
 
 struct Playback {
   PlaybackMode mode = PlaybackMode::Idle;
@@ -88,9 +90,16 @@ struct Playback {
   // Raised by every playback; the redraw driver's answers about video frames
   // carry it, so answers for an earlier playback are told apart.
   uint64_t session = 0;
-  uint32_t frames_written = 0;  // video frames of this playback on disk
-  uint32_t frames_failed = 0;   // video frames of this playback that could not be saved
-  std::string first_failure;    // why the first of them could not be saved
+  // Shared with the writer threads of this save, which keep the images on
+  // disk a run without a gap.
+  std::shared_ptr<VideoFrames> frames_on_disk;
+  uint32_t frames_answered = 0;  // video frames whose writer has answered
+  uint32_t frames_kept = 0;      // frame_00001 up to this one are on disk
+  // Written frames past frames_kept + 1: their writers answered before an
+  // earlier frame's did. Few: at most VIDEO_WRITERS_MAX are on their way.
+  std::vector<uint32_t> frames_ahead;
+  uint32_t first_failed = 0;     // the earliest frame that could not be saved; 0: none
+  std::string first_failure;     // why it could not be saved
   VideoEnd ending = VideoEnd::None;  // set when the save ends; cleared once its message is shown
 };
 

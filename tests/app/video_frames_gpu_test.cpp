@@ -1,7 +1,8 @@
 // Flight-path video frames on the software GPU: F7 records a short flight,
 // Ctrl+F8 plays it back saving one image per frame, and the files on disk
 // are checked with an independent decoder; an image that cannot be written
-// stops the save at once and says why, never announced as saved.
+// stops the save at once and says why, never announced as saved, and the
+// images kept are always frame_00001 up to the count the message gives.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/ready_app.h"
+#include "app/redraw.h"
 #include "settings/warning_capture.h"
 #include "sim/flight_path.h"
 #include "render/gpu_test_support.h"
@@ -145,7 +147,7 @@ TEST(VideoFrames, TheFirstImageThatCannotBeSavedStopsTheSave) {
 
   std::optional<std::string> status = test::frames_until_status(f, "Video stopped");
   ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
-  EXPECT_EQ(*status, "Video stopped: Not a directory while saving to " + folder.string() + " - no frames saved");
+  EXPECT_EQ(*status, "Video stopped: Not a directory - no frames saved");
   EXPECT_LE(f.app.sim.playback.frame, 1 + VIDEO_WRITERS_MAX) << "stopped at once, not after " << samples;
   EXPECT_EQ(f.app.sim.playback.mode, PlaybackMode::Idle);
   EXPECT_EQ(test::read_text(folder), "not a folder") << "only an empty folder of its own is removed";
@@ -164,10 +166,11 @@ TEST(VideoFrames, TheFirstImageThatCannotBeSavedStopsTheSave) {
   EXPECT_NE(second, folder);
   status = test::frames_until_status(f, "Video stopped");
   ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
-  EXPECT_EQ(*status, "Video stopped: No space left on device while saving to " + second.string() + " - 2 frames saved");
+  EXPECT_EQ(*status, "Video stopped: No space left on device - 2 frames saved in " + second.filename().string());
   EXPECT_LE(f.app.sim.playback.frame, 3 + VIDEO_WRITERS_MAX);
   EXPECT_GT(f.app.sim.status.seconds_left, 9.0) << "shown for 10 s";
   // The images that fitted are whole; the rest are gone.
+  ASSERT_TRUE(finish_screenshot_writes(f.app, std::chrono::seconds(20)));
   size_t whole = 0;
   for (const auto& entry : std::filesystem::directory_iterator(second)) {
     ASSERT_TRUE(decode(entry.path())) << entry.path();
@@ -183,8 +186,60 @@ TEST(VideoFrames, TheFirstImageThatCannotBeSavedStopsTheSave) {
   const std::filesystem::path third = f.app.sim.playback.video_folder;
   status = test::frames_until_status(f, "Video stopped");
   ASSERT_TRUE(status) << f.app.sim.status.text.value_or("(no status)");
-  EXPECT_EQ(*status, "Video stopped: No space left on device while saving to " + third.string() + " - no frames saved");
-  EXPECT_FALSE(std::filesystem::exists(third));
+  EXPECT_EQ(*status, "Video stopped: No space left on device - no frames saved");
+  ASSERT_TRUE(finish_screenshot_writes(f.app, std::chrono::seconds(20)));
+  EXPECT_FALSE(std::filesystem::exists(third)) << "its folder goes once every writer has answered";
+}
+
+// Several images are written at once. When one fails while others are still
+// being written (here the second write to reach the disk fails and the rest
+// wait, as on a disk that fills while a slow write of an earlier image is
+// still going on), the status line says so at once, the images after the
+// failed one that still reach the disk are removed again, and the count the
+// message gives is the run of files from frame_00001 on disk.
+TEST(VideoFrames, ImagesAfterOneThatFailedDoNotStayAndTheCountMatchesTheDisk) {
+  const Home home;
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  f.frame();
+  record_flight(f, 40);
+  test::FileWriteFaults::Plan plan;
+  plan.hold = true;
+  plan.fail_write = 2;
+  test::FileWriteFaults faults(home.pictures(), plan);
+
+  save_video(f);
+  const std::filesystem::path folder = f.app.sim.playback.video_folder;
+  std::optional<std::string> status = test::frames_until_status(f, "Video stopped");
+  ASSERT_TRUE(status) << "not said while the other images are held: " << f.app.sim.status.text.value_or("(none)");
+  EXPECT_TRUE(status->starts_with("Video stopped: No space left on device")) << *status;
+  EXPECT_TRUE(faults.write_held(0.0)) << "said while the images around it are still being written";
+  const uint32_t asked = f.app.sim.playback.frame;
+  EXPECT_LE(asked, VIDEO_WRITERS_MAX);
+
+  faults.release();
+  ASSERT_TRUE(finish_screenshot_writes(f.app, std::chrono::seconds(20)));
+  status = f.app.sim.status.text;
+  ASSERT_TRUE(status);
+  const std::smatch m = [&] {
+    std::smatch found;
+    std::regex_match(*status, found, std::regex("Video stopped: No space left on device - (no|[0-9]+) frames? saved.*"));
+    return found;
+  }();
+  ASSERT_FALSE(m.empty()) << *status;
+  const uint32_t count = m[1] == "no" ? 0 : static_cast<uint32_t>(std::stoul(m[1]));
+  EXPECT_LT(count, asked) << "the failed image is not counted";
+  if (count > 0) {
+    EXPECT_EQ(*status, fmt::format("Video stopped: No space left on device - {} frame{} saved in {}", count,
+                                   count == 1 ? "" : "s", folder.filename().string()));
+  }
+  std::set<std::string> names, want;
+  std::error_code e;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, e)) names.insert(entry.path().filename());
+  for (uint32_t i = 1; i <= count; ++i) want.insert(fmt::format("frame_{:05}.png", i));
+  EXPECT_EQ(names, want) << "frame_00001 up to the count, nothing after";
+  for (const std::string& name : names) EXPECT_TRUE(decode(folder / name)) << name;
+  EXPECT_EQ(std::filesystem::exists(folder), count > 0);
 }
 
 }  // namespace

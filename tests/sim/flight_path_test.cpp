@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -15,6 +16,8 @@
 #include "sim_fixture.h"
 #include "settings/warning_capture.h"
 #include "support/test_support.h"
+#include "ui/hud_overlay.h"
+#include "ui/ui_readback.h"
 
 namespace orvessa {
 namespace {
@@ -134,11 +137,16 @@ TEST(FlightPath, APathOfOneSampleEndsAtOnceWithoutMovingTheCamera) {
 }
 
 // Saving video frames with the test in the redraw driver's place: it takes
-// each frame's image path and answers for it when `answer` says so.
+// each frame's image path and, when `answer` says so, does what the image's
+// writer thread does: a written image is put on disk and kept (or removed
+// again when an earlier one failed), a failed one is told to the save's
+// frames on disk; then the writer's answer.
 struct Saving : Away {
   test::TempDir dir;
   std::vector<platform::Path> asked;  // every image path, in order
   std::vector<uint64_t> sessions;     // the playback each belongs to
+  std::vector<uint32_t> numbers;      // its number in that playback
+  std::vector<std::shared_ptr<VideoFrames>> saves;
 
   explicit Saving(size_t samples) {
     sim.flight_path = path(samples);
@@ -151,14 +159,39 @@ struct Saving : Away {
     if (p) {
       asked.push_back(*p);
       sessions.push_back(sim.playback.session);
+      numbers.push_back(sim.playback.frame);
+      saves.push_back(sim.playback.frames_on_disk);
     }
     return p;
   }
   // Written, or failed for `failure`.
   void answer(size_t i, std::optional<std::string> failure = std::nullopt) {
-    video_frame_done(sim, sessions[i], failure);
+    VideoFrameOutcome outcome = VideoFrameOutcome::Failed;
+    if (!failure) {
+      std::filesystem::create_directories(asked[i].parent_path());
+      test::write_text(asked[i], "image");
+      outcome = saves[i]->keep(numbers[i]) ? VideoFrameOutcome::Kept : VideoFrameOutcome::Removed;
+    } else {
+      saves[i]->fail(numbers[i]);
+    }
+    video_frame_done(sim, sessions[i], numbers[i], outcome, failure.value_or(""));
+  }
+  // The names of the files in the first save's folder.
+  std::set<std::string> on_disk() const {
+    std::set<std::string> names;
+    std::error_code e;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "flight-1", e))
+      names.insert(entry.path().filename().string());
+    return names;
   }
 };
+
+// frame_00001.png up to frame_{n}.png.
+std::set<std::string> first_frames(uint32_t n) {
+  std::set<std::string> names;
+  for (uint32_t i = 1; i <= n; ++i) names.insert(fmt::format("frame_{:05}.png", i));
+  return names;
+}
 
 TEST(FlightPath, VideoFramesAreNumberedWithoutGapsAndTheEndWaitsForTheLastImage) {
   Saving f(10);
@@ -199,30 +232,27 @@ TEST(FlightPath, EveryPathGivesOneVideoFramePerSample) {
 }
 
 // The first image that cannot be saved stops the save at once: no further
-// image is asked for, the camera stops, one line is logged, and once the
-// images still on their way have answered the user reads why and how many
-// are on disk, for 10 s.
+// image is asked for, the camera stops, one line is logged, and the user
+// reads at once why and how many frames are on disk, for 10 s.
 TEST(FlightPath, TheFirstImageThatCannotBeSavedStopsTheVideo) {
   Saving f(60);
-  const std::string folder = (f.dir / "flight-1").string();
-  std::filesystem::create_directories(folder);
   test::WarningCapture warnings;
   for (uint32_t i = 0; i < VIDEO_WRITERS_MAX; ++i) ASSERT_TRUE(f.frame_taking());
   f.answer(0);
   f.answer(1);
   f.answer(2, "No space left on device");
+  EXPECT_EQ(f.sim.status.text, "Video stopped: No space left on device - 2 frames saved in flight-1")
+      << "frame 4, still being written, cannot change the count";
+  EXPECT_EQ(f.sim.status.seconds_left, 10.0);
   EXPECT_EQ(f.sim.playback.mode, PlaybackMode::Idle) << "stopped at the first failure";
   const CellPos camera = f.sim.camera;
   EXPECT_FALSE(f.frame_taking()) << "no image is asked for after it";
   EXPECT_EQ(f.sim.camera, camera) << "the playback does not go on";
-  EXPECT_FALSE(f.sim.status.text && f.sim.status.text->starts_with("Video")) << "frame 4 is still being written";
   f.answer(3, "No space left on device");
-  EXPECT_EQ(f.sim.status.text,
-            "Video stopped: No space left on device while saving to " + folder + " - 2 frames saved");
-  EXPECT_EQ(f.sim.status.seconds_left, 10.0);
+  EXPECT_EQ(f.sim.status.text, "Video stopped: No space left on device - 2 frames saved in flight-1");
   EXPECT_EQ(warnings.lines(), std::vector<std::string>{"orvessa::sim: video stopped: a frame could not be saved to " +
-                                                       folder + ": No space left on device"});
-  EXPECT_TRUE(std::filesystem::is_directory(folder)) << "it holds the two frames";
+                                                       (f.dir / "flight-1").string() + ": No space left on device"});
+  EXPECT_EQ(f.on_disk(), first_frames(2));
 
   // A frame that could not be drawn leaves a gap as well: the save stops there.
   Saving g(60);
@@ -231,8 +261,84 @@ TEST(FlightPath, TheFirstImageThatCannotBeSavedStopsTheVideo) {
   ASSERT_TRUE(g.frame_taking());
   g.answer(1, std::string(VIDEO_FRAME_NOT_DRAWN));
   EXPECT_EQ(g.sim.playback.mode, PlaybackMode::Idle);
-  EXPECT_EQ(g.sim.status.text, "Video stopped: the frame could not be drawn while saving to " +
-                                   (g.dir / "flight-1").string() + " - 1 frame saved");
+  EXPECT_EQ(g.sim.status.text, "Video stopped: the frame could not be drawn - 1 frame saved in flight-1");
+}
+
+// Images are written by several threads at once and reach the disk in any
+// order; on a full disk the space an image that failed gives back lets an
+// image after it fit. Whatever the order, what stays is frame_00001 up to
+// the last image before the earliest failure, the message counts exactly
+// those, and it comes as soon as the images before that failure have been
+// answered, without waiting for the ones after it.
+TEST(FlightPath, ImagesAfterOneThatFailedAreRemovedAndTheCountIsTheFilesOnDisk) {
+  struct Event {
+    uint32_t frame;  // 1, 2, ...; 0: the next frame is drawn (one more image asked for)
+    bool written;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Event> events;  // after frames 1 to 4 are asked for
+    const char* at_failure;     // the status line right after the first failure
+    uint32_t kept;
+  };
+  const std::string full = "Video stopped: No space left on device";
+  const Case cases[] = {
+      {"the frames after the failed one found room", {{1, true}, {0, true}, {2, false}, {3, true}, {4, true}, {5, true}},
+       " - 1 frame saved in flight-1", 1},
+      {"later frames written before the failed one", {{3, true}, {4, true}, {1, true}, {2, false}},
+       " - 1 frame saved in flight-1", 1},
+      {"an earlier frame fails after a later one", {{3, false}, {1, true}, {4, true}, {2, false}}, "", 1},
+      {"a frame before the failed one is still being written", {{2, true}, {3, false}, {4, true}, {1, true}}, "", 2},
+      {"the first frame fails", {{2, true}, {1, false}, {3, true}, {4, true}}, " - no frames saved", 0},
+      {"the last frame asked for fails", {{1, true}, {2, true}, {4, false}, {3, true}}, "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Saving f(60);
+    for (uint32_t i = 0; i < VIDEO_WRITERS_MAX; ++i) ASSERT_TRUE(f.frame_taking());
+    bool failed = false;
+    for (const Event& e : c.events) {
+      if (e.frame == 0) {
+        ASSERT_TRUE(f.frame_taking());
+        continue;
+      }
+      f.answer(e.frame - 1, e.written ? std::nullopt : std::optional<std::string>("No space left on device"));
+      if (!e.written && !failed) {
+        EXPECT_EQ(f.sim.status.text, full + c.at_failure) << "the first failure";
+      }
+      failed = failed || !e.written;
+    }
+    EXPECT_FALSE(f.frame_taking());
+    const std::string count = c.kept == 0 ? " - no frames saved"
+                                          : fmt::format(" - {} frame{} saved in flight-1", c.kept, c.kept == 1 ? "" : "s");
+    EXPECT_EQ(f.sim.status.text, full + count);
+    EXPECT_EQ(f.on_disk(), first_frames(c.kept));
+    EXPECT_EQ(std::filesystem::exists(f.dir / "flight-1"), c.kept > 0) << "a folder left empty goes";
+  }
+}
+
+// The message that ends a failed save fits the smallest window (800 x 500) at
+// the default HUD scale, whole on one line, with a long reason and a second
+// video's folder name.
+TEST(FlightPath, TheFailureMessageFitsTheSmallestWindow) {
+  constexpr float W = 800.0f, H = 500.0f;
+  Saving f(60);
+  const platform::Path folder = f.dir / "flight-1797562309-2";
+  start_playback(f.sim, true, folder);
+  for (uint32_t i = 0; i < VIDEO_WRITERS_MAX; ++i) ASSERT_TRUE(f.frame_taking());
+  for (size_t i = 0; i < 3; ++i) f.answer(i);
+  f.answer(3, std::string(VIDEO_FRAME_NOT_DRAWN));
+  ASSERT_TRUE(f.sim.status.text);
+  const std::string text = *f.sim.status.text;
+  EXPECT_EQ(text, "Video stopped: the frame could not be drawn - 3 frames saved in flight-1797562309-2");
+  UiDrawList list;
+  list.scale = 1.0f;
+  draw_hud_overlay(f.sim, list, W, H, 1.0f);
+  const std::optional<test::ShownText> shown = test::read_back(list).find(text);
+  ASSERT_TRUE(shown) << "drawn whole on one line";
+  // Centred, so a left edge inside the window's, past the panel's margin,
+  // puts the right edge inside too.
+  EXPECT_GE(shown->x, 4.0f);
 }
 
 // The folder made for a save that put nothing in it is removed again; one
@@ -243,16 +349,14 @@ TEST(FlightPath, AVideoFolderLeftEmptyIsRemoved) {
     bool user_stops;        // Esc, else every image fails
     const char* left;       // what the test leaves in the folder: "", a file's name, or "link"
     bool folder_remains;
-    const char* message;    // with {} for the folder
+    const char* message;
   };
   const Case cases[] = {
       {"nothing written", false, "", false,
-       "Video stopped: Read-only file system while saving to {} - no frames saved"},
+       "Video stopped: Read-only file system - no frames saved"},
       {"stopped before the first image", true, "", false, "Video stopped - no frames saved"},
-      {"a file of the user's in it", false, "notes.txt", true,
-       "Video stopped: Read-only file system while saving to {} - no frames saved"},
-      {"a link in its place", false, "link", true,
-       "Video stopped: Read-only file system while saving to {} - no frames saved"},
+      {"a file of the user's in it", false, "notes.txt", true, "Video stopped: Read-only file system - no frames saved"},
+      {"a link in its place", false, "link", true, "Video stopped: Read-only file system - no frames saved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,7 +378,7 @@ TEST(FlightPath, AVideoFolderLeftEmptyIsRemoved) {
       f.answer(0, "Read-only file system");
       f.answer(1, "Read-only file system");
     }
-    EXPECT_EQ(f.sim.status.text, fmt::format(fmt::runtime(c.message), folder.string()));
+    EXPECT_EQ(f.sim.status.text, c.message);
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(folder)), c.folder_remains);
     EXPECT_TRUE(std::filesystem::is_directory(elsewhere)) << "a link's target is never touched";
   }
@@ -284,7 +388,6 @@ TEST(FlightPath, AVideoFolderLeftEmptyIsRemoved) {
 // images still being written have answered.
 TEST(FlightPath, StoppingAVideoSaysHowManyFramesWereSaved) {
   Saving f(60);
-  const std::string folder = (f.dir / "flight-1").string();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.frame_taking());
   f.answer(0);
   f.key(Command::Back);
@@ -293,7 +396,8 @@ TEST(FlightPath, StoppingAVideoSaysHowManyFramesWereSaved) {
   EXPECT_EQ(f.sim.status.text, "Playback stopped");
   f.answer(1);
   f.answer(2);
-  EXPECT_EQ(f.sim.status.text, "Video stopped - 3 frames saved to " + folder);
+  EXPECT_EQ(f.sim.status.text, "Video stopped - 3 frames saved in flight-1");
+  EXPECT_EQ(f.on_disk(), first_frames(3));
   EXPECT_EQ(f.sim.status.seconds_left, 5.0);
 
   // With every answer in, the count comes with the stop itself.
@@ -301,7 +405,7 @@ TEST(FlightPath, StoppingAVideoSaysHowManyFramesWereSaved) {
   ASSERT_TRUE(g.frame_taking());
   g.answer(0);
   g.key(Command::Back);
-  EXPECT_EQ(g.sim.status.text, "Video stopped - 1 frame saved to " + (g.dir / "flight-1").string());
+  EXPECT_EQ(g.sim.status.text, "Video stopped - 1 frame saved in flight-1");
 
   // An image that fails after the stop is still told, with its reason.
   Saving h(60);
@@ -309,8 +413,7 @@ TEST(FlightPath, StoppingAVideoSaysHowManyFramesWereSaved) {
   h.key(Command::Back);
   h.answer(0);
   h.answer(1, "Input/output error");
-  EXPECT_EQ(h.sim.status.text,
-            "Video stopped: Input/output error while saving to " + (h.dir / "flight-1").string() + " - 1 frame saved");
+  EXPECT_EQ(h.sim.status.text, "Video stopped: Input/output error - 1 frame saved in flight-1");
 }
 
 TEST(FlightPath, WhileEveryWriterIsBusyThePlaybackHoldsStill) {

@@ -214,6 +214,11 @@ extern "C" ssize_t write(int fd, const void* data, size_t count) {
   std::unique_lock lock(g_write_faults_mutex);
   if (!faulted_file(fd)) return real(fd, data, count);
   ++g_writes;
+  if (g_writes == g_fault_plan.fail_write) {
+    ++g_failed_writes;
+    errno = g_fault_plan.error;
+    return -1;
+  }
   if (g_fault_plan.hold) {
     ++g_held_writes;
     g_hold_moved.notify_all();

@@ -58,6 +58,11 @@ class FileWriteFaults {
     // a device that fails at a chosen byte (EIO).
     uint64_t room = std::numeric_limits<uint64_t>::max();
     int error = ENOSPC;
+    // When not 0, the write with this number (from 1, in the order writes
+    // reach the folder) fails at once with `error`, taking no room and never
+    // held, while the others go on: one image of several being written fails
+    // and the space it gave back lets the others fit.
+    uint64_t fail_write = 0;
     // A write never crosses a multiple of this many bytes of its file's
     // offset: it returns fewer bytes than asked there, as writes to a slow
     // device or one cut by a signal do. 0 leaves writes whole.
