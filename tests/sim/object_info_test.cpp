@@ -141,7 +141,8 @@ TEST(ObjectInfo, RadiusOrbitAndAltitudeTexts) {
   EXPECT_EQ(rock_lines(1000.0, 1e9, 2000.0)[3].text, "Radius       1.0 km") << "no map, no line";
 
   // Altitude in metric and imperial units, negative inside the body:
-  // 1000 m = 3281 ft, 100 km = 62.1 mi, -500 m = -1640 ft.
+  // 1000 m = 3281 ft, 100 km = 62.1 mi, -500 m = -1640 ft; a hair below the
+  // surface reads 0, not -0.
   struct Altitude {
     double from_centre;
     bool imperial;
@@ -150,7 +151,8 @@ TEST(ObjectInfo, RadiusOrbitAndAltitudeTexts) {
   const Altitude altitudes[] = {
       {2000.0, true, "Altitude     3281 ft"},  {101000.0, true, "Altitude     62.1 mi"},
       {500.0, true, "Altitude     -1640 ft"},  {500.0, false, "Altitude     -500.0 m"},
-      {2000.0, false, "Altitude     1.00 km"},
+      {2000.0, false, "Altitude     1.00 km"}, {999.96, false, "Altitude     0.0 m"},
+      {999.9, true, "Altitude     0 ft"},
   };
   for (const Altitude& a : altitudes) {
     EXPECT_EQ(rock_lines(1000.0, 1e9, a.from_centre, a.imperial).back().text, a.line) << a.from_centre;
