@@ -2,13 +2,14 @@
 // a frame with empty scene lists at 1600 x 900 and at 320 x 180 (the sky
 // from a black galaxy cube, the post chain), drawn offscreen and waited for,
 // with an empty HUD, with the HUD and the bottom bar, with the HUD and its
-// help panel, with the Esc menu open over the HUD, and with the science
-// workbench open on a calculated plot; and writing a 1920 x 1080 screenshot
-// as PNG.
+// help panel, with the Esc menu open over the HUD, with the science
+// workbench open on a calculated plot, and full of text; and writing a
+// 1920 x 1080 screenshot as PNG.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/splitmix.h"
@@ -16,6 +17,7 @@
 #include "render/png.h"
 #include "science/workbench_edit.h"
 #include "sim/sim.h"
+#include "ui/text_draw.h"
 #include "ui/ui_pass.h"
 
 namespace orvessa::render {
@@ -75,6 +77,19 @@ void BM_FrameWithWorkbench(benchmark::State& st) {
   bench::time_offscreen_frames(st, width, height, workbench_hud(width, height));
 }
 BENCHMARK(BM_FrameWithWorkbench)->Args({1600, 900})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window full of text in the panels' size, line under line from edge to
+// edge: what the glyph filter costs, apart from the frame around it.
+void BM_FrameFullOfText(benchmark::State& st) {
+  const auto width = static_cast<uint32_t>(st.range(0));
+  const auto height = static_cast<uint32_t>(st.range(1));
+  UiDrawList list;
+  std::string text;  // a little wider than the window
+  while (text.size() < width / 7) text += "S0 pec (SB(s)b) 5128 Elliptical galaxy, ";
+  for (float y = 0; y + 15 < static_cast<float>(height); y += 18.75f) draw_text(list, 0, y, 15, {1, 1, 1, 1}, text);
+  bench::time_offscreen_frames(st, width, height, list.instances);
+}
+BENCHMARK(BM_FrameFullOfText)->Args({1600, 900})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<uint8_t> noise(size_t bytes) {
   std::vector<uint8_t> out(bytes);

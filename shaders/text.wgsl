@@ -56,9 +56,38 @@ fn atlas_texel(x: i32, y: i32) -> f32 {
   return f32((word >> ((i & 3u) * 8u)) & 0xffu) / 255.0;
 }
 
-// The cell's coverage at `local`, filtered bilinearly without reaching into
-// the neighbouring cells.
-fn glyph_coverage(g: i32, local: vec2<f32>) -> f32 {
+// Coverage 0..1 of the four texels from (x, y) to the right, from the two
+// words that hold them. They may run past either end of the atlas's row (the
+// caller weighs those texels 0); bytes outside the atlas read 0.
+fn atlas_four(x: i32, y: i32) -> vec4<f32> {
+  let i = y * i32(hud.atlas.x) + x;
+  let w = i >> 2u;  // the word of texel x, rounded down for a negative i
+  let words = i32(arrayLength(&atlas));
+  var lo = 0u;
+  var hi = 0u;
+  if (w >= 0 && w < words) {
+    lo = atlas[w];
+  }
+  if (w + 1 >= 0 && w + 1 < words) {
+    hi = atlas[w + 1];
+  }
+  let shift = u32(i & 3) * 8u;
+  var four = lo;
+  if (shift != 0u) {
+    four = (lo >> shift) | (hi << (32u - shift));
+  }
+  return unpack4x8unorm(four);
+}
+
+// The cell's coverage over the pixel at `local` whose footprint is `size`
+// pixels for the whole cell: the mean of the texels under the footprint,
+// each weighted by the share of it that the footprint covers, with nothing
+// from the neighbouring cells. The HUD draws its text smaller than the atlas
+// (a 15-pixel line from 34-texel cells); one bilinear tap per pixel would
+// then fall between the strokes and drop some, and S would read as 5. A
+// footprint is at least one texel wide, which at the atlas size or larger is
+// the bilinear filter.
+fn glyph_coverage(g: i32, local: vec2<f32>, size: vec2<f32>) -> f32 {
   let cell = hud.atlas.zw;
   let cols = i32(hud.atlas.x / cell.x);
   let rows = i32(hud.atlas.y / cell.y);
@@ -69,16 +98,47 @@ fn glyph_coverage(g: i32, local: vec2<f32>) -> f32 {
   let ch = i32(cell.y);
   let ox = (g % cols) * cw;
   let oy = (g / cols) * ch;
-  let u = local * cell - vec2<f32>(0.5, 0.5);
-  let f = fract(u);
-  let base = vec2<i32>(floor(u));
-  let x0 = clamp(base.x + ox, ox, ox + cw - 1);
-  let x1 = clamp(base.x + 1 + ox, ox, ox + cw - 1);
-  let y0 = clamp(base.y + oy, oy, oy + ch - 1);
-  let y1 = clamp(base.y + 1 + oy, oy, oy + ch - 1);
-  let top = mix(atlas_texel(x0, y0), atlas_texel(x1, y0), f.x);
-  let bottom = mix(atlas_texel(x0, y1), atlas_texel(x1, y1), f.x);
-  return mix(top, bottom, f.y);
+  // Texels per pixel, at most the whole cell (a glyph smaller than a pixel).
+  let span = clamp(cell / max(size, vec2<f32>(1e-6, 1e-6)), vec2<f32>(1.0, 1.0), cell);
+  let lo = local * cell - 0.5 * span;
+  let hi = lo + span;
+  let first = vec2<i32>(floor(lo));
+  var sum = 0.0;
+  if (span.x <= 3.0 && span.y <= 3.0) {
+    // The interface's text sizes: at most four texels a side, taken as a
+    // fixed four by four block, two word loads a row, whose texels outside
+    // the footprint or the cell weigh nothing. On the software driver this
+    // costs less than one bilinear tap's four guarded loads did, and far
+    // less than the loop below.
+    var wx = vec4<f32>(0.0);
+    var wy = vec4<f32>(0.0);
+    for (var k = 0; k < 4; k++) {
+      let x = first.x + k;
+      let y = first.y + k;
+      if (x >= 0 && x < cw) {
+        wx[k] = max(min(hi.x, f32(x + 1)) - max(lo.x, f32(x)), 0.0);
+      }
+      if (y >= 0 && y < ch) {
+        wy[k] = max(min(hi.y, f32(y + 1)) - max(lo.y, f32(y)), 0.0);
+      }
+    }
+    for (var j = 0; j < 4; j++) {
+      sum += wy[j] * dot(wx, atlas_four(ox + first.x, oy + first.y + j));
+    }
+  } else {
+    let x0 = max(first.x, 0);
+    let x1 = min(i32(ceil(hi.x)), cw);
+    let y0 = max(first.y, 0);
+    let y1 = min(i32(ceil(hi.y)), ch);
+    for (var y = y0; y < y1; y++) {
+      let wy = min(hi.y, f32(y + 1)) - max(lo.y, f32(y));
+      for (var x = x0; x < x1; x++) {
+        let wx = min(hi.x, f32(x + 1)) - max(lo.x, f32(x));
+        sum += wx * wy * atlas_texel(ox + x, oy + y);
+      }
+    }
+  }
+  return sum / (span.x * span.y);
 }
 
 @fragment
@@ -94,7 +154,7 @@ fn fs_main(v: VOut) -> @location(0) vec4<f32> {
     let rad = min(v.size.x, v.size.y) * 0.5 - thickness;
     a = 1.0 - smoothstep(thickness * 0.5, thickness * 0.5 + 1.0, abs(r - rad));
   } else if (gi >= -0.5) {
-    a = glyph_coverage(i32(gi), v.local);
+    a = glyph_coverage(i32(gi), v.local, v.size);
   }
   let al = a * v.color.a;
   return vec4<f32>(v.color.rgb * al, al);

@@ -29,7 +29,11 @@ Int saturate(double v) {
 
 std::string format_fixed(double x, int decimals) {
   if (!std::isfinite(x)) return non_finite(x);
-  return fmt::format("{:.{}f}", x, decimals);
+  std::string text = fmt::format("{:.{}f}", x, decimals);
+  // A small negative value rounds to zero with its sign kept ("-0", "-0.00"):
+  // a coordinate or an altitude at zero would read as if below it.
+  if (text.front() == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
 }
 
 std::string format_sci(double x, int decimals) {
@@ -154,9 +158,10 @@ std::string format_slider_percent(double v) { return format_fixed(v * 100, 0) + 
 std::string format_slider_3dp(double v) { return format_fixed(v, 3); }
 std::string format_slider_degrees(double v) { return format_fixed(v, 0) + " deg"; }
 std::string format_slider_ev(double v) {
-  if (!std::isfinite(v)) return non_finite(v) + " EV";
-  if (v == 0.0) v = 0.0;  // a zero of either sign shows "+0.0"
-  return fmt::format("{:+.1f} EV", v);
+  // The sign is always written, "+0.0" for every value that rounds to zero.
+  std::string text = format_fixed(v, 1);
+  if (std::isfinite(v) && text.front() != '-') text.insert(0, 1, '+');
+  return text + " EV";
 }
 std::string format_slider_multiplier(double v) { return "x" + format_fixed(v, 2); }
 std::string format_slider_thousands(double v) { return format_fixed(v / 1000, 0) + "k"; }

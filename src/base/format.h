@@ -11,6 +11,7 @@ namespace orvessa {
 
 // Fixed point with n decimals and scientific "d.ddde-x", both rounded from the
 // exact binary value (ties to even); non-finite values print "NaN", "inf", "-inf".
+// A fixed text that rounds to zero has no sign: -0.3 with no decimals is "0".
 std::string format_fixed(double x, int decimals);
 std::string format_sci(double x, int decimals);
 

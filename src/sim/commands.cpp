@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "astro/exoplanet_system.h"
+#include "base/format.h"
 #include "base/splitmix.h"
 #include "platform/create_new_file.h"
 #include "platform/paths.h"
@@ -252,7 +253,7 @@ void handle_command_key(Sim& sim, Command command, bool double_click, std::array
       const double step = command == Command::ExposureUp ? EXPOSURE_STEP_EV : -EXPOSURE_STEP_EV;
       settings.exposure_bias = std::clamp(settings.exposure_bias + step, -EXPOSURE_LIMIT_EV, EXPOSURE_LIMIT_EV);
       setting_changed(sim);
-      sim.status.show(fmt::format("Exposure {:+.1f} EV", settings.exposure_bias));
+      sim.status.show(fmt::format("Exposure {}", format_slider_ev(settings.exposure_bias)));
       break;
     }
     case Command::BrighterStars:

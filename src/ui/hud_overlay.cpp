@@ -121,9 +121,11 @@ std::vector<TextLine> status_lines(const Sim& sim) {
       {fmt::format("{}   [{}]", format_utc(sim.time), rate_text(sim.paused, sim.time_rate, clock_is_real_time(sim))), BRIGHT},
       {fmt::format("Speed {}   (cruise x{:.2f})", speed_text(sim.speed, settings.imperial), sim.cruise_factor), BRIGHT},
       {location_name(sim), DETAIL},
-      {fmt::format("Galactic position  {:.0f}, {:.0f}, {:.0f} ly", ly[0], ly[1], ly[2]), DETAIL},
-      {fmt::format("Stars loaded {}   exposure {:+.1f} EV{}", sim.resolved_stars->size(), settings.exposure_bias,
-                   following),
+      {fmt::format("Galactic position  {}, {}, {} ly", format_fixed(ly[0], 0), format_fixed(ly[1], 0),
+                   format_fixed(ly[2], 0)),
+       DETAIL},
+      {fmt::format("Stars loaded {}   exposure {}{}", sim.resolved_stars->size(),
+                   format_slider_ev(settings.exposure_bias), following),
        DETAIL},
   };
   if (settings.show_fps)

@@ -97,6 +97,37 @@ TEST(Format, Sliders) {
   EXPECT_EQ(format_slider_thousands(90000), "90k");
 }
 
+// A negative number that rounds to zero shows no minus sign, in every text
+// built on fixed(n); one that rounds away from zero keeps it.
+TEST(Format, ANegativeNumberThatRoundsToZeroShowsNoMinus) {
+  struct Row {
+    std::string (*f)(double);
+    double in;
+    const char* out;
+  };
+  const Row rows[] = {
+      {[](double x) { return format_fixed(x, 0); }, -0.3, "0"},
+      {[](double x) { return format_fixed(x, 0); }, -0.5, "0"},  // the tie goes to the even 0
+      {[](double x) { return format_fixed(x, 0); }, -0.0, "0"},
+      {[](double x) { return format_fixed(x, 0); }, -0.6, "-1"},
+      {[](double x) { return format_fixed(x, 2); }, -0.004, "0.00"},
+      {[](double x) { return format_fixed(x, 2); }, -0.006, "-0.01"},
+      {[](double x) { return format_fixed(x, 1); }, -10.04, "-10.0"},
+      {[](double x) { return format_fixed(x, 1); }, -kInf, "-inf"},
+      {format_distance, -0.04, "0.0 m"},
+      {format_distance, -0.06, "-0.1 m"},
+      {format_distance_imperial, -0.1, "0 ft"},
+      {format_duration, -0.01, "0.0 s"},
+      {format_light_years, -0.04, "0.0 ly"},
+      {format_slider_ev, -0.04, "+0.0 EV"},
+      {format_slider_ev, -0.06, "-0.1 EV"},
+      {format_slider_ev, kNaN, "NaN EV"},
+      {format_slider_degrees, -0.4, "0 deg"},
+      {format_slider_2dp, -0.001, "0.00"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.f(r.in), r.out) << r.in;
+}
+
 TEST(Format, SpectralType) {
   struct Row {
     double t;

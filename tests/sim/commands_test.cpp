@@ -291,6 +291,8 @@ TEST(Commands, EveryCommandOfTheKeyMap) {
       {"exposure up stops at 8", Command::ExposureUp, exposure(7.8), exposure_is(8.0), "Exposure +8.0 EV"},
       {"exposure down", Command::ExposureDown, exposure(0.0), exposure_is(-0.5), "Exposure -0.5 EV"},
       {"exposure down stops at -8", Command::ExposureDown, exposure(-7.9), exposure_is(-8.0), "Exposure -8.0 EV"},
+      {"exposure down to a hair below zero", Command::ExposureDown, exposure(0.46), exposure_is(-0.04),
+       "Exposure +0.0 EV"},
       {"brighter stars", Command::BrighterStars, brightness(1.0), brightness_is(1.4), "Star brightness x1.40"},
       {"brighter stars stop at 20", Command::BrighterStars, brightness(15.0), brightness_is(20.0),
        "Star brightness x20.00"},

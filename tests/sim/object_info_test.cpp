@@ -141,7 +141,8 @@ TEST(ObjectInfo, RadiusOrbitAndAltitudeTexts) {
   EXPECT_EQ(rock_lines(1000.0, 1e9, 2000.0)[3].text, "Radius       1.0 km") << "no map, no line";
 
   // Altitude in metric and imperial units, negative inside the body:
-  // 1000 m = 3281 ft, 100 km = 62.1 mi, -500 m = -1640 ft.
+  // 1000 m = 3281 ft, 100 km = 62.1 mi, -500 m = -1640 ft; a hair below the
+  // surface reads 0, not -0.
   struct Altitude {
     double from_centre;
     bool imperial;
@@ -150,7 +151,8 @@ TEST(ObjectInfo, RadiusOrbitAndAltitudeTexts) {
   const Altitude altitudes[] = {
       {2000.0, true, "Altitude     3281 ft"},  {101000.0, true, "Altitude     62.1 mi"},
       {500.0, true, "Altitude     -1640 ft"},  {500.0, false, "Altitude     -500.0 m"},
-      {2000.0, false, "Altitude     1.00 km"},
+      {2000.0, false, "Altitude     1.00 km"}, {999.96, false, "Altitude     0.0 m"},
+      {999.9, true, "Altitude     0 ft"},
   };
   for (const Altitude& a : altitudes) {
     EXPECT_EQ(rock_lines(1000.0, 1e9, a.from_centre, a.imperial).back().text, a.line) << a.from_centre;
@@ -351,6 +353,49 @@ TEST(ObjectInfo, DeepSkyObjects) {
   EXPECT_EQ(nameless[1].text, "Deep-sky object");
   EXPECT_EQ(object_info_text(f.sim, DeepSkyTarget{3})[1].text, "Irregular galaxy (SA(s)b)");
   EXPECT_EQ(object_info_text(f.sim, DeepSkyTarget{4})[1].text, "Open star cluster");
+}
+
+// A galaxy's type from dso.json reaches the panel's class line as the pack
+// holds it, character for character, after the kind that the kind code
+// names; other kinds, and a missing, empty or non-text type, show the kind
+// alone.
+TEST(ObjectInfo, AGalaxysTypeIsShownAsThePackHoldsIt) {
+  test::UniverseGuard guard;
+  test::SimFixture f;
+  struct Case {
+    const char* record;  // what follows "d" in the record
+    const char* class_line;
+  };
+  const Case cases[] = {
+      {R"("k":1,"h":"S0 pec")", "Elliptical galaxy (S0 pec)"},
+      {R"("k":0,"h":"SB(s)b")", "Spiral galaxy (SB(s)b)"},
+      {R"("k":1,"h":"E0")", "Elliptical galaxy (E0)"},
+      {R"("k":0,"h":"Sa")", "Spiral galaxy (Sa)"},
+      {R"("k":2,"h":"Irr")", "Irregular galaxy (Irr)"},
+      {R"("k":0,"h":"SABc")", "Spiral galaxy (SABc)"},
+      {R"("k":0,"h":"SA(rs)bc pec")", "Spiral galaxy (SA(rs)bc pec)"},
+      {R"("k":1,"h":"E+0-1 pec")", "Elliptical galaxy (E+0-1 pec)"},
+      {R"("k":2,"h":"IB(s)m")", "Irregular galaxy (IB(s)m)"},
+      {R"("k":1,"h":"cD;S0-")", "Elliptical galaxy (cD;S0-)"},
+      {R"("k":0,"h":"S?")", "Spiral galaxy (S?)"},
+      {R"("k":5,"h":"S0")", "Emission nebula"},
+      {R"("k":4,"h":"V")", "Globular star cluster"},
+      {R"("k":0,"h":"")", "Spiral galaxy"},
+      {R"("k":0,"h":50)", "Spiral galaxy"},
+      {R"("k":1)", "Elliptical galaxy"},
+  };
+  std::string json = R"({"objects":[)";
+  for (const Case& c : cases)
+    json += fmt::format(R"({}{{"d":1000,"n":["X"],{}}})", json.back() == '[' ? "" : ",", c.record);
+  Result<DsoCatalogue> read = decode_dso_catalogue(json + "]}");
+  ASSERT_TRUE(read.ok()) << read.error();
+  ASSERT_EQ(read->size(), std::size(cases));
+  DSO_CATALOGUE.store(std::make_shared<const DsoCatalogue>(std::move(*read)));
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    const std::vector<TextLine> lines = object_info_text(f.sim, DeepSkyTarget{i});
+    ASSERT_GE(lines.size(), 2u) << cases[i].record;
+    EXPECT_EQ(lines[1].text, cases[i].class_line) << cases[i].record;
+  }
 }
 
 TEST(ObjectInfo, NothingForWhatNoLongerResolves) {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -283,12 +285,24 @@ std::string synthetic_exoplanets(uint64_t& s, std::vector<StarRow>& rows) {
   return json + "]}";
 }
 
-// The Andromeda Galaxy first, so a search finds it; then galaxies, clusters
-// and nebulae scattered over the sky.
+// A few well-known galaxies first, so a search finds them, with types in the
+// forms the real pack holds (a lenticular, an elliptical, spirals with
+// brackets, "pec"); then galaxies, clusters and nebulae scattered over the
+// sky.
 std::string synthetic_deep_sky(uint64_t& s) {
-  std::string json =
-      R"({"objects":[{"ra":10.68,"de":41.27,"d":2500000,"a":190,"b":60,"pa":35,"n":["Andromeda Galaxy","M31"],"k":0,"v":3.4,"h":"SA(s)b"})";
-  for (uint32_t k = 1; k < SYNTHETIC_DEEP_SKY; ++k) {
+  constexpr std::string_view KNOWN[] = {
+      R"({"ra":10.68,"de":41.27,"d":2500000,"a":190,"b":60,"pa":35,"n":["Andromeda Galaxy","M31"],"k":0,"v":3.4,"h":"SA(s)b"})",
+      R"({"ra":201.365,"de":-43.019,"d":12400000,"a":25.7,"b":20,"pa":35,"n":["Centaurus A","NGC 5128","Caldwell 77"],"k":1,"v":6.8,"h":"S0 pec"})",
+      R"({"ra":187.706,"de":12.391,"d":53500000,"a":7.2,"b":6.8,"pa":0,"n":["M87","NGC 4486","Virgo A"],"k":1,"v":8.6,"h":"E0"})",
+      R"({"ra":202.470,"de":47.195,"d":23000000,"a":13.7,"b":11.7,"pa":163,"n":["Whirlpool Galaxy","M51","NGC 5194"],"k":0,"v":8.4,"h":"SA(s)bc pec"})",
+      R"({"ra":80.894,"de":-69.756,"d":160000,"a":645,"b":550,"pa":170,"n":["Large Magellanic Cloud","LMC"],"k":2,"v":0.9,"h":"SB(s)m"})",
+  };
+  std::string json = R"({"objects":[)";
+  for (const std::string_view known : KNOWN) {
+    if (json.back() != '[') json += ',';
+    json += known;
+  }
+  for (uint32_t k = static_cast<uint32_t>(std::size(KNOWN)); k < SYNTHETIC_DEEP_SKY; ++k) {
     const uint32_t kind = k % 9;
     const bool galaxy = kind < 3;
     const double distance = galaxy ? 2e6 + 3e8 * splitmix_unit(s) : 500 + 30000 * splitmix_unit(s);

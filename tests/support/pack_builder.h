@@ -91,9 +91,9 @@ inline constexpr uint32_t SYNTHETIC_DEEP_SKY = 67'806;
 // file in its manifest: `stars` stars of a magnitude-limited sky (127,793 by
 // default), each with a catalogue number and one in twelve with a second
 // name, 3,222 exoplanet systems, 67,806 deep-sky objects (the Andromeda
-// Galaxy first) and 12 planet-map entries with 14 BC1 maps with their mip
-// levels, most 4096 x 2048. Every byte is generated, the same for the same
-// star count.
+// Galaxy, Centaurus A and three other known galaxies first) and 12 planet-map
+// entries with 14 BC1 maps with their mip levels, most 4096 x 2048. Every
+// byte is generated, the same for the same star count.
 PackContents synthetic_pack(uint32_t stars = SYNTHETIC_STARS);
 
 }  // namespace orvessa::test

@@ -2,9 +2,10 @@
 // of every file in its manifest, for runs of the program that need a full
 // pack where none can be fetched and for timing what reads a pack: 127,793
 // stars of a magnitude-limited sky with names (or as many as asked for),
-// 3,222 exoplanet systems, 67,806 deep-sky objects (the Andromeda Galaxy
-// among them, so a search finds it) and block-compressed planet maps for the
-// Solar System's large bodies. Every byte is generated
+// 3,222 exoplanet systems, 67,806 deep-sky objects (the Andromeda Galaxy,
+// Centaurus A and a few other known galaxies among them, so a search finds
+// them) and block-compressed planet maps for the Solar System's large
+// bodies. Every byte is generated
 // (support/pack_builder.h); it stands in for the real pack, whose stars and
 // objects are not these.
 //

@@ -156,6 +156,31 @@ TEST(HudOverlay, TheStatusBlockHasSixLinesOrSevenWithTheFrameRate) {
   EXPECT_EQ(s.texts[0].height, 30.0f);
 }
 
+// Near a galactic axis's zero, or with the exposure a hair below it, the
+// numbers read 0 and +0.0, not -0 and -0.0.
+TEST(HudOverlay, NumbersThatRoundToZeroShowNoMinus) {
+  struct Case {
+    Vec3d ly;
+    double exposure;
+    const char* position;
+    const char* stars;
+  };
+  for (const Case c : {Case{{-0.4, -0.3, 0.2}, -0.04, "Galactic position  0, 0, 0 ly",
+                            "Stars loaded 3   exposure +0.0 EV"},
+                       Case{{-0.6, 0.4, -2.7}, -0.06, "Galactic position  -1, 0, -3 ly",
+                            "Stars loaded 3   exposure -0.1 EV"},
+                       Case{{-12.2, -0.49, 26000.2}, -1e-17, "Galactic position  -12, 0, 26000 ly",
+                            "Stars loaded 3   exposure +0.0 EV"}}) {
+    Sim sim = known_state();
+    sim.camera = cell_pos_from_light_years(c.ly);
+    sim.settings.exposure_bias = c.exposure;
+    const std::vector<TextLine> lines = status_lines(sim);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4].text, c.position) << c.ly[0] << ", " << c.ly[1] << ", " << c.ly[2];
+    EXPECT_EQ(lines[5].text, c.stars) << c.exposure;
+  }
+}
+
 TEST(HudOverlay, BannersAndMessagesSitCentredAtTheirHeights) {
   Sim sim = known_state();
   sim.autopilot.target = StarTarget{ObjectId::builtin(0)};
