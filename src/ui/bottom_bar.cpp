@@ -19,6 +19,8 @@ void run(Sim& sim, Command command) { handle_command_key(sim, command, false, {0
 
 }  // namespace
 
+float bottom_bar_top(float H, float s) { return H - 42 * s; }
+
 void draw_bottom_bar_right(Sim& sim, UiContext& ctx, float W, float H) {
   const float s = ctx.scale;
   const float y = H - 40 * s, h = BUTTON_HEIGHT * s;
@@ -31,7 +33,7 @@ void draw_bottom_bar_right(Sim& sim, UiContext& ctx, float W, float H) {
 
 void draw_bottom_bar_left(Sim& sim, UiContext& ctx, float W, float H) {
   const float s = ctx.scale;
-  const float y = H - 42 * s, h = BUTTON_HEIGHT * s;
+  const float y = bottom_bar_top(H, s), h = BUTTON_HEIGHT * s;
   float x = 12 * s;
   auto next = [&](std::string_view caption, float width, bool active) {
     const bool hit = button(ctx, x, y, width, h, caption, active);

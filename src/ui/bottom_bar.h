@@ -7,6 +7,10 @@
 
 namespace orvessa {
 
+// The top of the bar's row for a viewport H pixels high at widget scale s:
+// what the HUD keeps its parts above.
+float bottom_bar_top(float H, float s);
+
 // W, H: the viewport in pixels; lengths scale with the context's scale.
 void draw_bottom_bar_right(Sim& sim, UiContext& ctx, float W, float H);
 

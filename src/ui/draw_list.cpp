@@ -26,6 +26,11 @@ void push_ring(UiDrawList& list, const UiRect& r, float thickness, const Rgba& c
   list.instances.push_back(render::GIn{{r.x, r.y, r.w, r.h}, {-2.0f, thickness, 0.0f, 0.0f}, {c[0], c[1], c[2], c[3]}});
 }
 
+bool rects_overlap(const UiRect& a, const UiRect& b) {
+  if (!(a.w > 0.0f && a.h > 0.0f && b.w > 0.0f && b.h > 0.0f)) return false;
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 bool pointer_in(const UiContext& ctx, const UiRect& r) {
   const float px = ctx.input.x, py = ctx.input.y;
   if (!inside(px, py, r)) return false;

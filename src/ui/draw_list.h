@@ -57,6 +57,10 @@ void push_rect(UiDrawList& list, const UiRect& r, const Rgba& colour);
 // colour unchanged.
 void push_ring(UiDrawList& list, const UiRect& r, float thickness, const Rgba& colour);
 
+// The two rectangles share some area; edges that only touch do not, and a
+// rectangle without area overlaps nothing.
+bool rects_overlap(const UiRect& a, const UiRect& b);
+
 // The pointer lies inside `r` (left and top edges in, right and bottom out)
 // and inside the clip rectangle when there is one. NaN never hits.
 bool pointer_in(const UiContext& ctx, const UiRect& r);

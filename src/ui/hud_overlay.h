@@ -31,7 +31,10 @@ std::string speed_text(double speed, bool imperial);
 std::vector<TextLine> status_lines(const Sim& sim);
 
 // Draws the overlay into `list`, whose scale is s and whose opacity the
-// caller has set to the HUD opacity. W, H: the viewport in pixels. Returns
+// caller has set to the HUD opacity. W, H: the viewport in pixels. Each part
+// keeps its own place where it fits; where two would lie one over the other,
+// the less important one moves below or above it or folds to fewer lines,
+// and every text is cut or wrapped to the window's width. Returns
 // what it covers: its panels and each line of text drawn on its own (the
 // banner, the status message or a tour's caption and the announcements on
 // their panels, the notices, the hint bar), which the scene's names keep

@@ -71,10 +71,6 @@ std::optional<Screen> project(const View& view, const Vec3d& v) {
 
 bool strictly_inside(const View& view, const Screen& p) { return p.x > 0 && p.x < view.W && p.y > 0 && p.y < view.H; }
 
-bool overlap(const UiRect& a, const UiRect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 // ---- Names and their places ------------------------------------------------------
 
 enum class NameKind : uint8_t { Body, Star, DeepSky };
@@ -303,7 +299,8 @@ std::optional<Marker> selection_marker(const View& view, const UiDrawList& list,
   Marker marker{{p->x - r, p->y - r, 2 * r, 2 * r}, 1.5f * s, std::nullopt};
   Name name = make_name(list, NameKind::Body, target_name(sim, *sim.selection), *p, p->x + m + 4 * s, p->y + 0.3f * m,
                         14.0f, SELECTION_NAME_COLOUR, 0.0, v);
-  if (std::none_of(panels.begin(), panels.end(), [&name](const UiRect& panel) { return overlap(name.box, panel); }))
+  if (std::none_of(panels.begin(), panels.end(),
+                   [&name](const UiRect& panel) { return rects_overlap(name.box, panel); }))
     marker.name = std::move(name);
   return marker;
 }
@@ -404,7 +401,8 @@ std::vector<size_t> place_names(const View& view, const std::vector<Name>& names
     size_t& n = count[static_cast<size_t>(name.kind)];
     if (n >= cap_of(name.kind)) continue;
     if (std::find(texts.begin(), texts.end(), name.text) != texts.end()) continue;
-    if (std::any_of(taken.begin(), taken.end(), [&name](const UiRect& r) { return overlap(name.box, r); })) continue;
+    if (std::any_of(taken.begin(), taken.end(), [&name](const UiRect& r) { return rects_overlap(name.box, r); }))
+      continue;
     if (hidden_by_a_body(view.sim, name, discs)) continue;
     taken.push_back(name.box);
     texts.push_back(name.text);

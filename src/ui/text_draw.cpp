@@ -156,6 +156,14 @@ UiRect text_box(const UiDrawList& list, float x, float y, float z, std::string_v
   return {x, y, width, text.empty() ? 0.0f : h + list.scale};
 }
 
+size_t chars_within(const UiDrawList& list, float z, float width) {
+  // A box of n characters is n advances and what the last cell and its
+  // shadow reach past their advance.
+  const float advance = glyph_advance(list, z);
+  const float beyond = CELL_ASPECT * z * list.scale + list.scale - advance;
+  return whole_steps(width - beyond, advance);
+}
+
 std::array<float, 2> text_block_size(const UiDrawList& list, std::span<const TextLine> lines) {
   const float s = list.scale;
   float tw = 0.0f;
@@ -173,6 +181,10 @@ void draw_text_block(UiDrawList& list, float x, float y, std::span<const TextLin
   for (size_t i = 0; i < lines.size(); ++i)
     draw_text(list, x + margin, y + margin + static_cast<float>(i) * pitch, BLOCK_TEXT_SIZE, lines[i].colour,
               lines[i].text);
+}
+
+size_t block_chars_within(const UiDrawList& list, float width) {
+  return whole_steps(width - 2 * BLOCK_MARGIN * list.scale, glyph_advance(list, BLOCK_TEXT_SIZE));
 }
 
 std::string truncate_chars(std::string_view whole, size_t n) {

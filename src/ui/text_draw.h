@@ -41,6 +41,10 @@ void draw_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, 
 // What draw_text at (x, y) covers: every cell and its shadow.
 UiRect text_box(const UiDrawList& list, float x, float y, float z, std::string_view text);
 
+// The most characters of size z whose text_box is at most `width` wide (0
+// when not even one fits).
+size_t chars_within(const UiDrawList& list, float z, float width);
+
 // The dark panel behind the HUD's text blocks and lines, which keeps them
 // readable over whatever lies under them.
 inline constexpr Rgba PANEL_FILL = {0.02f, 0.03f, 0.06f, 0.55f};
@@ -51,6 +55,10 @@ std::array<float, 2> text_block_size(const UiDrawList& list, std::span<const Tex
 // The lines at size 15 on a dark panel whose top-left corner is (x, y), or
 // whose top-right corner is (x, y) when `right_align` is set.
 void draw_text_block(UiDrawList& list, float x, float y, std::span<const TextLine> lines, bool right_align);
+
+// The most characters a line of draw_text_block may have for the block to be
+// at most `width` wide.
+size_t block_chars_within(const UiDrawList& list, float width);
 
 // At most n characters: the whole text when it fits, else its first n - 3
 // characters and "..." (just the first n characters when n is below 4).
