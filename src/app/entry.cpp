@@ -10,6 +10,7 @@
 #include "app/self_test.h"
 #include "base/log.h"
 #include "platform/crash_log.h"
+#include "platform/helper_process.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -29,9 +30,11 @@ std::string fatal_start_message(const std::string& error) {
 int main_entry(const std::vector<std::string>& args) {
   // A helper that this program started for its shader warm-up does only that.
   if (const std::optional<int> helper = render::serve_shader_warmup()) return *helper;
-  // Read the executable's path before anything can rename it. It serves the
-  // shader warm-up's helpers (above).
-  if (Result<platform::Path> exe = platform::executable_path(); exe.ok()) render::offer_warmup_helper(*exe);
+  // Read the executable's path before anything can rename it.
+  (void)platform::executable_path();
+  // The shader warm-up's helpers (above) run this image, not whatever file
+  // holds its path by the time they start.
+  render::offer_warmup_helper(platform::running_image());
   platform::ignore_file_size_signal();
   platform::keep_freed_memory();
 

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "base/check.h"
+#include "platform/helper_process.h"
 
 namespace orvessa::platform {
 namespace {
@@ -207,6 +208,9 @@ void on_signal(int sig, siginfo_t* si, void* context) {
   }
   put_thread(info);
   write_crash(info);
+  // The helpers end at once, not left to the system's notice of the crash
+  // (helper_process.h).
+  end_helpers_now();
 
   // Chain to the handler that was there before us.
   for (size_t i = 0; i < std::size(kSignals); ++i) {

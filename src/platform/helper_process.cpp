@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +44,43 @@ struct Pipe {
 
 std::string system_reason(int error) { return std::strerror(error); }
 
+// The helpers started and not yet waited for, which end_helpers_now ends: a
+// process number, FREE, or TAKEN by a start under way. An entry is freed
+// before its helper is waited for, never after: until then its number
+// cannot pass to another process. Written by the threads that start and
+// wait for helpers, read on any thread, signal handlers included.
+constexpr pid_t FREE = 0;
+constexpr pid_t TAKEN = -1;
+std::array<std::atomic<pid_t>, MOST_HELPERS> RUNNING{};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+std::optional<size_t> take_entry() {
+  for (size_t i = 0; i < RUNNING.size(); ++i) {
+    pid_t free = FREE;
+    if (RUNNING[i].compare_exchange_strong(free, TAKEN)) return i;
+  }
+  return std::nullopt;
+}
+
+void end_helpers_at_exit() { end_helpers_now(); }
+
 }  // namespace
+
+Path running_image() { return "/proc/self/exe"; }
+
+void end_helpers_now() {
+  for (std::atomic<pid_t>& entry : RUNNING) {
+    const pid_t pid = entry.load();
+    if (pid > 0) (void)::kill(pid, SIGKILL);
+  }
+}
 
 Result<HelperProcess> HelperProcess::start(const Path& exe, std::string_view input) {
   if (input.size() > HELPER_INPUT_LIMIT) return fail("the helper's input is too long");
+  // A return from main ends the helpers as well; the other ends call
+  // end_helpers_now themselves.
+  static const bool at_exit = std::atexit(end_helpers_at_exit) == 0;
+  (void)at_exit;
   Pipe in, out;
   if (!in.read.is_open() || !out.read.is_open())
     return fail(fmt::format("no pipe for the helper: {}", system_reason(errno)));
@@ -70,22 +105,34 @@ Result<HelperProcess> HelperProcess::start(const Path& exe, std::string_view inp
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string path = exe.native();
-  char* argv[] = {path.data(), nullptr};
+  // The running image is shown by the system under its link's name
+  // otherwise; a helper's own name is what it is started under.
+  std::string name = exe == running_image() ? std::string(program_invocation_name) : path;
+  char* argv[] = {name.data(), nullptr};
 
+  const std::optional<size_t> slot = take_entry();
+  if (!slot) return fail(fmt::format("the helper could not be started: {} helpers run already", MOST_HELPERS));
   posix_spawn_file_actions_t actions;
-  if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0)
+  if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0) {
+    RUNNING[*slot] = FREE;
     return fail(fmt::format("the helper could not be started: {}", system_reason(rc)));
+  }
   int rc = posix_spawn_file_actions_adddup2(&actions, in.read.fd(), STDIN_FILENO);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, out.write.fd(), STDOUT_FILENO);
   pid_t pid = -1;
-  if (rc == 0) rc = spawn_program(pid, path.c_str(), argv, false, &actions, envp.data());
+  if (rc == 0) rc = spawn_program(pid, path.c_str(), argv, false, &actions, envp.data(), true);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return fail(fmt::format("the helper {} could not be started: {}", path, system_reason(rc)));
-  return HelperProcess(pid, std::move(out.read));
+  if (rc != 0) {
+    RUNNING[*slot] = FREE;
+    return fail(fmt::format("the helper {} could not be started: {}", path, system_reason(rc)));
+  }
+  RUNNING[*slot] = pid;
+  return HelperProcess(pid, *slot, std::move(out.read));
 }
 
 HelperProcess::HelperProcess(HelperProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      slot_(other.slot_),
       output_(std::move(other.output_)),
       pending_(std::move(other.pending_)),
       cutting_(other.cutting_) {}
@@ -116,8 +163,9 @@ HelperProcess::Read HelperProcess::read_line(std::string& line, std::chrono::mil
     const ssize_t n = ready < 0 ? -1 : ::read(output_.fd(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      (void)output_.close();
-      reap();
+      // A helper that ended its output but goes on (or left it open in a
+      // process of its own) is not waited for.
+      end_and_wait();
       continue;
     }
     pending_.append(buffer, static_cast<size_t>(n));
@@ -126,13 +174,16 @@ HelperProcess::Read HelperProcess::read_line(std::string& line, std::chrono::mil
 
 void HelperProcess::stop() {
   pending_.clear();
-  if (pid_ > 0) (void)::kill(pid_, SIGKILL);
-  (void)output_.close();
-  reap();
+  end_and_wait();
 }
 
-void HelperProcess::reap() {
+void HelperProcess::end_and_wait() {
+  (void)output_.close();
   if (pid_ <= 0) return;
+  // Killed, a helper ends within moments, stopped or not, and waiting for
+  // it then is short.
+  (void)::kill(pid_, SIGKILL);
+  RUNNING[slot_] = FREE;
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
@@ -155,6 +206,12 @@ HelperStart helper_start() {
   // Nothing the parent had open stays open here but the pipes and the
   // standard error.
   (void)close_range(3, ~0u, 0);
+  // Its own process group is not the terminal's foreground, where a write
+  // to standard error would stop it when the terminal asks for that.
+  (void)signal(SIGTTOU, SIG_IGN);
+  // Started through the running image's link, the system names it after the
+  // link ("exe"); process lists show it under the program's name instead.
+  (void)prctl(PR_SET_NAME, program_invocation_short_name);
   return HelperStart::Yes;
 }
 

@@ -1,9 +1,18 @@
 #pragma once
-// A helper process: this program's own executable started again to do one
-// piece of work whose memory must not stay in this process, with the work
-// handed in on its standard input and the answers read from its standard
-// output. A helper knows it is one by an environment variable that names its
-// parent, and ends with its parent.
+// A helper process: this program's own image started again to do one piece
+// of work whose memory must not stay in this process, with the work handed
+// in on its standard input and the answers read from its standard output. A
+// helper knows it is one by an environment variable that names its parent,
+// and ends with its parent however that ends:
+//  - every way the program ends that runs its own code (a return from main,
+//    end_process_now, the relaunch, the crash handler) ends the helpers it
+//    has running first (end_helpers_now);
+//  - a helper asks the system to end it when the thread that started it
+//    ends (the whole process's end included), once it runs far enough;
+//  - each helper leads a process group of its own, so that at its parent's
+//    end, when the group is left without a parent in the session, the
+//    system hangs it up and wakes it if it is stopped (a helper stopped
+//    before it could ask for the above then sees that its parent is gone).
 #include <sys/types.h>
 
 #include <chrono>
@@ -25,11 +34,24 @@ inline constexpr const char* HELPER_ENV = "ORVESSA_HELPER_OF";
 // The most a helper reads of its input.
 inline constexpr size_t HELPER_INPUT_LIMIT = 64 * 1024;
 
+// The running program's own image, to start as a helper: the file this
+// process was started from, even when another file has taken its path since
+// (a package upgrade, the self-updater's swap) or it was removed, which an
+// older build there would not serve as a helper and a newer one might not
+// answer as this one asks.
+Path running_image();
+
+// How many helpers may run at once, across the process.
+inline constexpr size_t MOST_HELPERS = 16;
+
 class HelperProcess {
  public:
   // Starts `exe` as a helper of this process with `input` (at most
   // HELPER_INPUT_LIMIT bytes) on its standard input, the standard error
-  // shared with this process. Fails with the system's reason.
+  // shared with this process; running_image() starts under the name this
+  // program was started by. The thread that starts a helper must also be
+  // the one that waits for it and ends it (the system ends a helper with
+  // the thread that started it). Fails with the system's reason.
   static Result<HelperProcess> start(const Path& exe, std::string_view input);
 
   HelperProcess(HelperProcess&& other) noexcept;
@@ -41,31 +63,42 @@ class HelperProcess {
 
   enum class Read { Line, Ended, Waiting };
   // The next line of the helper's output without its line end (Line), the
-  // end of its output (Ended, what is left without a line end is dropped),
-  // or Waiting after `wait` with no whole line. A line longer than 4 KB is
-  // cut there, and the rest of it dropped.
+  // end of its output (Ended, what is left without a line end is dropped;
+  // the helper is then ended and waited for, since nothing more can come
+  // from it), or Waiting after `wait` with no whole line. A line longer than
+  // 4 KB is cut there, and the rest of it dropped.
   Read read_line(std::string& line, std::chrono::milliseconds wait);
 
-  // Ends the helper at once (it may be inside a library) and waits for it;
-  // what it wrote and was not read yet is dropped.
+  // Ends the helper at once (it may be inside a library, or stopped) and
+  // waits for it; what it wrote and was not read yet is dropped.
   void stop();
 
+  // The helper's process number while it runs; -1 once it was waited for.
+  pid_t pid() const { return pid_; }
+
  private:
-  HelperProcess(pid_t pid, File output) : pid_(pid), output_(std::move(output)) {}
-  void reap();
+  HelperProcess(pid_t pid, size_t slot, File output) : pid_(pid), slot_(slot), output_(std::move(output)) {}
+  void end_and_wait();
 
   pid_t pid_ = -1;
+  size_t slot_ = 0;  // its entry among the running helpers (end_helpers_now)
   File output_;  // the read end of the helper's standard output; closed at its end
   std::string pending_;
   bool cutting_ = false;  // the line being read was cut: drop it up to its end
 };
 
+// Ends every helper of this process that was started and not yet waited
+// for, at once, stopped ones too. Only system calls, so that the crash
+// handler may call it.
+void end_helpers_now();
+
 // What a start is, by HELPER_ENV:
 //  - No: the variable is not there, or holds no process number; an ordinary
 //    start.
 //  - Yes: it names this process's parent. The helper then ends when its
-//    parent does, and holds nothing open that it inherited beyond its
-//    standard handles.
+//    parent does, holds nothing open that it inherited beyond its standard
+//    handles, and is not stopped by writing to a terminal from its own
+//    process group.
 //  - ParentGone: it names another process: the parent that started this
 //    helper has ended already, and the helper is to end at once.
 enum class HelperStart { No, Yes, ParentGone };

@@ -20,6 +20,7 @@
 #include "base/units.h"
 #include "base/log.h"
 #include "platform/crash_log.h"
+#include "platform/helper_process.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 
@@ -28,7 +29,7 @@ extern char** environ;
 namespace orvessa::platform {
 
 int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path,
-                  const posix_spawn_file_actions_t* actions, char* const envp[]) {
+                  const posix_spawn_file_actions_t* actions, char* const envp[], bool own_group) {
   posix_spawnattr_t attributes;
   if (const int rc = posix_spawnattr_init(&attributes); rc != 0) return rc;
   sigset_t defaults;
@@ -38,7 +39,9 @@ int spawn_program(pid_t& pid, const char* program, char* const argv[], bool sear
   sigemptyset(&unblocked);
   int rc = posix_spawnattr_setsigdefault(&attributes, &defaults);
   if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &unblocked);
-  if (rc == 0) rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (own_group) flags |= POSIX_SPAWN_SETPGROUP;  // the group's number is the child's own (0)
+  if (rc == 0) rc = posix_spawnattr_setflags(&attributes, flags);
   if (rc == 0) {
     char* const* environment = envp != nullptr ? envp : environ;
     rc = search_path ? posix_spawnp(&pid, program, actions, &attributes, argv, environment)
@@ -56,7 +59,9 @@ void relaunch() {
     pid_t pid = 0;
     (void)spawn_program(pid, path.c_str(), argv, false);
   }
-  // No further clean-up: the caller saved the settings before.
+  // No further clean-up: the caller saved the settings before. A helper of
+  // this start has nobody left to answer.
+  end_helpers_now();
   _exit(0);
 }
 
@@ -83,6 +88,7 @@ void open_url(std::string_view url) {
 }
 
 void end_process_now(int status) {
+  end_helpers_now();
   std::fflush(nullptr);
   _exit(status);
 }

@@ -24,14 +24,17 @@ void open_url(std::string_view url);
 // child (none when null), with this process's folder and standard handles
 // otherwise. An ignored signal stays ignored across exec: the child gets
 // SIGXFSZ back at its default, which this process ignores only for its own
-// writes (ignore_file_size_signal), and blocks no signal. Returns 0 or the
-// system's error number.
+// writes (ignore_file_size_signal), and blocks no signal. With `own_group`
+// the child leads a process group of its own. Returns 0 or the system's error
+// number.
 int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path,
-                  const posix_spawn_file_actions_t* actions = nullptr, char* const envp[] = nullptr);
+                  const posix_spawn_file_actions_t* actions = nullptr, char* const envp[] = nullptr,
+                  bool own_group = false);
 
 // Ends the process at once with `status`: the standard streams are flushed,
 // but no exit handler or static destructor runs, so that a detached worker
-// still inside a library cannot meet that library's teardown.
+// still inside a library cannot meet that library's teardown. The helper
+// processes still running end with it (helper_process.h).
 [[noreturn]] void end_process_now(int status);
 
 // A write beyond the file-size limit (ulimit -f) then fails with EFBIG, which

@@ -185,10 +185,10 @@ namespace {
 
 // A failure of the warm-up, an exception included, only costs the time it
 // was to save; it never ends the program.
-void warm_caught(const ShaderWarmup::State& state, std::span<const PipelineId> job, std::span<bool> drawn) {
+void warm_caught(ShaderWarmup::State& state, std::span<const PipelineId> job, std::span<bool> drawn) {
   try {
     if (!state.setup.helper.empty()) {
-      warm_in_helper(state.setup, job, drawn, state.stopping, log_warmed);
+      if (!warm_in_helper(state.setup, job, drawn, state.stopping, log_warmed)) state.overran = true;
       return;
     }
     warm_pipelines(state.setup, job, drawn, state.stopping, log_warmed);
@@ -215,7 +215,9 @@ void work(ShaderWarmup::State& state) {
     const std::vector<PipelineId>& job = state.jobs[i];
     const std::unique_ptr<bool[]> drawn_flags(new bool[job.size()]());
     const std::span<bool> drawn(drawn_flags.get(), job.size());
-    if (warmed_in_background(job.front())) {
+    if (state.overran) {
+      for (PipelineId id : job) log_warmed(id, fail("an earlier helper of the warm-up ran out of time"), {});
+    } else if (warmed_in_background(job.front())) {
       // Below the frames, with the driver threads its device starts.
       platform::run_in_background([&] { warm_caught(state, job, drawn); });
     } else {

@@ -42,6 +42,14 @@
 
 namespace orvessa::render {
 
+// How long a helper may take for one job before it counts as failed and is
+// ended. On two cores that other programs kept busy, with the frames and
+// the sky beside it, a first start's longest job took 27 s at the frames'
+// priority (the bodies) and 47 s below it (the deep sky); a helper that never
+// answers (stopped, or a compile that hangs) still leaves the set-up, which
+// waits for the first job only, in time to show the window within 90 s.
+inline constexpr std::chrono::milliseconds WARMUP_JOB_DEADLINE{60'000};
+
 // What the warm-up must match of the renderer's own device: its back end,
 // the features and limits it is opened with, and the formats its pipelines
 // draw into.
@@ -58,6 +66,8 @@ struct WarmupSetup {
   // its own (shader_warmup_helper.h); empty: the jobs are drawn in this
   // process.
   platform::Path helper;
+  // How long a helper may take for its job (WARMUP_JOB_DEADLINE).
+  std::chrono::milliseconds helper_deadline = WARMUP_JOB_DEADLINE;
 };
 
 // Called for each pipeline of a job as it is done, with its time.
@@ -158,6 +168,9 @@ class ShaderWarmup {
     std::array<std::atomic<bool>, PIPELINE_COUNT> done{};  // set by the workers, under `mutex`
     std::atomic<unsigned> failed{0};
     std::atomic<bool> stopping{false};  // set by the owner: take no further pipeline
+    // Set by a worker whose helper ran out of time: the jobs not started yet
+    // fail at once, so that deadlines never add up in a row.
+    std::atomic<bool> overran{false};
     mutable std::mutex mutex;
     mutable std::condition_variable changed;  // a pipeline is done
   };

@@ -175,7 +175,7 @@ std::optional<WarmupAnswer> read_warmup_answer(std::string_view line) {
   return answer;
 }
 
-void warm_in_helper(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
+bool warm_in_helper(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
                     const std::atomic<bool>& stopping, const WarmupReport& report) {
   std::vector<bool> answered(job.size(), false);
   const auto fail_rest = [&](const std::string& why) {
@@ -185,15 +185,28 @@ void warm_in_helper(const WarmupSetup& setup, std::span<const PipelineId> job, s
       report(job[i], fail(why), std::chrono::milliseconds(0));
     }
   };
+  const auto deadline = std::chrono::steady_clock::now() + setup.helper_deadline;
   Result<platform::HelperProcess> helper = platform::HelperProcess::start(setup.helper, write_warmup_job(setup, job));
-  if (!helper.ok()) return fail_rest(helper.error());
+  if (!helper.ok()) {
+    fail_rest(helper.error());
+    return true;
+  }
   std::string line;
   for (;;) {
     if (stopping) {
       helper->stop();
-      return fail_rest("the warm-up was released");
+      fail_rest("the warm-up was released");
+      return true;
     }
-    const platform::HelperProcess::Read read = helper->read_line(line, STOP_LOOK);
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+      helper->stop();
+      fail_rest(fmt::format("the warm-up's helper did not finish its job within {} s",
+                            std::chrono::duration_cast<std::chrono::seconds>(setup.helper_deadline).count()));
+      return false;
+    }
+    const auto wait = std::min(STOP_LOOK, std::chrono::ceil<std::chrono::milliseconds>(left));
+    const platform::HelperProcess::Read read = helper->read_line(line, wait);
     if (read == platform::HelperProcess::Read::Ended) break;
     if (read == platform::HelperProcess::Read::Waiting) continue;
     const std::optional<WarmupAnswer> answer = read_warmup_answer(line);
@@ -208,6 +221,7 @@ void warm_in_helper(const WarmupSetup& setup, std::span<const PipelineId> job, s
     }
   }
   fail_rest("the warm-up's helper ended without drawing it");
+  return true;
 }
 
 namespace {

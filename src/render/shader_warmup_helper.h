@@ -47,10 +47,12 @@ std::optional<WarmupAnswer> read_warmup_answer(std::string_view line);
 
 // Draws `job` in a helper started from `setup.helper`, answering each
 // pipeline through `report` and in `drawn`. Pipelines the helper did not
-// answer (it could not start, failed or was stopped) fail. Once `stopping`
-// is set the helper is ended within a tenth of a second: a compile cut short
-// leaves at worst a cache entry that no later start finds.
-void warm_in_helper(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
+// answer (it could not start, failed, was ended from outside or ran past
+// `setup.helper_deadline`) fail. Once `stopping` is set, or the deadline has
+// passed, the helper is ended within a tenth of a second: a compile cut
+// short leaves at worst a cache entry that no later start finds. False when
+// the helper ran out of time.
+bool warm_in_helper(const WarmupSetup& setup, std::span<const PipelineId> job, std::span<bool> drawn,
                     const std::atomic<bool>& stopping, const WarmupReport& report);
 
 // The helper's side: in a start made by warm_in_helper, reads the job, draws
@@ -58,9 +60,9 @@ void warm_in_helper(const WarmupSetup& setup, std::span<const PipelineId> job, s
 // start, which goes on as the program.
 std::optional<int> serve_shader_warmup();
 
-// Offers `exe`, the program's executable, which serves helpers at its start
-// (serve_shader_warmup), to the warm-ups started from now on. Without an
-// offer (tests, tools, an executable whose path is unknown) the warm-ups
+// Offers `exe`, which serves helpers at its start (serve_shader_warmup), to
+// the warm-ups started from now on: the program offers its running image
+// (platform::running_image). Without an offer (tests, tools) the warm-ups
 // draw in this process: another executable started as a helper would run as
 // itself.
 void offer_warmup_helper(platform::Path exe);

@@ -1,19 +1,26 @@
-// The text a shader warm-up helper reads its job from and answers in.
+// The text a shader warm-up helper reads its job from and answers in, and
+// what becomes of a job whose helper does not answer it all in time.
 #include "render/shader_warmup_helper.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "render/gpu/blob_cache.h"
+#include "render/shader_warmup.h"
+#include "support/test_support.h"
 
 namespace orvessa::render {
 namespace {
 
 using namespace gpu;
+using namespace std::chrono_literals;
 
 WarmupSetup general_setup() {
   WarmupSetup setup;
@@ -123,6 +130,106 @@ TEST(ShaderWarmupHelper, AnswersReadBackAndNothingElseDoes) {
                            "2 drawn 99999999999"}) {
     EXPECT_FALSE(read_warmup_answer(line).has_value()) << line;
   }
+}
+
+}  // namespace
+}  // namespace orvessa::render
+
+namespace orvessa::render {
+namespace {
+
+// A shell script that stands for the program as a helper: it notes its
+// process number in `pid` and then runs `body`.
+platform::Path helper_script(const test::TempDir& dir, const std::string& body) {
+  const platform::Path path = dir / "helper";
+  test::write_text(path, fmt::format("#!/bin/sh\necho $$ >'{}'\n{}\n", (dir / "pid").native(), body));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+std::string answer_line(PipelineId id) {
+  const std::string line = write_warmup_answer({id, true, 5ms, ""});
+  return line.substr(0, line.size() - 1);
+}
+
+// A helper that does not answer its whole job within the deadline is ended,
+// stopped or not, and what it left unanswered fails; one killed halfway
+// through fails the rest at once; either way nothing of it stays behind.
+TEST(ShaderWarmupHelper, AJobNotAnsweredInTimeOrCutShortFailsWhatIsLeft) {
+  const std::vector<PipelineId> job = {PipelineId::Hud, PipelineId::BloomUp};
+  const std::string late = "the warm-up's helper did not finish its job within 2 s";
+  const std::string ended = "the warm-up's helper ended without drawing it";
+  const std::string first = fmt::format("echo '{}'; ", answer_line(PipelineId::Hud));
+  struct Case {
+    std::string name;
+    std::string body;
+    std::chrono::seconds deadline;
+    std::string hud, bloom_up;  // the failures; "" when drawn
+    bool in_time;
+  };
+  const Case cases[] = {
+      {"never answers", "exec sleep 120", 2s, late, late, false},
+      {"stops halfway", first + "kill -STOP $$", 2s, "", late, false},
+      {"killed halfway", first + "kill -KILL $$", 60s, "", ended, true},
+      {"answers all", first + fmt::format("echo '{}'", answer_line(PipelineId::BloomUp)), 60s, "", "", true},
+  };
+  for (const Case& c : cases) {
+    const test::TempDir dir;
+    WarmupSetup setup;
+    setup.helper = helper_script(dir, c.body);
+    setup.helper_deadline = c.deadline;
+    std::vector<std::pair<PipelineId, std::string>> reports;
+    bool drawn[2] = {false, false};
+    std::atomic<bool> stopping{false};
+    const auto start = std::chrono::steady_clock::now();
+    // Beside the test, which lets a helper that is never ended go after a
+    // minute.
+    std::future<bool> warmed = std::async(std::launch::async, [&] {
+      return warm_in_helper(setup, job, drawn, stopping,
+                            [&](PipelineId id, const Status& status, std::chrono::milliseconds) {
+                              reports.emplace_back(id, status.ok() ? "" : status.error());
+                            });
+    });
+    if (warmed.wait_for(60s) != std::future_status::ready) {
+      ADD_FAILURE() << c.name << ": the helper was waited for past its deadline";
+      stopping = true;
+    }
+    const bool in_time = warmed.get();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(in_time, c.in_time) << c.name;
+    EXPECT_EQ(reports, (std::vector<std::pair<PipelineId, std::string>>{{PipelineId::Hud, c.hud},
+                                                                         {PipelineId::BloomUp, c.bloom_up}}))
+        << c.name;
+    EXPECT_EQ(drawn[0], c.hud.empty()) << c.name;
+    EXPECT_EQ(drawn[1], c.bloom_up.empty()) << c.name;
+    if (!c.in_time) {
+      EXPECT_GE(took, c.deadline) << c.name;
+    }
+    EXPECT_LT(took, 30s) << c.name;
+    const std::string pid = test::read_text(dir / "pid");
+    ASSERT_FALSE(pid.empty()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + pid.substr(0, pid.find('\n')))) << c.name << ": left running";
+  }
+}
+
+// Once a helper has run out of time, the jobs not started yet fail at once
+// instead of each waiting out a deadline of its own, so that what the
+// set-up and the sky wait for comes after one deadline at most.
+TEST(ShaderWarmupHelper, AfterAHelperRanOutOfTimeNoFurtherHelperStarts) {
+  const test::TempDir dir;
+  WarmupSetup setup;
+  setup.helper = helper_script(dir, fmt::format("echo started >>'{}'; exec sleep 120", (dir / "starts").native()));
+  setup.helper_deadline = 1s;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    ShaderWarmup warmup(setup, 1);
+    warmup.wait_except({});
+    EXPECT_TRUE(warmup.all_done());
+    EXPECT_FALSE(warmup.all_drawn());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+  EXPECT_EQ(test::read_text(dir / "starts"), "started\n") << "one helper for " << warmup_jobs(1).size() << " jobs";
+  EXPECT_TRUE(warmup_workers_ended(30s));
 }
 
 }  // namespace
