@@ -38,9 +38,11 @@ scripts/run_check.sh
 
 # One clang build with the address and undefined-behaviour sanitizers serves
 # the CPU tests and the libFuzzer targets, which then run briefly from their
-# seeds, so that the fuzz build keeps building.
+# seeds, so that the fuzz build keeps building. The leak checker's count of
+# the suppressed leaks stays out of the standard error that tests compare.
 scripts/build.sh fuzz
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -LE gpu
 scripts/fuzz.sh 10
 echo "test: all passed"

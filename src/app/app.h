@@ -69,9 +69,10 @@ class Shell : public Clipboard {
   virtual void exit() = 0;
   // Whether the program has been asked to end (a termination signal, a close
   // of the window) while the handler is busy with something long, such as
-  // the renderer's set-up. Handles no event: the loop still delivers them
-  // all, the close among them.
-  virtual bool quit_asked() = 0;
+  // the renderer's set-up, or is about to begin a frame: the close to handle
+  // (empty when none was asked). Handles no event: the loop still delivers
+  // them all, the close among them.
+  virtual std::optional<CloseRequested> quit_asked() = 0;
 };
 
 // ---- Platform services ---------------------------------------------------------------
@@ -117,6 +118,7 @@ struct App {
   Sim sim;
   std::optional<render::Renderer> renderer;  // it holds the window
   std::optional<std::string> error;          // the failure that ended the loop
+  bool quit_signalled = false;               // a termination signal ended the loop
   std::optional<platform::Path> render_test_report;  // present: render-test mode
   Instant last_frame;
   // Where the simulation's clock stands: the start of the last frame that

@@ -58,7 +58,10 @@ struct Resized {
 
 struct FocusGained {};
 struct FocusLost {};
-struct CloseRequested {};
+// The window's close, or the program asked to end from outside.
+struct CloseRequested {
+  bool signalled = false;  // a termination signal (SIGTERM, SIGINT), not the window, asked for it
+};
 struct RedrawRequested {};
 // The loop has handled every pending event (the loop polls, so this comes
 // after every pass).

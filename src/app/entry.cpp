@@ -20,11 +20,18 @@
 
 namespace orvessa::app {
 
-std::string fatal_start_message(const std::string& error) {
-  return fmt::format(
-      "Orvessa failed to start: {}\n\n"
-      "A GPU with Vulkan (Linux/Windows) or DirectX 12 (Windows) support and up-to-date drivers is required.\n",
-      error);
+std::string fatal_start_message(const StartFailure& failure) {
+  const std::string first = fmt::format("Orvessa failed to start: {}\n", failure.error);
+  switch (failure.advice) {
+    case StartAdvice::Gpu:
+      return first +
+             "\nA GPU with Vulkan (Linux/Windows) or DirectX 12 (Windows) support and up-to-date drivers is "
+             "required.\n";
+    case StartAdvice::Display:
+      return first + "\nStart it with scripts/run.sh, which starts a virtual display (Xvfb) when DISPLAY is not set.\n";
+    case StartAdvice::None: break;
+  }
+  return first;
 }
 
 int main_entry(const std::vector<std::string>& args) {
@@ -54,10 +61,10 @@ int main_entry(const std::vector<std::string>& args) {
     render_test_report = cl.report;
   }
 
-  Status result = run(render_test_report);
+  const std::optional<StartFailure> failure = run(render_test_report);
   int status = 0;
-  if (!result.ok()) {
-    const std::string message = fatal_start_message(result.error());
+  if (failure) {
+    const std::string message = fatal_start_message(*failure);
     std::fputs(message.c_str(), stderr);
     std::fputs("\n", stderr);
     platform::write_error_log(message);

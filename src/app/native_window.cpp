@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/paths.h"
+
 namespace orvessa::app {
 
 namespace {
@@ -42,6 +44,15 @@ struct SurfaceConnection {
 };
 
 }  // namespace
+
+std::optional<std::string> missing_display() {
+  const char* name = platform::env("DISPLAY");
+  if (!name || !*name) return "there is no display to open a window on (DISPLAY is not set)";
+  Display* const display = XOpenDisplay(name);
+  if (!display) return fmt::format("there is no display to open a window on (DISPLAY \"{}\" cannot be opened)", name);
+  XCloseDisplay(display);
+  return std::nullopt;
+}
 
 Result<render::WindowHandle> native_window(std::shared_ptr<SDL_Window> window) {
   SDL_SysWMinfo wm;

@@ -1,8 +1,8 @@
 #pragma once
-// The renderer's view of an SDL window, and what the shell asks of the X
-// server directly. Kept apart because SDL's window-system header defines
-// Xlib macros (None, Status, Bool, Success) that break other code: only
-// native_window.cpp includes it.
+// The renderer's view of an SDL window, what the shell asks of the X server
+// directly, and why no X server may be there to ask. Kept apart because
+// SDL's window-system header defines Xlib macros (None, Status, Bool,
+// Success) that break other code: only native_window.cpp includes it.
 //
 // SDL keeps its own record of a window's size, and that record is not always
 // the window: without a window manager a fullscreen request is never
@@ -15,11 +15,18 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/result.h"
 #include "render/window.h"
 
 namespace orvessa::app {
+
+// Why no window can be opened when the window library could not start: no X
+// display is named, or the one named cannot be opened (one phrase, starting
+// "there is no display to open a window on"). Empty when a display opens:
+// the window library failed for a reason of its own.
+std::optional<std::string> missing_display();
 
 // The X11 window of `window` on a display connection of its own for the
 // GPU's surface (SDL's where a second one cannot be opened), its client area

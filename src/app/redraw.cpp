@@ -267,6 +267,12 @@ void handle_redraw(App& app, Shell& shell) {
     shell.set_fullscreen(app.fullscreen_applied);
   }
 
+  // A quit asked while this frame was prepared: the frame is not drawn (on
+  // the software driver the drawing is the second or more that the end would
+  // wait for), and the loop's next look closes. A frame that is to take a
+  // picture asked for is drawn: the close would draw it anyway.
+  if (!sim.screenshot_requested && shell.quit_asked()) return;
+
   // Both requests are taken whatever comes of them: a frame that saves a video
   // image answers an F12 of the same frame with that image, unannounced.
   std::optional<VideoImage> video = take_video_image(sim);

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/renderer_setup.h"
+#include "app/native_window.h"
 #include "app/sdl_shell.h"
 #include "astro/star_sampling.h"
 #include "astro/star_streamer.h"
@@ -54,12 +54,17 @@ void adjust_start_settings(Settings& s, bool render_test) {
   s.auto_install_updates = false;
 }
 
-Status run(const std::optional<std::string>& render_test_report) {
+std::optional<StartFailure> run(const std::optional<std::string>& render_test_report) {
   platform::startup_mark("start");
   recover_abandoned_stagings(data_pack_root());  // what a killed download left
   // Creating the shell also names the program for the window system.
   Result<std::unique_ptr<SdlShell>> shell = SdlShell::create();
-  if (!shell.ok()) return fail("event loop: " + shell.error());
+  if (!shell.ok()) {
+    // Without a display to open a window on, no GPU would help.
+    if (std::optional<std::string> missing = missing_display())
+      return StartFailure{"event loop: " + *missing, StartAdvice::Display};
+    return StartFailure{"event loop: " + shell.error()};
+  }
   platform::startup_mark("event loop");
 
   init_data_pack();
@@ -104,23 +109,21 @@ Status run(const std::optional<std::string>& render_test_report) {
     (*shell)->hide_window();
     (void)save_settings(app.sim);
   }
-  // The window is closed and the settings are saved. A shader warm-up worker
-  // still inside the driver's compiler is not waited for (seconds on a busy
-  // machine), nor is the release of the GPU device (a second more): the
+  // The window is closed and the settings are saved: nothing is left to do.
+  // A shader warm-up worker still inside the driver's compiler is not waited
+  // for (seconds on a busy machine), nor is a set-up let go by a quit during
+  // the start, nor the release of the GPU device (on the software driver up
+  // to two seconds on a busy machine, even once every worker has ended): the
   // process ends at once, without the libraries' exit handlers running under
-  // the worker (shader_warmup.h says why the driver's cache stays sound).
-  // A set-up let go by a quit during the start is not waited for either.
+  // a worker (shader_warmup.h says why the driver's cache stays sound).
   if (app.renderer) {
     app.renderer->warmup.reset();
     if (app.renderer->sky_worker) app.renderer->sky_worker->stop();
   }
-  if (!app.error && (renderer_setup_let_go() || !(render::warmup_workers_ended(render::WARMUP_END_GRACE) &&
-                                                  render::sky_workers_ended(render::WARMUP_END_GRACE)))) {
-    platform::end_process_now(0);
-  }
+  if (!app.error) platform::end_process_now(0);
   app.renderer.reset();  // its surface before the window, the window before SDL ends
-  if (app.error) return fail(*app.error);
-  return {};
+  // A render test stopped from outside says so, and no GPU is to blame.
+  return StartFailure{*app.error, app.quit_signalled ? StartAdvice::None : StartAdvice::Gpu};
 }
 
 }  // namespace orvessa::app

@@ -57,20 +57,20 @@ void SdlShell::run(App& app) {
 void SdlShell::take_quit_signal(App& app) {
   if (quit_signal_taken_ || !platform::quit_signalled()) return;
   quit_signal_taken_ = true;
-  dispatch(app, CloseRequested{});
+  dispatch(app, CloseRequested{true});
 }
 
-bool SdlShell::quit_asked() {
-  if (platform::quit_signalled()) return true;
+std::optional<CloseRequested> SdlShell::quit_asked() {
+  if (platform::quit_signalled()) return CloseRequested{true};
   SDL_PumpEvents();
   std::array<SDL_Event, 64> peeked;
-  if (SDL_PeepEvents(peeked.data(), 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  if (SDL_PeepEvents(peeked.data(), 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return CloseRequested{};
   const int n = SDL_PeepEvents(peeked.data(), static_cast<int>(peeked.size()), SDL_PEEKEVENT, SDL_WINDOWEVENT,
                                SDL_WINDOWEVENT);
   for (int i = 0; i < n; ++i) {
-    if (peeked[static_cast<size_t>(i)].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    if (peeked[static_cast<size_t>(i)].window.event == SDL_WINDOWEVENT_CLOSE) return CloseRequested{};
   }
-  return false;
+  return std::nullopt;
 }
 
 void SdlShell::pass(App& app) {

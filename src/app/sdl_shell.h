@@ -58,7 +58,7 @@ class SdlShell final : public Shell {
   void exit() override { exit_requested_ = true; }
   // A termination signal, or a close of the window or a quit waiting in
   // SDL's queue; the events stay there for the loop.
-  bool quit_asked() override;
+  std::optional<CloseRequested> quit_asked() override;
 
  private:
   SdlShell() = default;

@@ -36,6 +36,8 @@ constexpr double WHEEL_PIXELS_PER_LINE = 60.0;
 constexpr std::chrono::milliseconds SETUP_QUIT_CHECK{10};
 
 constexpr const char* RENDER_TEST_CLOSED = "The render test window was closed before the report was written";
+constexpr const char* RENDER_TEST_STOPPED =
+    "The render test was stopped by a termination signal before the report was written";
 
 double length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
@@ -60,7 +62,7 @@ WindowAttributes window_attributes(const App& app) {
   return a;
 }
 
-void on_close(App& app, Shell& shell);
+void on_close(App& app, Shell& shell, const CloseRequested& close);
 
 void on_resumed(App& app, Shell& shell) {
   if (app.renderer) return;
@@ -76,9 +78,9 @@ void on_resumed(App& app, Shell& shell) {
   RendererSetup setup(app.services.make_renderer, std::move(*window));
   std::optional<Result<render::Renderer>> outcome;
   while (!(outcome = setup.take())) {
-    if (shell.quit_asked()) {
+    if (const std::optional<CloseRequested> close = shell.quit_asked()) {
       RendererSetup::let_go(std::move(setup));
-      on_close(app, shell);
+      on_close(app, shell, *close);
       return;
     }
     std::this_thread::sleep_for(SETUP_QUIT_CHECK);
@@ -259,7 +261,8 @@ void on_focus_lost(App& app) {
   app.pending_pick.reset();
 }
 
-void on_close(App& app, Shell& shell) {
+void on_close(App& app, Shell& shell, const CloseRequested& close) {
+  app.quit_signalled = close.signalled;
   // A screenshot asked for just before the close (F12, then the close a
   // moment later) is taken from one more frame while the window is still
   // there to draw it.
@@ -272,14 +275,24 @@ void on_close(App& app, Shell& shell) {
     // The writers are detached: the end of the process would stop them half-way.
     (void)finish_screenshot_writes(app, SCREENSHOT_WRITE_GRACE);
   } else if (!app.render_test_finished) {
-    app.error = RENDER_TEST_CLOSED;
+    app.error = close.signalled ? RENDER_TEST_STOPPED : RENDER_TEST_CLOSED;
   }
   shell.exit();
 }
 
+// Looked at before a frame begins: a quit asked since the loop's last look
+// is closed at once, and the frame is not drawn. On the software driver a
+// frame is a second or more of drawing (the first one longest), which the
+// end would otherwise wait for.
+bool closed_for_quit(App& app, Shell& shell) {
+  const std::optional<CloseRequested> close = shell.quit_asked();
+  if (close) on_close(app, shell, *close);
+  return close.has_value();
+}
+
 void on_idle(App& app, Shell& shell) {
   if (app.render_test_report) {
-    handle_redraw(app, shell);
+    if (!closed_for_quit(app, shell)) handle_redraw(app, shell);
     return;
   }
   if (app.window_shown) {
@@ -287,6 +300,8 @@ void on_idle(App& app, Shell& shell) {
     return;
   }
   if (!app.renderer) return;
+  // A quit asked by now closes before the window is shown, too.
+  if (closed_for_quit(app, shell)) return;
   // Frames come from here while the window is hidden. It is shown once one
   // has been presented (or at the latest 5 s after the renderer), and the
   // frame of the same tick is drawn into it at once: what was drawn into the
@@ -357,8 +372,9 @@ void dispatch_app_event(App& app, Shell& shell, const AppEvent& event) {
         else if constexpr (std::is_same_v<E, Resized>) on_resized(app, e);
         else if constexpr (std::is_same_v<E, FocusGained>) {}
         else if constexpr (std::is_same_v<E, FocusLost>) on_focus_lost(app);
-        else if constexpr (std::is_same_v<E, CloseRequested>) on_close(app, shell);
+        else if constexpr (std::is_same_v<E, CloseRequested>) on_close(app, shell, e);
         else if constexpr (std::is_same_v<E, RedrawRequested>) {
+          if (closed_for_quit(app, shell)) return;
           handle_redraw(app, shell);
           if (app.renderer) shell.request_redraw();
         } else if constexpr (std::is_same_v<E, IdleTick>) on_idle(app, shell);

@@ -58,8 +58,8 @@ struct FakeShell final : app::Shell {
   }
   float scale_factor() override { return 1.0f; }
   void exit() override { exited = true; }
-  bool quit = false;  // what quit_asked reports
-  bool quit_asked() override { return quit; }
+  std::optional<app::CloseRequested> quit;  // what quit_asked reports
+  std::optional<app::CloseRequested> quit_asked() override { return quit; }
 };
 
 // A monotonic clock that moves only when told.

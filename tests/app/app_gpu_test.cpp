@@ -364,25 +364,35 @@ TEST(AppFrames, AFailedScreenshotSaysSo) {
 // F12 and a close a moment later: the picture asked for is taken from one
 // more frame and written whole before the close returns, though its writer
 // is a detached thread that the end of the process would stop half-way.
+// So too when the end is asked for by a termination signal that the next
+// frame finds.
 TEST(AppFrames, AScreenshotAskedForJustBeforeTheCloseIsWritten) {
-  test::TempDir dir;
-  const test::ScopedEnv profile("USERPROFILE", (dir / "home").string());
-  const test::ScopedEnv appdata("APPDATA", (dir / "roaming").string());
-  const std::filesystem::path pictures = dir / "home" / "Pictures" / "Orvessa";
-  ReadyApp f;
-  ORV_NEED(f.start(), "An offscreen renderer");
-  f.frame();
-  const render::Renderer& r = *f.app.renderer;
-  const size_t whole = png_file_size(r.surface_config.width, r.surface_config.height);
-  const test::WallClockAt clock({1700000000, 0});
-  f.press(Key::F12);
-  f.release(Key::F12);
-  ASSERT_TRUE(f.app.sim.screenshot_requested) << "no frame has taken it yet";
-  f.send(CloseRequested{});
-  EXPECT_TRUE(f.shell.exited);
-  EXPECT_EQ(f.app.screenshot_writers, 0u);
-  ASSERT_TRUE(std::filesystem::exists(pictures / "orvessa-1700000000.png"));
-  EXPECT_EQ(std::filesystem::file_size(pictures / "orvessa-1700000000.png"), whole);
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "termination signal" : "window closed");
+    test::TempDir dir;
+    const test::ScopedEnv profile("USERPROFILE", (dir / "home").string());
+    const test::ScopedEnv appdata("APPDATA", (dir / "roaming").string());
+    const std::filesystem::path pictures = dir / "home" / "Pictures" / "Orvessa";
+    ReadyApp f;
+    ORV_NEED(f.start(), "An offscreen renderer");
+    f.frame();
+    const render::Renderer& r = *f.app.renderer;
+    const size_t whole = png_file_size(r.surface_config.width, r.surface_config.height);
+    const test::WallClockAt clock({1700000000, 0});
+    f.press(Key::F12);
+    f.release(Key::F12);
+    ASSERT_TRUE(f.app.sim.screenshot_requested) << "no frame has taken it yet";
+    if (signalled) {
+      f.shell.quit = CloseRequested{true};
+      f.frame();
+    } else {
+      f.send(CloseRequested{});
+    }
+    EXPECT_TRUE(f.shell.exited);
+    EXPECT_EQ(f.app.screenshot_writers, 0u);
+    ASSERT_TRUE(std::filesystem::exists(pictures / "orvessa-1700000000.png"));
+    EXPECT_EQ(std::filesystem::file_size(pictures / "orvessa-1700000000.png"), whole);
+  }
 }
 
 // A picture that is slow to reach the disk is waited for only so long: the
@@ -427,6 +437,63 @@ TEST(AppFrames, QuitEndsTheLoopAndRestartSavesFirst) {
   f.frame();
   EXPECT_TRUE(f.shell.exited);
   EXPECT_EQ(relaunched, 1);
+}
+
+// The shell of the frame whose interface pass asks the program to end.
+test::FakeShell* QUIT_DURING_FRAME = nullptr;
+std::vector<UiAction> ask_quit(Sim&) {
+  QUIT_DURING_FRAME->quit = CloseRequested{true};
+  return {};
+}
+
+// Asked to end before a frame begins, or while it is being prepared, the
+// program draws no frame: on the software driver the drawing is the second
+// or more that the end would wait for, the first frame's longest. It closes
+// as a close of the window does: the settings saved, or the render test
+// stopped. A quit seen inside the frame is closed on the loop's next look.
+TEST(AppFrames, AQuitAskedBeforeAFrameIsDrawnDrawsNoFrame) {
+  struct Case {
+    const char* what;
+    bool render_test;
+    bool during_frame;  // asked from the frame's interface pass, not before the frame
+    AppEvent frame;
+  };
+  const Case cases[] = {
+      {"hidden window, idle tick", false, false, IdleTick{}},
+      {"redraw", false, false, RedrawRequested{}},
+      {"render test, idle tick", true, false, IdleTick{}},
+      {"asked while the frame is prepared", false, true, IdleTick{}},
+      {"asked while a redraw is prepared", false, true, RedrawRequested{}},
+      {"render test, asked while the frame is prepared", true, true, IdleTick{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const test::ScopedEnv appdata("APPDATA", (dir / "roaming").string());
+    AppServices services = offscreen_services();
+    if (c.during_frame) services.ui.draw_ui = ask_quit;
+    std::optional<platform::Path> report;
+    if (c.render_test) report = dir / "r.json";
+    ReadyApp f(report, cheap_settings(), services);
+    QUIT_DURING_FRAME = &f.shell;
+    ORV_NEED(f.start(), "An offscreen renderer");
+    f.app.sim.settings.fov = 75.0;
+    if (!c.during_frame) f.shell.quit = CloseRequested{true};
+    f.send(c.frame);
+    EXPECT_EQ(f.app.renderer->frames_presented, 0u);
+    EXPECT_EQ(f.shell.exited, !c.during_frame);
+    if (!f.shell.exited) f.send(c.frame);
+    EXPECT_EQ(f.app.renderer->frames_presented, 0u);
+    EXPECT_TRUE(f.shell.exited);
+    EXPECT_EQ(f.shell.shown, 0);
+    if (c.render_test) {
+      EXPECT_EQ(f.app.error, "The render test was stopped by a termination signal before the report was written");
+      EXPECT_FALSE(std::filesystem::exists(*report));
+    } else {
+      EXPECT_FALSE(f.app.error);
+      EXPECT_NE(test::read_text(settings_path()).find("fov = 75\n"), std::string::npos);
+    }
+  }
 }
 
 // Runs the render test to its end: a bright star straight ahead, as the

@@ -59,23 +59,45 @@ std::map<std::string, std::optional<std::string>> no_display_env(const std::file
           {"ORVESSA_LOG", "off"}};
 }
 
-TEST(Entry, AStartUpFailurePrintsTheFatalMessageAndWritesTheCrashLog) {
-  CopiedProgram p;
-  test::write_text(p.dir / "orvessa-error.log", std::string(10000, 'x'));  // an earlier run's log is replaced whole
-  ProcessResult r = test::run_process(p.exe, {}, no_display_env(p.dir / "appdata"));
-  EXPECT_EQ(r.exit_code, 1);
-  const std::string prefix = "Orvessa failed to start: ";
-  ASSERT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
-  const std::string tail =
-      "\n\nA GPU with Vulkan (Linux/Windows) or DirectX 12 (Windows) support and up-to-date drivers is required.\n\n";
-  ASSERT_GE(r.err.size(), tail.size());
-  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+// A display number that no X server on this machine answers to.
+std::string unused_display() {
+  int n = 4242;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+  return ":" + std::to_string(n);
+}
 
-  std::string log = test::read_text(p.dir / "orvessa-error.log");
-  const std::string header = "Orvessa 0.8.0 (linux x86_64) at unix time ";
-  ASSERT_EQ(log.substr(0, header.size()), header);
-  // The log holds the message without the extra line feed of standard error.
-  EXPECT_EQ(log.substr(log.find('\n') + 1), r.err.substr(0, r.err.size() - 1));
+// Without a display to open a window on, the start says so and how to get
+// one; a GPU would not help, so the GPU requirement is not named. The
+// message goes to standard error and replaces an earlier run's crash log.
+TEST(Entry, AStartWithoutADisplayPrintsWhyAndWritesTheCrashLog) {
+  CopiedProgram p;
+  const std::string display = unused_display();
+  const std::string advice =
+      "\n\nStart it with scripts/run.sh, which starts a virtual display (Xvfb) when DISPLAY is not set.\n\n";
+  struct Case {
+    std::optional<std::string> display;
+    std::string err;
+  };
+  const std::string failed = "Orvessa failed to start: event loop: there is no display to open a window on ";
+  const Case cases[] = {
+      {std::nullopt, failed + "(DISPLAY is not set)" + advice},
+      {"", failed + "(DISPLAY is not set)" + advice},
+      {display, failed + "(DISPLAY \"" + display + "\" cannot be opened)" + advice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display.value_or("no DISPLAY"));
+    test::write_text(p.dir / "orvessa-error.log", std::string(10000, 'x'));  // an earlier run's log is replaced whole
+    std::map<std::string, std::optional<std::string>> env = no_display_env(p.dir / "appdata");
+    env["DISPLAY"] = c.display;
+    ProcessResult r = test::run_process(p.exe, {}, env);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    const std::string log = test::read_text(p.dir / "orvessa-error.log");
+    const std::string header = "Orvessa 0.8.0 (linux x86_64) at unix time ";
+    ASSERT_EQ(log.substr(0, header.size()), header);
+    // The log holds the message without the extra line feed of standard error.
+    EXPECT_EQ(log.substr(log.find('\n') + 1), c.err.substr(0, c.err.size() - 1));
+  }
 }
 
 TEST(Entry, TheCrashLogFallsBackToThePerUserFolder) {
@@ -88,9 +110,14 @@ TEST(Entry, TheCrashLogFallsBackToThePerUserFolder) {
 }
 
 TEST(Entry, FatalMessageWording) {
-  EXPECT_EQ(fatal_start_message("no window"),
+  EXPECT_EQ(fatal_start_message({"no window", StartAdvice::Gpu}),
             "Orvessa failed to start: no window\n\nA GPU with Vulkan (Linux/Windows) or DirectX 12 (Windows) support "
             "and up-to-date drivers is required.\n");
+  EXPECT_EQ(fatal_start_message({"event loop: no display", StartAdvice::Display}),
+            "Orvessa failed to start: event loop: no display\n\nStart it with scripts/run.sh, which starts a virtual "
+            "display (Xvfb) when DISPLAY is not set.\n");
+  EXPECT_EQ(fatal_start_message({"The render test was stopped", StartAdvice::None}),
+            "Orvessa failed to start: The render test was stopped\n");
 }
 
 }  // namespace

@@ -92,6 +92,29 @@ TEST(Program, RenderTestUnderXvfbWritesItsReport) {
   EXPECT_FALSE(std::filesystem::exists(dir / "appdata" / "Orvessa" / "settings.cfg"));
 }
 
+// A render test stopped by a termination signal has not passed (exit status
+// 1, no report), and says that it was stopped: no GPU failed, so the GPU
+// requirement is not named. Stopped while the renderer is set up, and once
+// it is ready.
+TEST(Program, ARenderTestStoppedByATerminationSignalSaysSo) {
+  ORV_NEED(display_and_gpu(), "An X display and the GPU library");
+  for (const char* mark : {": GPU adapter\n", ": renderer ready\n"}) {
+    SCOPED_TRACE(mark);
+    TempDir dir;
+    const std::string report = (dir / "r.json").string();
+    const ProcessResult r = test::run_process(test::program_path(), {"--render-test", "--report", report},
+                                              private_env(dir), {}, 120, test::SignalWhen{mark, SIGTERM});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string message =
+        "Orvessa failed to start: The render test was stopped by a termination signal before the report was "
+        "written\n\n";
+    ASSERT_GE(r.err.size(), message.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
+    EXPECT_EQ(r.err.find("A GPU with Vulkan"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(report));
+  }
+}
+
 TEST(Program, StartsShowsItsWindowAfterTheFirstFrameAndSavesOnClose) {
   ORV_NEED(display_and_gpu(), "An X display and the GPU library");
   TempDir dir;

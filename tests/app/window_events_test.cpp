@@ -380,12 +380,22 @@ TEST(WindowEvents, ClosingSavesTheSettingsExceptInTheRenderTest) {
     EXPECT_NE(test::read_text(settings_path()).find("fov = 75\n"), std::string::npos);
   }
   std::filesystem::remove(settings_path());
-  {
-    // Closed before its report was written, the render test has failed.
+  // Ended before its report was written, the render test has failed: by a
+  // close of its window, or stopped from outside by a termination signal.
+  struct Case {
+    bool signalled;
+    const char* error;
+  };
+  const Case cases[] = {
+      {false, "The render test window was closed before the report was written"},
+      {true, "The render test was stopped by a termination signal before the report was written"},
+  };
+  for (const Case& c : cases) {
     AppFixture f(dir / "r.json");
-    f.send(CloseRequested{});
+    f.send(CloseRequested{c.signalled});
     EXPECT_TRUE(f.shell.exited);
-    EXPECT_EQ(f.app.error, "The render test window was closed before the report was written");
+    EXPECT_EQ(f.app.error, c.error);
+    EXPECT_EQ(f.app.quit_signalled, c.signalled);
     EXPECT_FALSE(std::filesystem::exists(settings_path()));
   }
 }
@@ -393,29 +403,39 @@ TEST(WindowEvents, ClosingSavesTheSettingsExceptInTheRenderTest) {
 // The renderer's set-up holds on for seconds (the driver's compiles) and the
 // program is asked to quit meanwhile: the handler does as a close does (the
 // window hidden, the settings saved, the loop ended) without waiting for the
-// set-up, which it lets go; no error, no renderer, nothing shown.
+// set-up, which it lets go; no error, no renderer, nothing shown. A render
+// test stopped so by a termination signal says that it was stopped.
 TEST(WindowEvents, AQuitDuringTheRenderersSetUpClosesWithoutWaitingForIt) {
   test::TempDir dir;
   test::ScopedEnv appdata("APPDATA", dir.path().string());
-  std::promise<void> release;
-  AppServices services;
-  services.make_renderer = [held = release.get_future().share()](render::WindowHandle) -> Result<render::Renderer> {
-    held.wait_for(std::chrono::seconds(5));
-    return fail("the set-up was waited for");
-  };
-  AppFixture f(std::nullopt, test::SimFixture::quiet_settings(), services);
-  f.app.sim.settings.fov = 75.0;
-  f.shell.quit = true;
-  f.send(Resumed{});
-  release.set_value();
-  EXPECT_TRUE(f.shell.exited);
-  EXPECT_EQ(f.shell.hidden, 1);
-  EXPECT_FALSE(f.app.error);
-  EXPECT_FALSE(f.app.renderer);
-  EXPECT_TRUE(renderer_setup_let_go());
-  EXPECT_NE(test::read_text(settings_path()).find("fov = 75\n"), std::string::npos);
-  f.send(IdleTick{});
-  EXPECT_EQ(f.shell.shown, 0);
+  for (const bool render_test : {false, true}) {
+    SCOPED_TRACE(render_test ? "render test" : "normal start");
+    std::promise<void> release;
+    AppServices services;
+    services.make_renderer = [held = release.get_future().share()](render::WindowHandle) -> Result<render::Renderer> {
+      held.wait_for(std::chrono::seconds(5));
+      return fail("the set-up was waited for");
+    };
+    std::optional<platform::Path> report;
+    if (render_test) report = dir / "r.json";
+    AppFixture f(report, test::SimFixture::quiet_settings(), services);
+    f.app.sim.settings.fov = 75.0;
+    f.shell.quit = CloseRequested{true};
+    f.send(Resumed{});
+    release.set_value();
+    EXPECT_TRUE(f.shell.exited);
+    EXPECT_EQ(f.shell.hidden, 1);
+    EXPECT_FALSE(f.app.renderer);
+    EXPECT_TRUE(renderer_setup_let_go());
+    if (render_test) {
+      EXPECT_EQ(f.app.error, "The render test was stopped by a termination signal before the report was written");
+    } else {
+      EXPECT_FALSE(f.app.error);
+      EXPECT_NE(test::read_text(settings_path()).find("fov = 75\n"), std::string::npos);
+    }
+    f.send(IdleTick{});
+    EXPECT_EQ(f.shell.shown, 0);
+  }
 }
 
 TEST(WindowEvents, ResumeOpensTheWindowOrEndsWithItsFailure) {
