@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/command_line.h"
+#include "app/render_test.h"
 #include "app/renderer_setup.h"
 #include "app/run.h"
 #include "app/self_test.h"
@@ -17,6 +18,7 @@
 #include "platform/quit_signal.h"
 #include "render/shader_warmup.h"
 #include "render/shader_warmup_helper.h"
+#include "settings/settings_store.h"
 
 namespace orvessa::app {
 
@@ -34,6 +36,20 @@ std::string fatal_start_message(const StartFailure& failure) {
   return first;
 }
 
+void report_start_failure(const StartFailure& failure) {
+  const std::string message = fatal_start_message(failure);
+  std::fputs(message.c_str(), stderr);
+  std::fputs("\n", stderr);
+  platform::write_error_log(message);
+}
+
+platform::QuitDeadlineEnd quit_deadline_end(bool render_test) {
+  if (render_test) return {1, [] { report_start_failure({RENDER_TEST_STOPPED, StartAdvice::None}); }};
+  return {0, [] {
+            if (const Status saved = save_closing_snapshot(); !saved) log_settings_save_failure(saved.error());
+          }};
+}
+
 int main_entry(const std::vector<std::string>& args) {
   // A helper that this program started for its shader warm-up does only that.
   if (const std::optional<int> helper = render::serve_shader_warmup()) return *helper;
@@ -47,7 +63,7 @@ int main_entry(const std::vector<std::string>& args) {
 
   const CommandLine cl = parse_command_line(args);
   if (cl.self_test) return run_self_test(cl.report, cl.require_data);
-  platform::catch_quit_signals();
+  platform::catch_quit_signals(quit_deadline_end(cl.render_test));
 
   log::configure_from_environment();
   platform::install_panic_hook();
@@ -64,10 +80,8 @@ int main_entry(const std::vector<std::string>& args) {
   const std::optional<StartFailure> failure = run(render_test_report);
   int status = 0;
   if (failure) {
-    const std::string message = fatal_start_message(*failure);
-    std::fputs(message.c_str(), stderr);
-    std::fputs("\n", stderr);
-    platform::write_error_log(message);
+    platform::claim_the_end();
+    report_start_failure(*failure);
     status = 1;
   }
   // A shader warm-up worker still inside the driver's compiler (a set-up that

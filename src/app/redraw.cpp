@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "data/catalogue_state.h"
 #include "platform/process.h"
+#include "platform/quit_signal.h"
 #include "platform/startup_mark.h"
 #include "render/png.h"
 #include "render/post.h"
@@ -272,6 +273,10 @@ void handle_redraw(App& app, Shell& shell) {
   // wait for), and the loop's next look closes. A frame that is to take a
   // picture asked for is drawn: the close would draw it anyway.
   if (!sim.screenshot_requested && shell.quit_asked()) return;
+  // The drawing may hold this thread inside the GPU driver for seconds: a
+  // quit signal meanwhile ends the program from its watcher, with this
+  // frame's settings saved.
+  if (!app.render_test_report) publish_closing_save(sim);
 
   // Both requests are taken whatever comes of them: a frame that saves a video
   // image answers an F12 of the same frame with that image, unannounced.
@@ -305,6 +310,7 @@ void handle_redraw(App& app, Shell& shell) {
   if (sim.quit_requested || sim.restart_requested) (void)finish_screenshot_writes(app, SCREENSHOT_WRITE_GRACE);
   if (sim.quit_requested) shell.exit();
   if (sim.restart_requested) {
+    platform::claim_the_end();  // the save and the relaunch are this thread's, not the quit watcher's
     (void)save_settings(sim);  // a failure has shown its own warning; the restart goes on
     if (app.services.relaunch) app.services.relaunch();
     else platform::relaunch();

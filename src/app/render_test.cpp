@@ -4,6 +4,7 @@
 
 #include "base/json.h"
 #include "platform/files.h"
+#include "platform/quit_signal.h"
 #include "render/renderer.h"
 
 namespace orvessa::app {
@@ -36,6 +37,8 @@ std::string render_test_report_json(const std::string& adapter, uint64_t frames)
 }
 
 void finish_render_test(App& app, Shell& shell, const render::Screenshot& shot) {
+  // A quit watcher that said the test was stopped would contradict the report.
+  platform::claim_the_end();
   app.render_test_finished = true;
   if (is_blank_image(shot.rgb)) {
     app.error = RENDER_TEST_BLANK;

@@ -16,6 +16,7 @@
 #include "data/pack_staging.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/quit_signal.h"
 #include "platform/startup_mark.h"
 #include "render/shader_warmup.h"
 #include "settings/achievements.h"
@@ -91,6 +92,8 @@ std::optional<StartFailure> run(const std::optional<std::string>& render_test_re
   // The writer needs not read again the file it is handed, nor check records
   // that came from it.
   sim.settings_saves.know(std::move(read.known));
+  // What a close would save from now on: the settings the program starts with.
+  if (!render_test_report) publish_closing_save(sim);
   platform::startup_mark("simulation");
 
   std::optional<platform::Path> report;
@@ -106,6 +109,7 @@ std::optional<StartFailure> run(const std::optional<std::string>& render_test_re
   // first: the last save (usually one with nothing new to write) waits for
   // the saves still under way.
   if (!app.render_test_report) {
+    platform::claim_the_end();  // a quit watcher that ended the program saved in its place
     (*shell)->hide_window();
     (void)save_settings(app.sim);
   }

@@ -10,8 +10,10 @@
 #include "app/app.h"
 #include "app/key_map.h"
 #include "app/redraw.h"
+#include "app/render_test.h"
 #include "app/renderer_setup.h"
 #include "base/text.h"
+#include "platform/quit_signal.h"
 #include "platform/startup_mark.h"
 #include "render/galaxy_sprite.h"
 #include "render/post.h"
@@ -34,10 +36,6 @@ constexpr double WHEEL_PIXELS_PER_LINE = 60.0;
 
 // How often a quit is looked for while the renderer's set-up runs.
 constexpr std::chrono::milliseconds SETUP_QUIT_CHECK{10};
-
-constexpr const char* RENDER_TEST_CLOSED = "The render test window was closed before the report was written";
-constexpr const char* RENDER_TEST_STOPPED =
-    "The render test was stopped by a termination signal before the report was written";
 
 double length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
@@ -73,6 +71,7 @@ void on_resumed(App& app, Shell& shell) {
     return;
   }
   platform::startup_mark("window");
+  if (!app.render_test_report) publish_closing_save(app.sim);
   // Nothing is handled while the set-up runs, but a quit: it ends the
   // program as a close does, without waiting for the set-up.
   RendererSetup setup(app.services.make_renderer, std::move(*window));
@@ -271,6 +270,7 @@ void on_close(App& app, Shell& shell, const CloseRequested& close) {
   // not leave it on the screen, frozen.
   shell.hide_window();
   if (!app.render_test_report) {
+    platform::claim_the_end();  // or the quit watcher's end saves in its place, and this one waits
     (void)save_settings(app.sim);  // a failure reports itself
     // The writers are detached: the end of the process would stop them half-way.
     (void)finish_screenshot_writes(app, SCREENSHOT_WRITE_GRACE);

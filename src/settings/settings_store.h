@@ -5,12 +5,14 @@
 // writer's thread (settings_writer.h), plus the autosave countdown and the
 // menu's reset that the frame update drives.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/status_message.h"
 #include "platform/paths.h"
+#include "platform/quit_signal.h"
 #include "settings/bookmark.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -80,6 +82,19 @@ Status save_settings_file(const SettingsSnapshot& snapshot, KnownSettingsFile& k
 template <class State>
 SettingsSnapshot settings_snapshot(const State& state) {
   return {settings_path(), state.settings, SharedList<Bookmark>(state.bookmarks)};
+}
+
+// Publishes what a close would save now, for the end a quit signal brings
+// when the main thread is held up (settings_writer.h): before each frame's
+// drawing and before a long wait. Copies only when the record or the
+// bookmarks differ from what was published last, so a frame pays a
+// comparison. Nothing without a quit watcher. Main thread.
+template <class State>
+void publish_closing_save(const State& state) {
+  if (!platform::quit_watched()) return;
+  const std::shared_ptr<const SettingsSnapshot> last = CLOSING_SAVE.get();
+  if (last && last->settings == state.settings && last->bookmarks == state.bookmarks) return;
+  CLOSING_SAVE.store(std::make_shared<const SettingsSnapshot>(settings_snapshot(state)));
 }
 
 // Asks for a save that the frame loop does not wait for (the autosave, a

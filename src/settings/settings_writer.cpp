@@ -20,6 +20,16 @@ struct SettingsWriterShared {
 
 namespace {
 
+// Held around every save of settings.cfg, so that the quit watcher's save
+// never meets the writer's on the same file. Any thread; never destroyed
+// (the watcher keeps it until the process ends).
+std::timed_mutex& SAVE_LOCK = *new std::timed_mutex;
+
+Status locked_save(const SettingsSnapshot& snapshot, KnownSettingsFile& known) {
+  std::lock_guard lock(SAVE_LOCK);
+  return save_settings_file(snapshot, known);
+}
+
 // Ends save `number`: its answer goes out, then a waiting event loop hears of it.
 void finish(SettingsWriterShared& w, uint64_t number, const Status& saved) {
   w.answers.send({number, saved ? std::nullopt : std::optional(saved.error())});
@@ -36,7 +46,7 @@ void finish(SettingsWriterShared& w, uint64_t number, const Status& saved) {
 void write_saves(Receiver<SaveRequest> queue, std::shared_ptr<SettingsWriterShared> shared,
                  KnownSettingsFile known) {
   while (std::optional<SaveRequest> r = queue.recv_newest()) {
-    const Status saved = save_settings_file(r->snapshot, known);
+    const Status saved = locked_save(r->snapshot, known);
     finish(*shared, r->number, saved);
   }
 }
@@ -91,7 +101,7 @@ void SettingsSaves::ask(SettingsSnapshot snapshot, std::optional<SaveNote> note)
   }
   if (requests_.send({number, snapshot})) return;  // a copy: the lists are shared, not copied
   // No writer thread: the save is made here and now.
-  finish(*shared_, number, save_settings_file(snapshot, shared_->known));
+  finish(*shared_, number, locked_save(snapshot, shared_->known));
 }
 
 void SettingsSaves::wait() {
@@ -118,6 +128,19 @@ std::optional<bool> SettingsSaves::take(StatusMessage& status) {
     if (o.failure && !noted) status.show(std::string(SETTINGS_SAVE_FAILED_TEXT), SETTINGS_SAVE_FAILED_SECONDS);
   }
   return newest;
+}
+
+Status save_closing_snapshot() {
+  const std::shared_ptr<const SettingsSnapshot> snapshot = CLOSING_SAVE.get();
+  if (!snapshot) return {};
+  std::unique_lock lock(SAVE_LOCK, std::defer_lock);
+  if (!lock.try_lock_for(CLOSING_SAVE_WAIT)) return fail("the settings writer is still writing the file");
+  KnownSettingsFile known;
+  Status saved = save_settings_file(*snapshot, known);
+  // Kept until the process ends: a save the main thread asked for meanwhile
+  // must not replace this one, nor be cut off half-way.
+  lock.release();
+  return saved;
 }
 
 }  // namespace orvessa

@@ -5,6 +5,11 @@
 // safe save of settings_store.h, one save at a time and in order, skipping
 // saves that a newer one has made stale, and answers over a channel that the
 // frame update polls. Quitting waits for the saves asked for.
+//
+// When a quit signal finds the main thread held up (platform/quit_signal.h),
+// the quit watcher saves instead what the main thread last published as the
+// close's save, never at the same time as the writer.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -12,6 +17,8 @@
 #include <string>
 
 #include "base/channel.h"
+#include "base/result.h"
+#include "base/slot.h"
 #include "base/status_message.h"
 #include "platform/paths.h"
 #include "settings/bookmark.h"
@@ -108,5 +115,21 @@ class SettingsSaves {
   uint64_t asked_ = 0;  // saves asked for, numbered from 1
   uint64_t taken_ = 0;  // the newest save whose outcome was taken
 };
+
+// What a close would save now, published by the main thread
+// (publish_closing_save, settings_store.h); empty until the start-up has read
+// the settings, and in render-test mode.
+ORV_SLOT(SettingsSnapshot, CLOSING_SAVE);
+
+// How long the quit watcher's save waits for a save of the writer's that is
+// under way: one is written and flushed in a fraction of it.
+inline constexpr std::chrono::milliseconds CLOSING_SAVE_WAIT{400};
+
+// The quit watcher's save, on its thread, right before the process ends: the
+// published snapshot (nothing when none was published), once no save of the
+// writer's is under way, and no save of the writer's after it. The file is
+// checked afresh, as the writer checks a file it did not write: what the
+// writer knows of it belongs to the writer's thread.
+[[nodiscard]] Status save_closing_snapshot();
 
 }  // namespace orvessa
