@@ -18,6 +18,7 @@
 #include "platform/quit_signal.h"
 #include "render/shader_warmup.h"
 #include "render/shader_warmup_helper.h"
+#include "render/sky_worker.h"
 #include "settings/settings_store.h"
 
 namespace orvessa::app {
@@ -85,10 +86,11 @@ int main_entry(const std::vector<std::string>& args) {
     status = 1;
   }
   // A shader warm-up worker still inside the driver's compiler (a set-up that
-  // failed after starting it), or a set-up let go by a quit, is not waited
-  // for: the process ends around it, without the libraries' exit handlers
-  // running under it.
-  if (renderer_setup_let_go() || !render::warmup_workers_ended(render::WARMUP_END_GRACE))
+  // failed after starting it), a sky worker whose release outlasted its wait,
+  // or a set-up let go by a quit, is not waited for: the process ends around
+  // it, without the libraries' exit handlers running under it.
+  if (renderer_setup_let_go() || !render::warmup_workers_ended(render::WARMUP_END_GRACE) ||
+      !render::sky_workers_ended(render::WARMUP_END_GRACE))
     platform::end_process_now(status);
   return status;
 }

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/native_window.h"
+#include "app/renderer_setup.h"
 #include "app/sdl_shell.h"
 #include "astro/star_sampling.h"
 #include "astro/star_streamer.h"
@@ -125,6 +126,11 @@ std::optional<StartFailure> run(const std::optional<std::string>& render_test_re
     if (app.renderer->sky_worker) app.renderer->sky_worker->stop();
   }
   if (!app.error) platform::end_process_now(0);
+  // A set-up let go by a quit may still be inside the driver with the
+  // window's surface: the window library is not ended under it (the window
+  // would be destroyed, and the driver would report the lost surface after
+  // the failure's message); main_entry ends the process without it.
+  if (renderer_setup_let_go()) (void)shell->release();
   app.renderer.reset();  // its surface before the window, the window before SDL ends
   // A render test stopped from outside says so, and no GPU is to blame.
   return StartFailure{*app.error, app.quit_signalled ? StartAdvice::None : StartAdvice::Gpu};
