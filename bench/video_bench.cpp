@@ -18,6 +18,7 @@
 #include "app/run.h"
 #include "render/gpu/library.h"
 #include "sim/commands.h"
+#include "sim/flight_path.h"
 
 namespace orvessa {
 namespace {
@@ -101,9 +102,10 @@ void BM_SaveTenSecondsOfVideo(benchmark::State& state) {
     peak = std::max(peak, status_mb("VmHWM"));
     state.SetLabel(sim.status.text.value_or("(no end message)").substr(0, 20));
   }
-  state.counters["images"] = static_cast<double>(sim.playback.frames_kept);
+  const double images = sim.playback.frames_on_disk ? sim.playback.frames_on_disk->count().kept : 0.0;
+  state.counters["images"] = images;
   state.counters["frames_drawn"] = static_cast<double>(frames);
-  state.counters["images_per_s"] = static_cast<double>(sim.playback.frames_kept) / seconds;
+  state.counters["images_per_s"] = images / seconds;
   state.counters["rss_before_MB"] = before;
   state.counters["rss_peak_MB"] = peak;
   state.counters["peak_over_before_MB"] = peak - before;

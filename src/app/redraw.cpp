@@ -71,7 +71,7 @@ void save_image(App& app, render::Screenshot shot, std::optional<VideoImage> vid
       if (frames) w.removed = !frames->keep(w.video_frame_number);
     } else {
       w.error = outcome.error();
-      if (frames) frames->fail(w.video_frame_number);
+      if (frames) frames->fail(w.video_frame_number, *w.error);
     }
     reply.send(std::move(w));
   };

@@ -1,6 +1,9 @@
 #include "sim/flight_path.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -63,16 +66,6 @@ void remove_if_empty(const platform::Path& folder) {
   if (!parent.error) (void)parent.folder.remove_folder(name);
 }
 
-// An image of ours that must not stay: it lies after one that failed.
-void remove_frame(const platform::Path& folder, uint32_t number) {
-  const platform::Path file = video_frame_file(folder, number);
-  const platform::FolderResult opened = platform::Folder::open(folder, true);
-  const std::error_code e = opened.error ? opened.error : opened.folder.remove(file.filename().string());
-  if (e && e != std::errc::no_such_file_or_directory)
-    log::warn("orvessa::sim", "a video frame after a missing one could not be removed: {}: {}", file.string(),
-              e.message());
-}
-
 std::string frames_text(uint32_t n) {
   return n == 0 ? std::string("no frames") : fmt::format("{} frame{}", n, n == 1 ? "" : "s");
 }
@@ -80,9 +73,9 @@ std::string frames_text(uint32_t n) {
 // "4 frames saved in flight-1700000000": the folder by its name alone, as
 // the message that started the save gave its whole path, so the message
 // fits the smallest window.
-std::string saved_text(const Playback& p) {
-  if (p.frames_kept == 0) return "no frames saved";
-  return fmt::format("{} saved in {}", frames_text(p.frames_kept), p.video_folder.filename().string());
+std::string saved_text(const Playback& p, uint32_t kept) {
+  if (kept == 0) return "no frames saved";
+  return fmt::format("{} saved in {}", frames_text(kept), p.video_folder.filename().string());
 }
 
 // What became of a save whose end is known, once the images before that end
@@ -90,26 +83,30 @@ std::string saved_text(const Playback& p) {
 // when no image stayed in it, once every writer has answered.
 void finish_video(Sim& sim) {
   Playback& p = sim.playback;
+  if (!p.frames_on_disk) return;
+  const VideoFrames::Count count = p.frames_on_disk->count();
   const bool all_answered = p.frames_answered >= p.frame;
-  const bool settled = p.ending == VideoEnd::Failed ? p.frames_kept + 1 == p.first_failed : all_answered;
+  // The run on disk reaches the failed image: no answer still to come can
+  // change the count.
+  const bool settled = p.ending == VideoEnd::Failed ? count.kept + 1 == count.first_failed : all_answered;
   if (p.ending != VideoEnd::None && settled) {
     switch (std::exchange(p.ending, VideoEnd::None)) {
       case VideoEnd::Finished:
         sim.status.show(fmt::format("Saved {} frames (30 fps) to {} - combine them with any video editor or ffmpeg",
-                                    p.frames_kept, p.video_folder.string()),
+                                    count.kept, p.video_folder.string()),
                         END_MESSAGE_SECONDS);
         break;
       case VideoEnd::Stopped:
-        sim.status.show("Video stopped - " + saved_text(p), END_MESSAGE_SECONDS);
+        sim.status.show("Video stopped - " + saved_text(p, count.kept), END_MESSAGE_SECONDS);
         break;
       case VideoEnd::Failed:
-        sim.status.show(fmt::format("Video stopped: {} - {}", p.first_failure, saved_text(p)),
+        sim.status.show(fmt::format("Video stopped: {} - {}", count.failure, saved_text(p, count.kept)),
                         VIDEO_STOPPED_SECONDS);
         break;
       case VideoEnd::None: break;
     }
   }
-  if (p.mode != PlaybackMode::SavingVideo && all_answered && p.frames_kept == 0 && !p.video_folder.empty())
+  if (p.mode != PlaybackMode::SavingVideo && all_answered && count.kept == 0 && !p.video_folder.empty())
     remove_if_empty(p.video_folder);
 }
 
@@ -117,18 +114,6 @@ void finish_video(Sim& sim) {
 // after all: no answer will come for it.
 void drop_pending_frame(Sim& sim) {
   if (std::exchange(sim.video_frame_path, std::nullopt) && sim.playback.frame > 0) --sim.playback.frame;
-}
-
-// A written image: the run from frame_00001 grows through it and through
-// the images written earlier that were waiting for it.
-void note_kept(Playback& p, uint32_t number) {
-  p.frames_ahead.push_back(number);
-  for (;;) {
-    const auto next = std::find(p.frames_ahead.begin(), p.frames_ahead.end(), p.frames_kept + 1);
-    if (next == p.frames_ahead.end()) return;
-    ++p.frames_kept;
-    p.frames_ahead.erase(next);
-  }
 }
 
 void play(Sim& sim, double dt) {
@@ -172,25 +157,67 @@ platform::Path video_frame_file(const platform::Path& folder, uint32_t number) {
 }
 
 bool VideoFrames::keep(uint32_t number) {
+  // The file the writer has just made: what a removal may take away later.
+  Written image{number};
+  const platform::FolderResult opened = platform::Folder::open(folder_, false);
+  struct stat st {};
+  if (!opened.error && opened.folder.stat(video_frame_file(folder_, number).filename().string(), st) &&
+      S_ISREG(st.st_mode)) {
+    image.device = st.st_dev;
+    image.inode = st.st_ino;
+  }
   std::lock_guard lock(mutex_);
-  if (first_failed_ != 0 && number > first_failed_) {
-    remove_frame(folder_, number);
+  if (count_.first_failed != 0 && number > count_.first_failed) {
+    remove(image);
     return false;
   }
-  kept_.push_back(number);
-  return true;
+  // The run from frame_00001 grows through it and through the images written
+  // earlier that were waiting for it.
+  ahead_.push_back(image);
+  for (;;) {
+    const auto next = std::find_if(ahead_.begin(), ahead_.end(), [&](const Written& w) {
+      return w.number == count_.kept + 1;
+    });
+    if (next == ahead_.end()) return true;
+    ++count_.kept;
+    ahead_.erase(next);
+  }
 }
 
-void VideoFrames::fail(uint32_t number) {
+void VideoFrames::fail(uint32_t number, const std::string& reason) {
   std::lock_guard lock(mutex_);
-  if (first_failed_ != 0 && first_failed_ <= number) return;
-  first_failed_ = number;
-  // The images after it were written before its failure was known.
-  std::erase_if(kept_, [&](uint32_t kept) {
-    if (kept < number) return false;
-    remove_frame(folder_, kept);
+  if (count_.first_failed != 0 && count_.first_failed <= number) return;
+  count_.first_failed = number;
+  count_.failure = reason;
+  // The images after it were written before its failure was known; the run
+  // before it holds none of them.
+  std::erase_if(ahead_, [&](const Written& w) {
+    if (w.number < number) return false;
+    remove(w);
     return true;
   });
+}
+
+VideoFrames::Count VideoFrames::count() const {
+  std::lock_guard lock(mutex_);
+  return count_;
+}
+
+// An image of ours that must not stay: it lies after one that failed. Only
+// while its name in the folder still holds that very file.
+void VideoFrames::remove(const Written& image) const {
+  const std::string name = video_frame_file(folder_, image.number).filename().string();
+  const platform::FolderResult opened = platform::Folder::open(folder_, false);
+  struct stat st {};
+  std::error_code e = opened.error;
+  if (!e && !opened.folder.stat(name, st)) e = std::error_code(errno, std::generic_category());
+  if (!e && (image.inode == 0 || !S_ISREG(st.st_mode) || st.st_dev != image.device || st.st_ino != image.inode))
+    e = std::make_error_code(std::errc::file_exists);
+  if (!e) e = opened.folder.remove(name);
+  if (e && e != std::errc::no_such_file_or_directory)
+    log::warn("orvessa::sim", "a video frame after a missing one was left in place: {}: {}",
+              video_frame_file(folder_, image.number).string(),
+              e == std::errc::file_exists ? "it is no longer the image written there" : e.message());
 }
 
 void start_playback(Sim& sim, bool save_video, platform::Path video_folder) {
@@ -233,18 +260,11 @@ void video_frame_done(Sim& sim, uint64_t session, uint32_t number, VideoFrameOut
   // writers of an earlier save keep its folder without a gap by themselves.
   if (session != p.session || !p.frames_on_disk) return;
   ++p.frames_answered;
-  if (outcome == VideoFrameOutcome::Kept && (p.first_failed == 0 || number < p.first_failed)) note_kept(p, number);
   if (outcome == VideoFrameOutcome::Failed) {
     // Removes what reached the disk after it: a frame that could not be
     // drawn has no writer to do so.
-    p.frames_on_disk->fail(number);
-    const bool first = p.first_failed == 0;
-    if (first || number < p.first_failed) {
-      p.first_failed = number;
-      p.first_failure = failure;
-      std::erase_if(p.frames_ahead, [&](uint32_t ahead) { return ahead > number; });
-    }
-    if (first) {
+    p.frames_on_disk->fail(number, failure);
+    if (!std::exchange(p.failure_answered, true)) {
       // The images after it would fail alike (a full disk, a folder that
       // cannot be written), and a video with a gap stops there in any editor.
       p.mode = PlaybackMode::Idle;

@@ -9,6 +9,8 @@
 // to the last image kept, without a gap. The message that ends a save
 // (finished, stopped or failed) gives that count, once the images before the
 // end have been answered.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -37,7 +39,9 @@ platform::Path video_frame_file(const platform::Path& folder, uint32_t number);
 // order the writers finish in, the folder ends with a run from frame_00001 and
 // no image after one that failed: an image written after an earlier one
 // failed is removed by its own writer, one written before is removed by the
-// failure.
+// failure. Only the very file a writer made is removed, inside the folder
+// itself: a link, a FIFO, a folder or another file put at its name later,
+// or a link put in the folder's place, stays.
 class VideoFrames {
  public:
   explicit VideoFrames(platform::Path folder) : folder_(std::move(folder)) {}
@@ -45,17 +49,35 @@ class VideoFrames {
   // Image `number` is on disk under its name. False when an earlier image has
   // failed: the file has been removed again.
   bool keep(uint32_t number);
-  // Image `number` could not be saved (or drawn): the images after it that
-  // are on disk are removed. The earliest failure counts; a repeat does nothing.
-  void fail(uint32_t number);
+  // Image `number` could not be saved (or drawn), for `reason`: the images
+  // after it that are on disk are removed. The earliest failure counts; a
+  // repeat does nothing.
+  void fail(uint32_t number, const std::string& reason);
+
+  struct Count {
+    uint32_t kept = 0;          // frame_00001 up to this one are on disk
+    uint32_t first_failed = 0;  // the earliest image that could not be saved; 0: none
+    std::string failure;        // why it could not be saved
+  };
+  Count count() const;
 
  private:
+  // A written image, with the file's identity taken just after its write.
+  struct Written {
+    uint32_t number = 0;
+    dev_t device = 0;
+    ino_t inode = 0;  // 0: unknown, so never removed
+  };
+  void remove(const Written& image) const;
+
   const platform::Path folder_;
   // Guards the two below; taken by the writer threads of the save and by the
-  // main thread (a frame that could not be drawn).
-  std::mutex mutex_;
-  uint32_t first_failed_ = 0;     // 0: none yet
-  std::vector<uint32_t> kept_;    // images on disk, in the order they were kept
+  // main thread.
+  mutable std::mutex mutex_;
+  Count count_;
+  // Written images past count_.kept + 1, waiting for an earlier one: few, as
+  // at most VIDEO_WRITERS_MAX are on their way.
+  std::vector<Written> ahead_;
 };
 
 // Starts playing the recorded path from its beginning, saving its frames into

@@ -91,15 +91,10 @@ struct Playback {
   // carry it, so answers for an earlier playback are told apart.
   uint64_t session = 0;
   // Shared with the writer threads of this save, which keep the images on
-  // disk a run without a gap.
+  // disk a run without a gap; it holds the count of them and the first failure.
   std::shared_ptr<VideoFrames> frames_on_disk;
   uint32_t frames_answered = 0;  // video frames whose writer has answered
-  uint32_t frames_kept = 0;      // frame_00001 up to this one are on disk
-  // Written frames past frames_kept + 1: their writers answered before an
-  // earlier frame's did. Few: at most VIDEO_WRITERS_MAX are on their way.
-  std::vector<uint32_t> frames_ahead;
-  uint32_t first_failed = 0;     // the earliest frame that could not be saved; 0: none
-  std::string first_failure;     // why it could not be saved
+  bool failure_answered = false;  // an image could not be saved: the save has stopped for it
   VideoEnd ending = VideoEnd::None;  // set when the save ends; cleared once its message is shown
 };
 

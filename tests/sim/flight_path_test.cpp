@@ -5,6 +5,7 @@
 #include "sim/flight_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -172,7 +173,7 @@ struct Saving : Away {
       test::write_text(asked[i], "image");
       outcome = saves[i]->keep(numbers[i]) ? VideoFrameOutcome::Kept : VideoFrameOutcome::Removed;
     } else {
-      saves[i]->fail(numbers[i]);
+      saves[i]->fail(numbers[i], *failure);
     }
     video_frame_done(sim, sessions[i], numbers[i], outcome, failure.value_or(""));
   }
@@ -314,6 +315,82 @@ TEST(FlightPath, ImagesAfterOneThatFailedAreRemovedAndTheCountIsTheFilesOnDisk) 
     EXPECT_EQ(f.sim.status.text, full + count);
     EXPECT_EQ(f.on_disk(), first_frames(c.kept));
     EXPECT_EQ(std::filesystem::exists(f.dir / "flight-1"), c.kept > 0) << "a folder left empty goes";
+  }
+}
+
+// The images removed after a failure are the very files the writers made:
+// whatever is put at an image's name after its write (a link to a file
+// elsewhere, a FIFO, a folder, another file), or in the folder's place (a link
+// to a folder holding images of that name), stays, and so does what a link
+// points to.
+TEST(FlightPath, OnlyTheFilesWrittenAreRemovedAfterAFailure) {
+  enum class Forged { Nothing, LinkToAFile, Fifo, Folder, AnotherFile, FolderLink };
+  struct Case {
+    const char* what;
+    Forged forged;
+  };
+  const Case cases[] = {
+      {"nothing put there", Forged::Nothing},
+      {"a link to a file elsewhere", Forged::LinkToAFile},
+      {"a FIFO", Forged::Fifo},
+      {"a folder", Forged::Folder},
+      {"another file moved over it", Forged::AnotherFile},
+      {"a link in the folder's place", Forged::FolderLink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Saving f(60);
+    test::WarningCapture warnings;
+    const std::filesystem::path folder = f.dir / "flight-1";
+    const std::filesystem::path elsewhere = f.dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    test::write_text(elsewhere / "frame_00002.png", "the user's");
+    test::write_text(elsewhere / "frame_00003.png", "the user's");
+    for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(f.frame_taking());
+    f.answer(1);
+    f.answer(2);  // frames 2 and 3 are on disk, frame 1 still on its way
+    const std::filesystem::path third = folder / "frame_00003.png";
+    switch (c.forged) {
+      case Forged::Nothing: break;
+      case Forged::LinkToAFile:
+        std::filesystem::remove(third);
+        std::filesystem::create_symlink(elsewhere / "frame_00003.png", third);
+        break;
+      case Forged::Fifo:
+        std::filesystem::remove(third);
+        ASSERT_EQ(::mkfifo(third.c_str(), 0644), 0);
+        break;
+      case Forged::Folder:
+        std::filesystem::remove(third);
+        std::filesystem::create_directory(third);
+        break;
+      case Forged::AnotherFile:
+        test::write_text(folder / "notes.txt", "the user's");
+        std::filesystem::rename(folder / "notes.txt", third);
+        break;
+      case Forged::FolderLink:
+        std::filesystem::rename(folder, f.dir / "moved");
+        std::filesystem::create_directory_symlink(elsewhere, folder);
+        break;
+    }
+    const std::filesystem::file_type before = std::filesystem::symlink_status(third).type();
+    f.answer(0, "No space left on device");
+    EXPECT_EQ(f.sim.status.text, "Video stopped: No space left on device - no frames saved");
+    EXPECT_EQ(test::read_text(elsewhere / "frame_00002.png"), "the user's");
+    EXPECT_EQ(test::read_text(elsewhere / "frame_00003.png"), "the user's");
+    if (c.forged == Forged::Nothing) {
+      EXPECT_FALSE(std::filesystem::exists(folder)) << "both images, then the folder left empty, are removed";
+      continue;
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(third).type(), before) << "what was put there stays";
+    if (c.forged == Forged::AnotherFile) EXPECT_EQ(test::read_text(third), "the user's");
+    if (c.forged != Forged::FolderLink) {
+      EXPECT_EQ(f.on_disk(), std::set<std::string>{"frame_00003.png"}) << "frame 2, untouched, is removed";
+    }
+    const std::vector<std::string> lines = warnings.lines();
+    EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& l) { return l.find("left in place") != l.npos; }),
+              c.forged == Forged::FolderLink ? 2 : 1)
+        << "each image left is logged";
   }
 }
 
