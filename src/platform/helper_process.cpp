@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "base/log.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -53,6 +55,31 @@ constexpr pid_t FREE = 0;
 constexpr pid_t TAKEN = -1;
 std::array<std::atomic<pid_t>, MOST_HELPERS> RUNNING{};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
+// How many end_helpers_now calls are between reading an entry and killing
+// its number: a helper freed meanwhile is not waited for until they are
+// done, so that its number cannot pass to another process before their
+// kill. Touched on any thread, signal handlers included.
+std::atomic<int> ENDING{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// How long a killed helper may take to end. A process the system holds
+// inside a driver call ends only when the call returns, which a hung GPU
+// may never let happen.
+constexpr std::chrono::seconds KILLED_END_WAIT{10};
+
+// Whether the helper `pid`, killed, ended within KILLED_END_WAIT. It is
+// not waited for here, so that its number stays its own.
+bool ended_in_time(pid_t pid) {
+  const auto until = std::chrono::steady_clock::now() + KILLED_END_WAIT;
+  for (;;) {
+    siginfo_t info{};
+    const int rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (rc == 0 && info.si_pid == pid) return true;
+    if (rc < 0 && errno != EINTR) return true;  // not a child to wait for
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 std::optional<size_t> take_entry() {
   for (size_t i = 0; i < RUNNING.size(); ++i) {
@@ -69,10 +96,12 @@ void end_helpers_at_exit() { end_helpers_now(); }
 Path running_image() { return "/proc/self/exe"; }
 
 void end_helpers_now() {
+  ++ENDING;
   for (std::atomic<pid_t>& entry : RUNNING) {
     const pid_t pid = entry.load();
     if (pid > 0) (void)::kill(pid, SIGKILL);
   }
+  --ENDING;
 }
 
 Result<HelperProcess> HelperProcess::start(const Path& exe, std::string_view input) {
@@ -180,12 +209,19 @@ void HelperProcess::stop() {
 void HelperProcess::end_and_wait() {
   (void)output_.close();
   if (pid_ <= 0) return;
-  // Killed, a helper ends within moments, stopped or not, and waiting for
-  // it then is short.
+  // Killed, a helper ends within moments, stopped or not. One that does
+  // not is left in its entry and not waited for, so that its number stays
+  // its own for the kill of the program's end.
   (void)::kill(pid_, SIGKILL);
-  RUNNING[slot_] = FREE;
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  if (ended_in_time(pid_)) {
+    RUNNING[slot_] = FREE;
+    while (ENDING > 0) std::this_thread::yield();
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  } else {
+    log::warn("orvessa::platform", "the helper {} did not end within {} s of being killed; it is left behind",
+              pid_, KILLED_END_WAIT.count());
   }
   pid_ = -1;
 }

@@ -70,7 +70,9 @@ class HelperProcess {
   Read read_line(std::string& line, std::chrono::milliseconds wait);
 
   // Ends the helper at once (it may be inside a library, or stopped) and
-  // waits for it; what it wrote and was not read yet is dropped.
+  // waits for it, ten seconds at most (one the system holds in a driver
+  // call is left to the program's end); what it wrote and was not read yet
+  // is dropped.
   void stop();
 
   // The helper's process number while it runs; -1 once it was waited for.
@@ -88,8 +90,8 @@ class HelperProcess {
 };
 
 // Ends every helper of this process that was started and not yet waited
-// for, at once, stopped ones too. Only system calls, so that the crash
-// handler may call it.
+// for, at once, stopped ones too. Only system calls and lock-free atomics,
+// so that the crash handler may call it.
 void end_helpers_now();
 
 // What a start is, by HELPER_ENV:
