@@ -129,18 +129,26 @@ float centred_x(const UiDrawList& list, float W, float z, std::string_view text)
   return W / 2 - text_width(list, z, text) / 2;
 }
 
-// What the lines cover with the first one's top at y, each centred on the
+// Lines where they stand: the first one's top at y, each centred on the
 // window's middle, or starting at x when `x` is given.
-UiRect lines_box(const UiDrawList& list, float W, float y, const Lines& l, std::optional<float> x = std::nullopt) {
-  UiRect box{};
-  for (size_t i = 0; i < l.lines.size(); ++i) {
-    const std::string& text = l.lines[i];
-    const float lx = x ? *x : centred_x(list, W, l.z, text);
-    const UiRect b = text_box(list, lx, y + static_cast<float>(i) * l.pitch, l.z, text);
-    if (i == 0) {
-      box = b;
-      continue;
-    }
+struct PlacedLines {
+  Lines lines;
+  float y = 0.0f;
+  std::optional<float> x;
+};
+
+// What line i covers.
+UiRect line_box(const UiDrawList& list, float W, const PlacedLines& p, size_t i) {
+  const std::string& text = p.lines.lines[i];
+  const float x = p.x ? *p.x : centred_x(list, W, p.lines.z, text);
+  return text_box(list, x, p.y + static_cast<float>(i) * p.lines.pitch, p.lines.z, text);
+}
+
+// What all the lines cover.
+UiRect lines_box(const UiDrawList& list, float W, const PlacedLines& p) {
+  UiRect box = line_box(list, W, p, 0);
+  for (size_t i = 1; i < p.lines.lines.size(); ++i) {
+    const UiRect b = line_box(list, W, p, i);
     const float right = std::max(box.x + box.w, b.x + b.w), bottom = std::max(box.y + box.h, b.y + b.h);
     box.x = std::min(box.x, b.x);
     box.w = right - box.x;
@@ -151,31 +159,24 @@ UiRect lines_box(const UiDrawList& list, float W, float y, const Lines& l, std::
 
 UiRect grown(const UiRect& r, float m) { return {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m}; }
 
-// The lines with the first one's top at y, each centred on the window's
-// middle or starting at x, their areas added to `covered`.
-void draw_lines(UiDrawList& list, float W, float y, const Lines& l, const Rgba& colour, std::vector<UiRect>& covered,
-                std::optional<float> x = std::nullopt) {
-  for (size_t i = 0; i < l.lines.size(); ++i) {
-    const std::string& text = l.lines[i];
-    const float lx = x ? *x : centred_x(list, W, l.z, text), ly = y + static_cast<float>(i) * l.pitch;
-    draw_text(list, lx, ly, l.z, colour, text);
-    covered.push_back(text_box(list, lx, ly, l.z, text));
+// Draws the lines, each line's area added to `covered` when that is given.
+void draw_lines(UiDrawList& list, float W, const PlacedLines& p, const Rgba& colour, std::vector<UiRect>* covered) {
+  for (size_t i = 0; i < p.lines.lines.size(); ++i) {
+    const UiRect box = line_box(list, W, p, i);
+    draw_text(list, box.x, box.y, p.lines.z, colour, p.lines.lines[i]);
+    if (covered) covered->push_back(box);
   }
 }
 
-// A message of the status line or an announcement: its lines centred with
-// the first one's top at y, on one panel, so that nothing under it (the
-// selection ring) runs through its text; both fade out over its last second.
-void draw_message(UiDrawList& list, float W, float y, float s, const Lines& l, double seconds_left,
+// A message of the status line or an announcement: its centred lines on one
+// panel, so that nothing under it (the selection ring) runs through its
+// text; both fade out over its last second.
+void draw_message(UiDrawList& list, float W, float s, const PlacedLines& p, double seconds_left,
                   std::vector<UiRect>& covered) {
   const auto a = static_cast<float>(std::clamp(seconds_left, 0.0, 1.0));
-  const UiRect panel = grown(lines_box(list, W, y, l), PANEL_MARGIN * s);
+  const UiRect panel = grown(lines_box(list, W, p), PANEL_MARGIN * s);
   push_rect(list, panel, {MESSAGE_PANEL[0], MESSAGE_PANEL[1], MESSAGE_PANEL[2], MESSAGE_PANEL[3] * a});
-  for (size_t i = 0; i < l.lines.size(); ++i) {
-    const std::string& text = l.lines[i];
-    draw_text(list, centred_x(list, W, l.z, text), y + static_cast<float>(i) * l.pitch, l.z,
-              {STATUS_TEXT[0], STATUS_TEXT[1], STATUS_TEXT[2], a}, text);
-  }
+  draw_lines(list, W, p, {STATUS_TEXT[0], STATUS_TEXT[1], STATUS_TEXT[2], a}, nullptr);
   covered.push_back(panel);
 }
 
@@ -197,19 +198,15 @@ std::vector<TextLine> shortened(std::vector<TextLine> lines, size_t n) {
   return lines;
 }
 
-// A centred message, the banner or an announcement, before its place is
-// found: its text, the top of its first line where it stands alone (above
-// the window's bottom edge, times the scale) and whether it lies on a panel.
+// A centred message, the status line, the banner or an announcement, before
+// its place is found: its text, the top of its first line where it stands
+// alone (above the window's bottom edge, times the scale), whether it lies
+// on a panel and, if so, the seconds it still shows.
 struct Message {
   std::string_view text;
   float y;
   bool on_panel;
-};
-
-// Where a message went: its lines and the first one's top.
-struct PlacedLines {
-  Lines lines;
-  float y = 0.0f;
+  double seconds_left = 0.0;
 };
 
 // The messages from the status line upwards, each where it belongs or moved
@@ -227,7 +224,7 @@ std::vector<std::optional<PlacedLines>> place_messages(HudPlacer& placer, const 
     const float margin = m.on_panel ? PANEL_MARGIN * s : 0.0f;
     const Lines lines = fit_lines(list, BANNER_SIZE, width - 2 * margin, m.text, cap);
     const float y = H - m.y * s - static_cast<float>(lines.lines.size() - 1) * lines.pitch;
-    return std::pair{lines, grown(lines_box(list, W, y, lines), margin)};
+    return std::pair{lines, grown(lines_box(list, W, {lines, y, std::nullopt}), margin)};
   };
   float lowest = 0.0f;
   if (!messages.empty()) {
@@ -260,7 +257,7 @@ std::vector<std::optional<PlacedLines>> place_messages(HudPlacer& placer, const 
         if (!at) continue;
         trial.take(*at);
         under = at->y;
-        placed.back() = PlacedLines{lines, at->y + (m.on_panel ? PANEL_MARGIN * s : 0.0f)};
+        placed.back() = PlacedLines{lines, at->y + (m.on_panel ? PANEL_MARGIN * s : 0.0f), std::nullopt};
       }
       if (all) {
         placer = std::move(trial);
@@ -435,24 +432,26 @@ std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, 
     banner = fmt::format("AUTOPILOT -> {}  ({:.1f} s)", target_name(sim, *target), left);
   }
   std::vector<Message> messages;
-  if (sim.status.text) messages.push_back({*sim.status.text, STATUS_Y, true});
+  if (sim.status.text) messages.push_back({*sim.status.text, STATUS_Y, true, sim.status.seconds_left});
   if (!banner.empty()) messages.push_back({banner, BANNER_Y, false});
-  const size_t first_announcement = messages.size();
-  for (size_t i = 0; i < sim.status.announcements.size(); ++i)
-    messages.push_back(
-        {sim.status.announcements[i].text, ANNOUNCEMENT_Y + static_cast<float>(i) * MESSAGE_PITCH, true});
+  for (size_t i = 0; i < sim.status.announcements.size(); ++i) {
+    const StatusMessage::Announcement& a = sim.status.announcements[i];
+    messages.push_back({a.text, ANNOUNCEMENT_Y + static_cast<float>(i) * MESSAGE_PITCH, true, a.seconds_left});
+  }
   const std::vector<std::optional<PlacedLines>> placed =
       place_messages(placer, list, W, H, s, bar_top - GIVE_WAY_GAP * s, messages);
 
   unfold_blocks(blocks, list, placer);
 
-  // A line of its own, centred, moved as `slide` allows where its place is taken.
-  auto place_line = [&](float z, float y, std::string_view text, Slide slide) -> std::optional<PlacedLines> {
-    const Lines l = fit_lines(list, z, width, text, 1);
-    const std::optional<UiRect> at = placer.find(lines_box(list, W, y, l), slide);
+  // The lines with the first one's top at y, moved as `slide` allows where
+  // their place is taken.
+  auto place = [&](const Lines& l, float y, Slide slide, std::optional<float> x) -> std::optional<PlacedLines> {
+    PlacedLines p{l, y, x};
+    const std::optional<UiRect> at = placer.find(lines_box(list, W, p), slide);
     if (!at) return std::nullopt;
     placer.take(*at);
-    return PlacedLines{l, at->y};
+    p.y = at->y;
+    return p;
   };
   std::optional<PlacedLines> download;
   const DownloadStatus download_state = download_status();
@@ -462,21 +461,17 @@ std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, 
                                    100.0 * static_cast<double>(d->done) / static_cast<double>(d->total),
                                    static_cast<double>(d->total) / 1e6)
                      : std::string("Downloading real-universe data...");
-    download = place_line(DOWNLOAD_SIZE, DOWNLOAD_Y * s, text, Slide::Down);
+    download = place(fit_lines(list, DOWNLOAD_SIZE, width, text, 1), DOWNLOAD_Y * s, Slide::Down, std::nullopt);
   }
   std::optional<PlacedLines> galaxy_notice;
   if (sim.resolved_stars->empty())
-    galaxy_notice = place_line(BANNER_SIZE, H / 2 + GALAXY_NOTICE_Y * s, "Generating the galaxy...", Slide::Either);
+    galaxy_notice = place(fit_lines(list, BANNER_SIZE, width, "Generating the galaxy...", 1),
+                          H / 2 + GALAXY_NOTICE_Y * s, Slide::Either, std::nullopt);
 
   std::optional<PlacedLines> hint;
   const Lines hints = hint_lines(list, width);
-  for (const Lines& l : {hints, first_line(hints)}) {
-    if (const std::optional<UiRect> at = placer.find(lines_box(list, W, H - HINT_BAR_Y * s, l, margin), Slide::Down)) {
-      placer.take(*at);
-      hint = PlacedLines{l, at->y};
-      break;
-    }
-  }
+  for (const Lines& l : {hints, first_line(hints)})
+    if ((hint = place(l, H - HINT_BAR_Y * s, Slide::Down, margin))) break;
 
   std::vector<UiRect> covered;
   draw_block(list, margin, margin, std::span(blocks.status).first(blocks.status_shown), covered);
@@ -486,17 +481,13 @@ std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, 
   }
   for (size_t i = 0; i < messages.size(); ++i) {
     if (!placed[i] || messages[i].on_panel) continue;  // the banner, drawn before the messages on their panels
-    draw_lines(list, W, placed[i]->y, placed[i]->lines, AUTOPILOT, covered);
+    draw_lines(list, W, *placed[i], AUTOPILOT, &covered);
   }
-  for (size_t i = 0; i < messages.size(); ++i) {
-    if (!placed[i] || !messages[i].on_panel) continue;
-    const double left = i < first_announcement ? sim.status.seconds_left
-                                               : sim.status.announcements[i - first_announcement].seconds_left;
-    draw_message(list, W, placed[i]->y, s, placed[i]->lines, left, covered);
-  }
-  if (galaxy_notice) draw_lines(list, W, galaxy_notice->y, galaxy_notice->lines, DETAIL, covered);
-  if (download) draw_lines(list, W, download->y, download->lines, DETAIL, covered);
-  if (hint) draw_lines(list, W, hint->y, hint->lines, HINT_BAR, covered, margin);
+  for (size_t i = 0; i < messages.size(); ++i)
+    if (placed[i] && messages[i].on_panel) draw_message(list, W, s, *placed[i], messages[i].seconds_left, covered);
+  if (galaxy_notice) draw_lines(list, W, *galaxy_notice, DETAIL, &covered);
+  if (download) draw_lines(list, W, *download, DETAIL, &covered);
+  if (hint) draw_lines(list, W, *hint, HINT_BAR, &covered);
 
   if (sim.help_shown) {
     const std::array<float, 2> size = text_block_size(list, CONTROLS_HELP_ROWS);

@@ -1,8 +1,9 @@
 // The HUD's parts laid out together: at every window size from 800 x 500 up,
-// at the default and the largest HUD scale, no text is drawn over another and
-// every text lies inside the window; where two parts cannot both stand where
-// they belong, one moves below the other or folds to its first line, and
-// every message is wrapped or shortened to the window's width.
+// at the smallest, the default and the largest HUD scale, no text is drawn
+// over another and every text lies inside the window; where two parts cannot
+// both stand where they belong, one moves below the other or folds to its
+// first line, and every message is wrapped or shortened to the window's
+// width.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,8 @@
 #include "data/download_status.h"
 #include "sim/frame_update.h"
 #include "sim/sim_fixture.h"
+#include "ui/hud_layout.h"
+#include "ui/text_draw.h"
 #include "ui/ui_pass.h"
 #include "ui/ui_readback.h"
 
@@ -95,6 +98,95 @@ test::Shown lay_out(const Content& c, uint32_t W, uint32_t H, float scale) {
   return test::read_back(sim.ui_draw);
 }
 
+// In a 100 x 100 window with a 2 px gap and a bar taken across rows 40 to
+// 50, a part 20 x 10 wanted at row 45 (or 38) goes up to 40 - 2 - 10 = 28,
+// down to 50 + 2 = 52, or to the nearer of the two; one that is free stays. Edges
+// that only touch are apart; a released part takes no room.
+TEST(HudLayout, APlacerMovesAPartToTheNearestFreeRowAGapAway) {
+  HudPlacer placer(100, 100, 2);
+  const size_t bar = placer.take({0, 40, 100, 10});
+  const UiRect want{10, 45, 20, 10};
+  struct Case {
+    UiRect want;
+    Slide slide;
+    std::optional<float> y;
+  };
+  const Case cases[] = {
+      {want, Slide::Up, 28.0f},
+      {want, Slide::Down, 52.0f},
+      {want, Slide::Either, 52.0f},
+      {{10, 38, 20, 10}, Slide::Either, 28.0f},
+      {{10, 20, 20, 10}, Slide::Down, 20.0f},  // free where it is
+      {{10, 95, 20, 10}, Slide::Down, std::nullopt},  // past the window's foot, and nothing below
+      {{10, 45, 20, 50}, Slide::Either, std::nullopt},  // too tall above, and past the foot below
+  };
+  for (const Case& c : cases) {
+    const std::optional<UiRect> at = placer.find(c.want, c.slide);
+    ASSERT_EQ(at.has_value(), c.y.has_value()) << c.want.y;
+    if (!at) continue;
+    EXPECT_EQ(at->x, c.want.x);
+    EXPECT_EQ(at->w, c.want.w);
+    EXPECT_EQ(at->h, c.want.h);
+    EXPECT_EQ(at->y, *c.y) << c.want.y;
+  }
+
+  EXPECT_TRUE(placer.free({0, 30, 100, 10})) << "touches the bar's top";
+  EXPECT_TRUE(placer.free({0, 50, 100, 10})) << "touches the bar's foot";
+  EXPECT_FALSE(placer.free({0, 30.5f, 100, 10}));
+  EXPECT_FALSE(placer.free({90, 0, 20, 10})) << "past the right edge";
+  EXPECT_FALSE(placer.free({std::nanf(""), 0, 20, 10}));
+
+  // A second bar at rows 60 to 70: going down passes over 52, which it
+  // would cover, to 72. Going up is never down, nor down up, where the row
+  // the wrong way is nearer: a part 5 high at 48 goes up to 33 (53 is
+  // nearer), one at 58 down to 72 (52 is nearer).
+  placer.take({0, 60, 100, 10});
+  EXPECT_EQ(placer.find(want, Slide::Down)->y, 72.0f);
+  EXPECT_EQ(placer.find({10, 48, 20, 5}, Slide::Up)->y, 33.0f);
+  EXPECT_EQ(placer.find({10, 58, 20, 5}, Slide::Down)->y, 72.0f);
+
+  // Released, the first bar leaves its rows free and offers no edges: the
+  // part wanted at 45 stays.
+  placer.release(bar);
+  EXPECT_EQ(placer.find(want, Slide::Up)->y, 45.0f);
+  // Grown over the second bar it stays as it was.
+  EXPECT_TRUE(placer.grow(bar, {0, 40, 100, 20}));
+  EXPECT_FALSE(placer.grow(bar, {0, 30, 100, 40}));
+  EXPECT_FALSE(placer.free({0, 59, 100, 1}));
+  EXPECT_TRUE(placer.free({0, 35, 100, 3}));
+  EXPECT_TRUE(placer.free({50, 62, 0, 5})) << "a rectangle without area";
+}
+
+// The HUD cuts its texts to a width by counting characters: a line of that
+// many characters fits the width and one more does not, at every width,
+// text size and scale (a count off by one passes at most widths).
+TEST(HudLayout, TheCharactersThatFitAWidthFitItAndOneMoreDoesNot) {
+  for (const float scale : {0.5f, 1.0f, 1.7f, 2.5f}) {
+    UiDrawList list;
+    list.scale = scale;
+    for (float width = 3.0f; width < 700.0f; width += 0.37f) {
+      for (const float z : {12.0f, 13.0f, 16.0f}) {
+        const size_t n = chars_within(list, z, width);
+        const std::string where = fmt::format("size {} at scale {} in {} px: {}", z, scale, width, n);
+        if (n > 0) {
+          EXPECT_LE(text_box(list, 0, 0, z, std::string(n, 'M')).w, width + 1e-3f) << where;
+        }
+        EXPECT_GT(text_box(list, 0, 0, z, std::string(n + 1, 'M')).w, width - 1e-3f) << where;
+      }
+      const size_t n = block_chars_within(list, width);
+      const std::string where = fmt::format("a block at scale {} in {} px: {}", scale, width, n);
+      const auto block_width = [&list](size_t chars) {
+        const TextLine line{std::string(chars, 'M'), {1, 1, 1, 1}};
+        return text_block_size(list, std::span(&line, 1))[0];
+      };
+      if (n > 0) {
+        EXPECT_LE(block_width(n), width + 1e-3f) << where;
+      }
+      EXPECT_GT(block_width(n + 1), width - 1e-3f) << where;
+    }
+  }
+}
+
 TEST(HudLayout, NoTextLiesOverAnotherAndEveryTextLiesInTheWindow) {
   const std::vector<Content> contents = {
       {"no message", nullptr, {}},
@@ -110,7 +202,7 @@ TEST(HudLayout, NoTextLiesOverAnotherAndEveryTextLiesInTheWindow) {
                                    {800, 1400}, {900, 1600}, {2560, 500}};
   for (const Content& c : contents)
     for (const Size& size : sizes)
-      for (const float scale : {1.0f, 2.5f}) {
+      for (const float scale : {0.5f, 1.0f, 2.5f}) {
         const std::string where = fmt::format("{} at {}x{}, HUD scale {}", c.name, size.W, size.H, scale);
         const test::Shown s = lay_out(c, size.W, size.H, scale);
         for (size_t i = 0; i < s.texts.size(); ++i) {
