@@ -78,23 +78,9 @@ struct Lines {
 };
 
 // The text as one line when it fits `width`, else wrapped to what fits, at
-// most `max_lines` lines with the last shortened. Wrapping joins runs of
-// spaces, so a text that fits keeps its own.
+// most `max_lines` lines with the last shortened.
 Lines fit_lines(const UiDrawList& list, float z, float width, std::string_view text, size_t max_lines) {
-  const size_t n = std::max<size_t>(chars_within(list, z, width), 1);
-  Lines out{{}, z, WRAPPED_PITCH * z * list.scale};
-  if (text_box(list, 0.0f, 0.0f, z, text).w <= width) {
-    out.lines.emplace_back(text);
-    return out;
-  }
-  out.lines = wrap_text(text, n);
-  if (out.lines.size() > max_lines) {
-    std::string rest = std::move(out.lines[max_lines - 1]);
-    for (size_t i = max_lines; i < out.lines.size(); ++i) rest += " " + out.lines[i];
-    out.lines.resize(max_lines);
-    out.lines.back() = truncate_chars(rest, n);
-  }
-  return out;
+  return {fit_text_lines(list, z, width, text, max_lines), z, WRAPPED_PITCH * z * list.scale};
 }
 
 // The hint bar as one line when it fits `width`, else broken between its
