@@ -166,6 +166,22 @@ void draw_message(UiDrawList& list, float W, float s, const PlacedLines& p, doub
   covered.push_back(panel);
 }
 
+// The object block's first n lines (n at least 1). Folded, it says so: its
+// last shown line ends in " ...", in at most `chars` characters, the column
+// the block keeps while folded.
+std::vector<TextLine> folded(std::span<const TextLine> lines, size_t n, size_t chars) {
+  std::vector<TextLine> out(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
+  if (n < lines.size()) out.back().text = truncate_chars(out.back().text + " ...", chars);
+  return out;
+}
+
+// The most characters of any of the lines.
+size_t widest(std::span<const TextLine> lines) {
+  size_t n = 0;
+  for (const TextLine& line : lines) n = std::max(n, utf8_char_count(line.text));
+  return n;
+}
+
 // The block's panel with its top-left corner at (x, y).
 UiRect block_rect(const UiDrawList& list, float x, float y, std::span<const TextLine> lines) {
   const std::array<float, 2> size = text_block_size(list, lines);
@@ -462,7 +478,7 @@ std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, 
   std::vector<UiRect> covered;
   draw_block(list, margin, margin, std::span(blocks.status).first(blocks.status_shown), covered);
   if (blocks.info_part) {
-    const std::span<const TextLine> shown = std::span(blocks.info).first(blocks.info_shown);
+    const std::vector<TextLine> shown = folded(blocks.info, blocks.info_shown, widest(blocks.info));
     draw_block(list, W - margin - block_rect(list, 0.0f, 0.0f, shown).w, blocks.info_at->y, shown, covered);
   }
   for (size_t i = 0; i < messages.size(); ++i) {

@@ -1,12 +1,13 @@
-// Every text of the Esc menu in the smallest window (800 x 500), at the
-// default HUD scale and the largest: each shows whole, wrapped onto lines
-// below when it is too wide, or ends in "..." where its lines are limited;
-// none loses characters silently at the form's edge, and no text runs into
-// another.
+// Every text of the Esc menu and of the panels in the smallest window
+// (800 x 500), at the default HUD scale and the largest: each shows whole,
+// wrapped onto lines below when it is too wide, or ends in "..." where its
+// lines are limited; none loses characters silently at an edge, and no text
+// runs into another or out of its window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -14,9 +15,11 @@
 
 #include <fmt/format.h>
 
+#include "sim/object_info.h"
 #include "sim/tour_table.h"
 #include "ui/menu_forms.h"
 #include "ui/menu_fixture.h"
+#include "ui/workbench_fixture.h"
 
 namespace orvessa {
 namespace {
@@ -56,7 +59,11 @@ Fit shown_as(const std::vector<ShownText>& lines, std::string_view source) {
     for (size_t j = i; j < lines.size(); j = below(j)) {
       const std::string line = collapsed(lines[j].text);
       const std::string next = got + (got.empty() ? "" : " ") + line;
-      if (line.ends_with("...") && starts_with(want, next.substr(0, next.size() - 3))) return Fit::Marked;
+      if (line.ends_with("...")) {
+        std::string head = next.substr(0, next.size() - 3);
+        while (head.ends_with(' ')) head.pop_back();  // " ..." after a whole word
+        if (!head.empty() && starts_with(want, head)) return Fit::Marked;
+      }
       if (!starts_with(want, next)) break;
       got = next;
       if (got == want) return Fit::Whole;
@@ -191,6 +198,98 @@ TEST(TextFit, EveryMenuTextAt800By500ShowsWholeOrEndsInDots) {
         for (size_t j = i + 1; j < lines.size(); ++j)
           EXPECT_FALSE(rects_overlap(line_box(lines[i]), line_box(lines[j])))
               << where << ": \"" << lines[i].text << "\" and \"" << lines[j].text << "\"";
+    }
+  }
+}
+
+// The panels, each alone over the scene with the HUD hidden: every text
+// drawn after the window's fill lies inside it and clear of the others.
+TEST(TextFit, EveryPanelTextAt800By500StaysInItsWindow) {
+  struct Panel {
+    std::string_view what;
+    void (*open)(test::Bench&);
+  };
+  const Panel panels[] = {
+      {"workbench Object", [](test::Bench& b) { b.open_tab(WorkbenchTab::Object); }},
+      {"workbench Calculators", [](test::Bench& b) { b.open_tab(WorkbenchTab::Calculators); }},
+      {"workbench Cosmology", [](test::Bench& b) { b.open_tab(WorkbenchTab::Cosmology); }},
+      {"workbench Catalogue", [](test::Bench& b) { b.open_tab(WorkbenchTab::Catalogue); }},
+      {"workbench Reference", [](test::Bench& b) { b.open_tab(WorkbenchTab::Reference); }},
+      {"workbench Export", [](test::Bench& b) { b.open_tab(WorkbenchTab::Export); }},
+      {"workspace",
+       [](test::Bench& b) {
+         b.sim.workbench_open = false;
+         b.sim.ui_layer.open_spectroscopy_workspace(b.sim);
+       }},
+      {"search",
+       [](test::Bench& b) {
+         b.sim.workbench_open = false;
+         b.sim.search_text = "sa";
+         b.sim.ui_layer.run_search(b.sim);
+         b.sim.search_results.front().text = "Saturn  (planet, with a result line far too long for the search window in the smallest "
+             "window, where a row holds little more than a hundred characters of its size)";
+       }},
+  };
+  for (const float scale : {1.0f, 2.5f}) {
+    for (const Panel& p : panels) {
+      test::Bench b(800, 500);
+      b.sim.ui_draw.scale = scale;
+      b.sim.hud_shown = false;
+      p.open(b);
+      b.pass();
+      const test::Shown s = b.shown();
+      // The window: its fill is the largest rectangle short of the whole viewport.
+      const test::ShownRect* window = nullptr;
+      for (const test::ShownRect& r : s.rects)
+        if (r.r.w < 800 && (!window || r.r.w * r.r.h > window->r.w * window->r.h)) window = &r;
+      ASSERT_TRUE(window) << p.what;
+      std::vector<ShownText> lines;
+      for (const ShownText& t : s.texts)
+        if (t.first > window->index) lines.push_back(t);
+      ASSERT_FALSE(lines.empty()) << p.what;
+      const std::string where = fmt::format("scale {}, {}", scale, p.what);
+      const UiRect w = window->r;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const UiRect box = line_box(lines[i]);
+        EXPECT_TRUE(box.x >= w.x && box.y >= w.y && box.x + box.w <= w.x + w.w && box.y + box.h <= w.y + w.h)
+            << where << ": " << lines[i].text;
+        for (size_t j = i + 1; j < lines.size(); ++j)
+          EXPECT_FALSE(rects_overlap(box, line_box(lines[j])))
+              << where << ": \"" << lines[i].text << "\" and \"" << lines[j].text << "\"";
+      }
+      if (!b.sim.search_results.empty() && b.sim.search_text) {
+        EXPECT_EQ(shown_as(lines, b.sim.search_results.front().text), Fit::Marked) << where;
+        for (const SearchResult& r : b.sim.search_results) EXPECT_NE(shown_as(lines, r.text), Fit::Cut) << where << ": " << r.text;
+      }
+    }
+  }
+}
+
+// The object information beside the HUD: its lines from the first, each
+// whole or ending in "..."; where the block folds, its last shown line ends
+// in "..." for the lines left out.
+TEST(TextFit, TheObjectInformationAt800By500ShowsItsLinesWholeOrEndsInDots) {
+  for (const float scale : {1.0f, 2.5f}) {
+    test::Bench b(800, 500);
+    b.sim.workbench_open = false;
+    b.sim.ui_draw.scale = scale;
+    ASSERT_TRUE(b.sim.selection);
+    b.pass();
+    const std::vector<ShownText> lines = b.shown().texts;
+    const std::vector<TextLine> info = object_info_text(b.sim, *b.sim.selection);
+    // Among the lines of its colour: the scene writes the name beside the ring too.
+    auto fit = [&](const TextLine& line) {
+      std::vector<ShownText> same;
+      std::copy_if(lines.begin(), lines.end(), std::back_inserter(same),
+                   [&](const ShownText& t) { return t.colour == line.colour; });
+      return shown_as(same, line.text);
+    };
+    size_t shown = 0;
+    while (shown < info.size() && fit(info[shown]) != Fit::Cut) ++shown;
+    ASSERT_GE(shown, 1u) << scale;
+    for (size_t i = shown; i < info.size(); ++i) EXPECT_EQ(fit(info[i]), Fit::Cut) << scale << ": " << info[i].text;
+    if (shown < info.size()) {
+      EXPECT_EQ(fit(info[shown - 1]), Fit::Marked) << scale << ": folded without a sign";
     }
   }
 }
