@@ -78,23 +78,9 @@ struct Lines {
 };
 
 // The text as one line when it fits `width`, else wrapped to what fits, at
-// most `max_lines` lines with the last shortened. Wrapping joins runs of
-// spaces, so a text that fits keeps its own.
+// most `max_lines` lines with the last shortened.
 Lines fit_lines(const UiDrawList& list, float z, float width, std::string_view text, size_t max_lines) {
-  const size_t n = std::max<size_t>(chars_within(list, z, width), 1);
-  Lines out{{}, z, WRAPPED_PITCH * z * list.scale};
-  if (text_box(list, 0.0f, 0.0f, z, text).w <= width) {
-    out.lines.emplace_back(text);
-    return out;
-  }
-  out.lines = wrap_text(text, n);
-  if (out.lines.size() > max_lines) {
-    std::string rest = std::move(out.lines[max_lines - 1]);
-    for (size_t i = max_lines; i < out.lines.size(); ++i) rest += " " + out.lines[i];
-    out.lines.resize(max_lines);
-    out.lines.back() = truncate_chars(rest, n);
-  }
-  return out;
+  return {fit_text_lines(list, z, width, text, max_lines), z, WRAPPED_PITCH * z * list.scale};
 }
 
 // The hint bar as one line when it fits `width`, else broken between its
@@ -178,6 +164,22 @@ void draw_message(UiDrawList& list, float W, float s, const PlacedLines& p, doub
   push_rect(list, panel, {MESSAGE_PANEL[0], MESSAGE_PANEL[1], MESSAGE_PANEL[2], MESSAGE_PANEL[3] * a});
   draw_lines(list, W, p, {STATUS_TEXT[0], STATUS_TEXT[1], STATUS_TEXT[2], a}, nullptr);
   covered.push_back(panel);
+}
+
+// The object block's first n lines (n at least 1). Folded, it says so: its
+// last shown line ends in " ...", in at most `chars` characters, the column
+// the block keeps while folded.
+std::vector<TextLine> folded(std::span<const TextLine> lines, size_t n, size_t chars) {
+  std::vector<TextLine> out(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
+  if (n < lines.size()) out.back().text = truncate_chars(out.back().text + " ...", chars);
+  return out;
+}
+
+// The most characters of any of the lines.
+size_t widest(std::span<const TextLine> lines) {
+  size_t n = 0;
+  for (const TextLine& line : lines) n = std::max(n, utf8_char_count(line.text));
+  return n;
 }
 
 // The block's panel with its top-left corner at (x, y).
@@ -476,7 +478,7 @@ std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, 
   std::vector<UiRect> covered;
   draw_block(list, margin, margin, std::span(blocks.status).first(blocks.status_shown), covered);
   if (blocks.info_part) {
-    const std::span<const TextLine> shown = std::span(blocks.info).first(blocks.info_shown);
+    const std::vector<TextLine> shown = folded(blocks.info, blocks.info_shown, widest(blocks.info));
     draw_block(list, W - margin - block_rect(list, 0.0f, 0.0f, shown).w, blocks.info_at->y, shown, covered);
   }
   for (size_t i = 0; i < messages.size(); ++i) {

@@ -3,7 +3,6 @@
 #include "ui/menu_forms.h"
 
 #include <algorithm>
-#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,10 +16,10 @@ namespace {
 constexpr float TEXT_INSET = 10.0f;
 constexpr float LINE_PITCH = 22.0f;  // help lines and notes
 constexpr float ROW_BUTTON_WIDTH = 80.0f;
+constexpr float DESCRIPTION_SIZE = 12.0f;  // a tour's description
+constexpr float DESCRIPTION_PITCH = 18.0f;  // between its lines, when it wraps
 constexpr size_t DATA_STATUS_LINES = 3;
 constexpr float DATA_STATUS_PITCH = 20.0f;
-constexpr float DATA_STATUS_CHAR = 7.2f;  // design width of a byte of the wrapped status
-constexpr size_t DATA_STATUS_MIN_BYTES = 40;
 
 constexpr std::string_view CREDITS[] = {
     "Data: AT-HYG (Hipparcos, Tycho-2, Gaia DR3), Open Exoplanet Catalogue, OpenNGC,",
@@ -32,9 +31,18 @@ constexpr std::string_view CREDITS[] = {
 float row_height(const MenuForm& f) { return MENU_ROW_HEIGHT * f.ctx.scale; }
 float pitch(const MenuForm& f) { return MENU_ROW_PITCH * f.ctx.scale; }
 
-// A text of size z centred in the row band starting at y.
-void band_text(MenuForm& f, float x, float y, float z, const Rgba& colour, std::string_view text) {
-  draw_text(f.ctx.list, x, band_top(y, row_height(f), z, f.ctx.scale), z, colour, text);
+float right_edge(const MenuForm& f) { return f.x + f.w; }
+
+// A text of size z centred in the row band starting at y, on one line that
+// ends before `end` (a gap before the row's button, or the form's edge).
+void band_text(MenuForm& f, float x, float y, float z, const Rgba& colour, std::string_view text, float end) {
+  draw_fitted_text(f.ctx.list, x, band_top(y, row_height(f), z, f.ctx.scale), z, colour, end - x, text, 1, 0.0f);
+}
+
+// Lines of size z from (x, y), `pitch` apart, wrapped to the form's width;
+// returns how many.
+size_t wrapped_lines(MenuForm& f, float x, float y, float z, const Rgba& colour, std::string_view text, float pitch) {
+  return draw_fitted_text(f.ctx.list, x, y, z, colour, right_edge(f) - x, text, SIZE_MAX, pitch);
 }
 
 // The value a translated choice shows: the first choice whose value it is,
@@ -78,8 +86,8 @@ float draw_notes(MenuForm& f, std::span<const std::string_view> lines, float y) 
   const float s = f.ctx.scale;
   y += 8 * s;
   for (std::string_view line : lines) {
-    draw_text(f.ctx.list, f.x + TEXT_INSET * s, y, 13.0f, DIM_TEXT_COLOUR, line);
-    y += LINE_PITCH * s;
+    const size_t n = wrapped_lines(f, f.x + TEXT_INSET * s, y, 13.0f, DIM_TEXT_COLOUR, line, LINE_PITCH * s);
+    for (size_t i = 0; i < n; ++i) y += LINE_PITCH * s;
   }
   return y;
 }
@@ -89,9 +97,11 @@ float draw_notes(MenuForm& f, std::span<const std::string_view> lines, float y) 
 float draw_simulation(MenuForm& f) {
   const float s = f.ctx.scale;
   uint64_t& seed = f.settings.universe_seed;
-  band_text(f, f.x + TEXT_INSET * s, f.top, 14.0f, TEXT_COLOUR, fmt::format("Universe seed: {}", seed));
   const float bh = row_height(f) - 4 * s;
-  if (button(f.ctx, f.x + f.w - 340 * s, f.top, 160 * s, bh, "Milky Way (0)", seed == 0)) seed = 0;
+  const float buttons_x = f.x + f.w - 340 * s;
+  band_text(f, f.x + TEXT_INSET * s, f.top, 14.0f, TEXT_COLOUR, fmt::format("Universe seed: {}", seed),
+            buttons_x - TEXT_INSET * s);
+  if (button(f.ctx, buttons_x, f.top, 160 * s, bh, "Milky Way (0)", seed == 0)) seed = 0;
   if (button(f.ctx, f.x + f.w - 170 * s, f.top, 160 * s, bh, "New random seed", false))
     f.actions.push_back({UiAction::NewUniverseSeed});
   const float y = draw_rows(f, SIMULATION_ROWS, f.top + pitch(f));
@@ -106,37 +116,47 @@ void hover_band(MenuForm& f, float y) {
   if (pointer_in(f.ctx, band)) push_rect(f.ctx.list, band, HOVER_FILL);
 }
 
+// Where a button `right` design units left of the form's right edge begins.
+float row_button_x(const MenuForm& f, float right) { return right_edge(f) - right * f.ctx.scale; }
+
 // A button on a tour or bookmark row, `right` design units left of the form's right edge.
 bool row_button(MenuForm& f, float y, float right, std::string_view caption, bool active) {
   const float s = f.ctx.scale;
-  return button(f.ctx, f.x + f.w - right * s, y + 3 * s, ROW_BUTTON_WIDTH * s, row_height(f) - 6 * s, caption, active);
+  return button(f.ctx, row_button_x(f, right), y + 3 * s, ROW_BUTTON_WIDTH * s, row_height(f) - 6 * s, caption, active);
 }
 
 float draw_tours_and_bookmarks(MenuForm& f) {
   const float s = f.ctx.scale;
   const float text_x = f.x + TEXT_INSET * s;
+  // Row texts keep this gap from the row's first button.
+  const float before_one = row_button_x(f, 92) - TEXT_INSET * s, before_two = row_button_x(f, 180) - TEXT_INSET * s;
   float y = f.top;
-  band_text(f, text_x, y, 15.0f, ACCENT_COLOUR, "Guided tours");
+  band_text(f, text_x, y, 15.0f, ACCENT_COLOUR, "Guided tours", right_edge(f));
   y += pitch(f);
   if (f.view.tour_name) {
-    band_text(f, text_x, y, 13.0f, TEXT_COLOUR, fmt::format("Running: {}", *f.view.tour_name));
+    band_text(f, text_x, y, 13.0f, TEXT_COLOUR, fmt::format("Running: {}", *f.view.tour_name), before_one);
     if (row_button(f, y, 92, "Stop", false)) f.actions.push_back({UiAction::StopTour});
     y += pitch(f);
   }
   for (size_t i = 0; i < TOURS.size(); ++i) {
     const Tour& tour = TOURS[i];
     hover_band(f, y);
-    band_text(f, text_x, y, 14.0f, TEXT_COLOUR, fmt::format("{}  ({} stops)", tour.name, tour.steps.size()));
+    band_text(f, text_x, y, 14.0f, TEXT_COLOUR, fmt::format("{}  ({} stops)", tour.name, tour.steps.size()),
+              before_one);
     if (row_button(f, y, 92, "Start", true)) f.actions.push_back({UiAction::StartTour, i});
     y += pitch(f);
-    band_text(f, f.x + 18 * s, y, 12.0f, DIM_TEXT_COLOUR, tour.description);
+    // A description wider than the form goes on in lines below its row,
+    // which push the rest of the form down.
+    const size_t lines = wrapped_lines(f, f.x + 18 * s, band_top(y, row_height(f), DESCRIPTION_SIZE, s),
+                                       DESCRIPTION_SIZE, DIM_TEXT_COLOUR, tour.description, DESCRIPTION_PITCH * s);
     y += pitch(f);
+    for (size_t k = 1; k < lines; ++k) y += DESCRIPTION_PITCH * s;
   }
 
   // The heading stands 10 s lower than the row it begins, and the rows
   // under it keep that gap.
   y += 10 * s;
-  band_text(f, text_x, y, 15.0f, ACCENT_COLOUR, "Bookmarks");
+  band_text(f, text_x, y, 15.0f, ACCENT_COLOUR, "Bookmarks", right_edge(f));
   y += pitch(f);
   if (button(f.ctx, f.x, y, 220 * s, row_height(f), "Bookmark this place (F5)", false))
     f.actions.push_back({UiAction::AddBookmark});
@@ -147,7 +167,7 @@ float draw_tours_and_bookmarks(MenuForm& f) {
   }
   for (size_t i = 0; i < f.view.bookmark_names.size(); ++i) {
     hover_band(f, y);
-    band_text(f, text_x, y, 14.0f, TEXT_COLOUR, f.view.bookmark_names[i]);
+    band_text(f, text_x, y, 14.0f, TEXT_COLOUR, f.view.bookmark_names[i], before_two);
     if (row_button(f, y, 180, "Go", false)) f.actions.push_back({UiAction::GoToBookmark, i});
     if (row_button(f, y, 92, "Delete", false)) f.actions.push_back({UiAction::DeleteBookmark, i});
     y += pitch(f);
@@ -163,12 +183,13 @@ float draw_updates(MenuForm& f) {
   const float text_x = f.x + TEXT_INSET * s;
   const float h = row_height(f);
   float y = f.top;
-  band_text(f, text_x, y, 14.0f, TEXT_COLOUR, fmt::format("Installed version: {}", view.version));
+  const float end = right_edge(f);
+  band_text(f, text_x, y, 14.0f, TEXT_COLOUR, fmt::format("Installed version: {}", view.version), end);
   y += pitch(f);
   if (view.updates_in_build) {
-    band_text(f, text_x, y, 14.0f, view.update_available ? ACCENT_COLOUR : DIM_TEXT_COLOUR, view.update_status);
+    band_text(f, text_x, y, 14.0f, view.update_available ? ACCENT_COLOUR : DIM_TEXT_COLOUR, view.update_status, end);
     y += pitch(f);
-    band_text(f, text_x, y, 13.0f, DIM_TEXT_COLOUR, fmt::format("Update channel: {}", view.update_channel));
+    band_text(f, text_x, y, 13.0f, DIM_TEXT_COLOUR, fmt::format("Update channel: {}", view.update_channel), end);
     y += pitch(f);
     if (button(f.ctx, f.x, y, 200 * s, h, "Check for updates", false))
       f.actions.push_back({UiAction::CheckForUpdates});
@@ -177,17 +198,14 @@ float draw_updates(MenuForm& f) {
     y = draw_rows(f, UPDATE_ROWS, y + pitch(f));
   } else {
     // Nothing to check or install: no failed check, no switches that do nothing.
-    band_text(f, text_x, y, 14.0f, DIM_TEXT_COLOUR, NO_UPDATES_IN_BUILD);
+    band_text(f, text_x, y, 14.0f, DIM_TEXT_COLOUR, NO_UPDATES_IN_BUILD, end);
     y += pitch(f);
   }
 
-  const size_t limit = std::max(whole_steps(f.w, DATA_STATUS_CHAR * s), DATA_STATUS_MIN_BYTES);
-  const std::vector<std::string> lines = wrap_at_spaces(view.data_status, limit);
   y += 10 * s;
-  for (size_t i = 0; i < std::min(lines.size(), DATA_STATUS_LINES); ++i) {
-    draw_text(f.ctx.list, text_x, y, 13.0f, TEXT_COLOUR, lines[i]);
-    y += DATA_STATUS_PITCH * s;
-  }
+  const size_t lines = draw_fitted_text(f.ctx.list, text_x, y, 13.0f, TEXT_COLOUR, end - text_x, view.data_status,
+                                        DATA_STATUS_LINES, DATA_STATUS_PITCH * s);
+  for (size_t i = 0; i < lines; ++i) y += DATA_STATUS_PITCH * s;
   if (view.offer_data_download) {
     y += 4 * s;
     if (button(f.ctx, f.x, y, 260 * s, h, "Download real-universe data", true))
@@ -195,10 +213,13 @@ float draw_updates(MenuForm& f) {
     y += pitch(f);
   }
   y += 6 * s;
-  draw_text(f.ctx.list, text_x, y, 12.0f, DIM_TEXT_COLOUR, CREDITS[0]);
-  draw_text(f.ctx.list, text_x, y + 18 * s, 12.0f, DIM_TEXT_COLOUR, CREDITS[1]);
-  draw_text(f.ctx.list, text_x, y + 40 * s, 13.0f, DIM_TEXT_COLOUR, fmt::format("GPU: {}", view.gpu_name));
-  draw_text(f.ctx.list, text_x, y + 62 * s, 13.0f, DIM_TEXT_COLOUR, fmt::format("Settings file: {}", view.settings_path));
+  const float width = end - text_x;
+  draw_fitted_text(f.ctx.list, text_x, y, 12.0f, DIM_TEXT_COLOUR, width, CREDITS[0], 1, 0.0f);
+  draw_fitted_text(f.ctx.list, text_x, y + 18 * s, 12.0f, DIM_TEXT_COLOUR, width, CREDITS[1], 1, 0.0f);
+  draw_fitted_text(f.ctx.list, text_x, y + 40 * s, 13.0f, DIM_TEXT_COLOUR, width, fmt::format("GPU: {}", view.gpu_name),
+                   1, 0.0f);
+  draw_fitted_text(f.ctx.list, text_x, y + 62 * s, 13.0f, DIM_TEXT_COLOUR, width,
+                   fmt::format("Settings file: {}", view.settings_path), 1, 0.0f);
   return y + 62 * s;
 }
 
@@ -219,22 +240,6 @@ float draw_menu_form(MenuForm& f, uint64_t tab) {
     default:
       return draw_updates(f);
   }
-}
-
-std::vector<std::string> wrap_at_spaces(std::string_view text, size_t limit) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(' ', start);
-    const std::string_view word = text.substr(start, end == std::string_view::npos ? end : end - start);
-    if (!line.empty() && line.size() + 1 + word.size() > limit) lines.push_back(std::exchange(line, {}));
-    if (!line.empty()) line += ' ';
-    line += word;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  lines.push_back(std::move(line));
-  return lines;
 }
 
 }  // namespace orvessa

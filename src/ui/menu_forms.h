@@ -68,9 +68,4 @@ struct MenuForm {
 // takes the form's height as end + one row height - top.
 float draw_menu_form(MenuForm& form, uint64_t tab);
 
-// The data status cut into lines of at most `limit` bytes at single spaces
-// (two spaces in a row leave an empty word); a longer word stands alone,
-// uncut. An empty text gives one empty line.
-std::vector<std::string> wrap_at_spaces(std::string_view text, size_t limit);
-
 }  // namespace orvessa

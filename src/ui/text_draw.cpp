@@ -218,13 +218,44 @@ std::vector<std::string> wrap_text(std::string_view whole, size_t n) {
   }
 }
 
+std::string cut_after(std::span<const std::string> lines, size_t n) {
+  if (lines.empty()) return {};
+  std::string rest = lines[0];
+  for (const std::string& line : lines.subspan(1)) rest += " " + line;
+  return truncate_chars(rest, n);
+}
+
+std::vector<std::string> fit_text_lines(const UiDrawList& list, float z, float width, std::string_view text,
+                                        size_t max_lines) {
+  if (text_box(list, 0.0f, 0.0f, z, text).w <= width) return {std::string(text)};
+  const size_t n = std::max<size_t>(chars_within(list, z, width), 1);
+  std::vector<std::string> lines = wrap_text(text, n);
+  max_lines = std::max<size_t>(max_lines, 1);
+  if (lines.size() > max_lines) {
+    lines[max_lines - 1] = cut_after(std::span(lines).subspan(max_lines - 1), n);
+    lines.resize(max_lines);
+  }
+  return lines;
+}
+
+size_t draw_fitted_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, float width,
+                        std::string_view text, size_t max_lines, float pitch) {
+  const std::vector<std::string> lines = fit_text_lines(list, z, width, text, max_lines);
+  for (size_t i = 0; i < lines.size(); ++i) draw_text(list, x, y + static_cast<float>(i) * pitch, z, colour, lines[i]);
+  return lines.size();
+}
+
 void draw_wrapped_text(UiDrawList& list, float s, const UiRect& r, float z, const Rgba& colour, std::string_view text,
                        size_t first_line) {
   const size_t n = std::max<size_t>(whole_steps(r.w, glyph_advance(list, z)), 1);
-  const std::vector<std::string> lines = wrap_text(text, n);
+  std::vector<std::string> lines = wrap_text(text, n);
   const float pitch = (z + 6.0f) * s;
   const size_t visible = whole_steps(r.h, pitch);
-  for (size_t i = 0; i < visible && first_line < lines.size() && i < lines.size() - first_line; ++i)
+  if (first_line >= lines.size() || visible == 0) return;
+  const size_t shown = std::min(visible, lines.size() - first_line);
+  const size_t last = first_line + shown - 1;
+  lines[last] = cut_after(std::span(lines).subspan(last), n);
+  for (size_t i = 0; i < shown; ++i)
     draw_label_clipped(list, s, {r.x, r.y + static_cast<float>(i) * pitch, r.w, pitch}, z, colour,
                        lines[first_line + i]);
 }

@@ -88,8 +88,25 @@ TextWord next_word(std::string_view text, size_t& pos, size_t cap = SIZE_MAX);
 // feeds end paragraphs, runs of white space collapse, longer words are cut.
 std::vector<std::string> wrap_text(std::string_view text, size_t n);
 
+// The first of `lines` in n characters, with "..." at its end when any of
+// the others (the rest of the same text) would not show: the leftover is
+// joined on and cut.
+std::string cut_after(std::span<const std::string> lines, size_t n);
+
+// The text in lines whose boxes (text_box) are at most `width` wide: the
+// text itself when it fits, else word-wrapped, at most `max_lines` lines (at
+// least one), the last ending in "..." when more of the text did not fit.
+// Wrapping joins runs of spaces, so a text that fits keeps its own.
+std::vector<std::string> fit_text_lines(const UiDrawList& list, float z, float width, std::string_view text,
+                                        size_t max_lines);
+
+// fit_text_lines drawn from (x, y), `pitch` apart; returns how many lines.
+size_t draw_fitted_text(UiDrawList& list, float x, float y, float z, const Rgba& colour, float width,
+                        std::string_view text, size_t max_lines, float pitch);
+
 // The text wrapped to the rectangle's width; the lines from `first_line` on
-// that fit its height, (z + 6) s apart.
+// that fit its height, (z + 6) s apart, the last shown ending in "..." when
+// more lines follow.
 void draw_wrapped_text(UiDrawList& list, float s, const UiRect& r, float z, const Rgba& colour, std::string_view text,
                        size_t first_line);
 

@@ -17,6 +17,7 @@ namespace orvessa {
 namespace {
 
 constexpr float LABEL_SIZE = 14.0f;
+constexpr float ROW_INSET = 10.0f;  // a row's label from its left edge and from its control
 constexpr float VALUE_SIZE = 13.0f;
 constexpr Rgba TRACK_COLOUR = {0.14f, 0.16f, 0.22f, 1.0f};
 constexpr Rgba SWITCH_OFF = {0.12f, 0.13f, 0.17f, 1.0f};
@@ -27,12 +28,15 @@ constexpr std::string_view NO_RESULTS =
 
 bool clicked(const UiContext& ctx, bool hovered) { return hovered && ctx.input.pressed; }
 
-// The row highlight and the label shared by the settings rows.
-bool row_start(UiContext& ctx, float x, float y, float w, float h, std::string_view label) {
+// The row highlight and the label shared by the settings rows. The label
+// keeps a gap from `end`, where the row's control begins.
+bool row_start(UiContext& ctx, float x, float y, float w, float h, std::string_view label, float end) {
   const float s = ctx.scale;
   const bool hovered = pointer_in(ctx, {x, y, w, h});
   if (hovered) push_rect(ctx.list, {x, y, w, h}, HOVER_FILL);
-  draw_text(ctx.list, x + 10 * s, band_top(y, h, LABEL_SIZE, s), LABEL_SIZE, TEXT_COLOUR, label);
+  const float left = x + ROW_INSET * s;
+  draw_fitted_text(ctx.list, left, band_top(y, h, LABEL_SIZE, s), LABEL_SIZE, TEXT_COLOUR, end - ROW_INSET * s - left,
+                   label, 1, 0.0f);
   return hovered;
 }
 
@@ -76,8 +80,10 @@ bool button(UiContext& ctx, float x, float y, float w, float h, std::string_view
   const float s = ctx.scale;
   const bool hovered = pointer_in(ctx, {x, y, w, h});
   panel(ctx, x, y, w, h, active ? ACTIVE_FILL : hovered ? HOVER_FILL : IDLE_FILL);
-  draw_text(ctx.list, x + (w - text_width(ctx.list, LABEL_SIZE, caption)) / 2, y + (h - LABEL_SIZE * s) / 2 - s,
-            LABEL_SIZE, active || hovered ? TEXT_COLOUR : DIM_TEXT_COLOUR, caption);
+  // Inside the border, a scale unit clear of it on either side.
+  const std::string shown = fit_text_lines(ctx.list, LABEL_SIZE, w - 4 * s, caption, 1).front();
+  draw_text(ctx.list, x + (w - text_width(ctx.list, LABEL_SIZE, shown)) / 2, y + (h - LABEL_SIZE * s) / 2 - s,
+            LABEL_SIZE, active || hovered ? TEXT_COLOUR : DIM_TEXT_COLOUR, shown);
   if (!clicked(ctx, hovered)) return false;
   ctx.click_consumed = true;
   return true;
@@ -88,11 +94,11 @@ bool button(UiContext& ctx, float x, float y, float w, float h, std::string_view
 bool choice_row(UiContext& ctx, float x, float y, float w, float h, std::string_view label, uint32_t& index,
                 std::span<const std::string_view> choices) {
   const float s = ctx.scale;
-  const bool hovered = row_start(ctx, x, y, w, h, label);
   const auto count = static_cast<uint32_t>(choices.size());
   const std::string value = fmt::format("<  {}  >", index < count ? choices[index] : std::string_view("?"));
   const float vw = text_width(ctx.list, VALUE_SIZE, value);
   const float vx = x + w - vw - 10 * s;
+  const bool hovered = row_start(ctx, x, y, w, h, label, vx);
   draw_text(ctx.list, vx, band_top(y, h, VALUE_SIZE, s), VALUE_SIZE, hovered ? ACCENT_COLOUR : DIM_TEXT_COLOUR, value);
   if (!clicked(ctx, hovered) || count == 0) return false;
   // 32-bit unsigned arithmetic, wrapping as the stored index does.
@@ -105,7 +111,9 @@ bool choice_row(UiContext& ctx, float x, float y, float w, float h, std::string_
 void slider_row(UiContext& ctx, float x, float y, float w, float h, std::string_view label, double& value, double min,
                 double max, bool logarithmic, SliderFormat format, double steps_per_unit) {
   const float s = ctx.scale;
-  const bool hovered = row_start(ctx, x, y, w, h, label);
+  const float tl = 0.38f * w;
+  const float tx = x + w - tl - 90 * s;
+  const bool hovered = row_start(ctx, x, y, w, h, label, tx);
   const double lo = logarithmic ? std::log(min) : min, hi = logarithmic ? std::log(max) : max;
   auto position = [=](double v) { return ((logarithmic ? std::log(v) : v) - lo) / (hi - lo); };
   auto value_at = [=](double t) {
@@ -117,8 +125,6 @@ void slider_row(UiContext& ctx, float x, float y, float w, float h, std::string_
   const std::string text = format(value);  // the value as it was on entry
   const auto t = static_cast<float>(std::clamp(position(value), 0.0, 1.0));
 
-  const float tl = 0.38f * w;
-  const float tx = x + w - tl - 90 * s;
   const float ty = y + h / 2 - 2 * s;
   push_rect(ctx.list, {tx, ty, tl, 4 * s}, TRACK_COLOUR);
   push_rect(ctx.list, {tx, ty, t * tl, 4 * s}, with_alpha(ACTIVE_FILL, 1.0f));
@@ -144,8 +150,8 @@ void slider_row(UiContext& ctx, float x, float y, float w, float h, std::string_
 
 void toggle_row(UiContext& ctx, float x, float y, float w, float h, std::string_view label, bool& value) {
   const float s = ctx.scale;
-  const bool hovered = row_start(ctx, x, y, w, h, label);
   const float sx = x + w - 54 * s, sy = y + (h - 20 * s) / 2;
+  const bool hovered = row_start(ctx, x, y, w, h, label, sx);
   push_rect(ctx.list, {sx, sy, 42 * s, 20 * s}, value ? with_alpha(ACTIVE_FILL, 1.0f) : SWITCH_OFF);
   push_rect(ctx.list, {sx + (value ? 24 : 2) * s, sy + 2 * s, 16 * s, 16 * s},
             with_alpha(value ? ACCENT_COLOUR : DIM_TEXT_COLOUR, 1.0f));

@@ -43,10 +43,11 @@ UiRect cells(const test::ShownText& t) {
 }
 
 // The object block's first line, the selected object's name (the scene
-// writes it beside the selection's ring as well, in another colour).
+// writes it beside the selection's ring as well, in another colour), with
+// " ..." after it when the block is folded to that line alone.
 std::optional<test::ShownText> info_title(const test::Shown& s, std::string_view name) {
   for (const test::ShownText& t : s.texts)
-    if (t.text == name && t.colour == INFO_TITLE) return t;
+    if ((t.text == name || t.text == std::string(name) + " ...") && t.colour == INFO_TITLE) return t;
   return std::nullopt;
 }
 
@@ -237,9 +238,11 @@ TEST(HudLayout, NoTextLiesOverAnotherAndEveryTextLiesInTheWindow) {
         EXPECT_TRUE(!c.downloading || s.find("Downloading real-universe data: 40% of 250 MB")) << where;
         EXPECT_TRUE(s.find("Generating the galaxy...")) << where << ": no stars are loaded";
         EXPECT_TRUE(s.starting("Drag: look") || (c.downloading && size.H == 500)) << where;
+        // A folded object block ends in " ..." for the lines it leaves out.
         EXPECT_TRUE(std::none_of(s.texts.begin(), s.texts.end(),
                                  [](const test::ShownText& t) {
-                                   return t.text.ends_with("...") && t.text != "Generating the galaxy...";
+                                   return t.text.ends_with("...") && !t.text.ends_with(" ...") &&
+                                          t.text != "Generating the galaxy...";
                                  }))
             << where << ": something was shortened";
       }
@@ -275,7 +278,9 @@ TEST(HudLayout, TheObjectBlockMovesBelowTheStatusBlockAndFoldsToWhatFits) {
   const auto same = info_title(folded, "Earth");
   ASSERT_TRUE(same);
   EXPECT_NEAR(same->y, 159.25f + 6 + 8, 1e-3);
-  EXPECT_TRUE(folded.find("Temperature  279 K (equilibrium)")) << "the ninth line";
+  // The ninth line says that more is left: its 32 characters and " ..."
+  // fill the block's column, the 36 of its widest line.
+  EXPECT_TRUE(folded.find("Temperature  279 K (equilibrium) ...")) << "the ninth line";
   EXPECT_FALSE(folded.find("Atmosphere   yes")) << "the tenth";
   EXPECT_TRUE(folded.find("28 fps (35.7 ms)   llvmpipe (LLVM 15.0.6, 256 bits) (Vulkan)"))
       << "the status block stays whole";

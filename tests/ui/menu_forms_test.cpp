@@ -526,47 +526,35 @@ TEST(MenuForms, ABuildWithoutUpdatesSaysSoOnTheUpdatesPage) {
   EXPECT_TRUE(m.click(600, 300).empty()) << "where the check button would be";
 }
 
-TEST(MenuForms, TheDataStatusWrapsToTheFormWidthAndShowsThreeLines) {
-  // Lines of floor(cw / 7.2 s) bytes, at least 40: 90 at 1600 x 900 (cw 652),
-  // 76 at 800 x 500 (s 1, pw 760, cw 552).
+TEST(MenuForms, TheDataStatusWrapsToTheFormWidthAndItsThirdLineEndsInDotsWhenMoreIsLeft) {
+  // Lines of as many characters of size 13 as the form holds 10 in from its
+  // left edge, the last cell and its shadow included: 101 at 1600 x 900
+  // (642 px), 85 at 800 x 500 (542 px). Words of 7 characters and a space:
+  // 12 to a line at 101, 10 at 85.
   struct Case {
     float W, H;
-    size_t limit;
+    size_t chars, words_a_line;
   };
-  for (const Case& c : {Case{1600, 900, 90}, Case{800, 500, 76}}) {
-    std::string text;
-    for (int i = 0; i < 40; ++i) text += fmt::format("{}word{:02} ", i % 10, i);  // 8 bytes a word
+  std::vector<std::string> words;
+  for (int i = 0; i < 40; ++i) words.push_back(fmt::format("{}word{:02}", i % 10, i));
+  auto joined = [&](size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to; ++i) out += (out.empty() ? "" : " ") + words[i];
+    return out;
+  };
+  for (const Case& c : {Case{1600, 900, 101, 12}, Case{800, 500, 85, 10}}) {
     MenuRun m;
     m.W = c.W;
     m.H = c.H;
     m.tab = UPDATES_TAB;
-    m.view.data_status = text;
+    m.view.data_status = joined(0, words.size());
     m.frame();
-    const std::vector<std::string> lines = wrap_at_spaces(text, c.limit);
-    ASSERT_GT(lines.size(), 3u);
-    EXPECT_LE(lines[0].size(), c.limit);
-    EXPECT_GT(lines[0].size() + 1 + 7, c.limit) << "the next word would not have fitted";
+    const size_t k = c.words_a_line;
+    const std::string third = joined(2 * k, words.size()).substr(0, c.chars - 3) + "...";
     const test::Shown s = m.shown();
-    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(s.find(lines[i])) << c.W << ": line " << i;
-    EXPECT_FALSE(s.find(lines[3]));
+    for (const std::string& line : {joined(0, k), joined(k, 2 * k), third}) EXPECT_TRUE(s.find(line)) << c.W << ": " << line;
+    EXPECT_FALSE(s.starting(words[3 * k])) << "no fourth line";
   }
-
-  struct Wrap {
-    std::string_view text;
-    size_t limit;
-    std::vector<std::string> lines;
-  };
-  const Wrap wraps[] = {
-      {"", 40, {""}},
-      {"one two", 40, {"one two"}},
-      {"aaaa bbbb cc", 9, {"aaaa bbbb", "cc"}},
-      {"aaaa bbbbb", 9, {"aaaa", "bbbbb"}},
-      {"a  b", 40, {"a  b"}},
-      {"  a", 40, {"a"}},  // empty words on an empty line add no space
-      {"short averyveryverylongword tail", 10, {"short", "averyveryverylongword", "tail"}},
-      {"\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9", 10, {"\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9"}},
-  };
-  for (const Wrap& w : wraps) EXPECT_EQ(wrap_at_spaces(w.text, w.limit), w.lines) << w.text;
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ TEST(TextDraw, WrappedTextShowsTheLinesThatFitFromTheFirstAsked) {
   const UiRect r{0, 100, 7.5f * adv, 40};
   draw_wrapped_text(list, 1.0f, r, 12, TEXT_COLOUR, "one two three four five", 1);
   const test::Shown shown = test::read_back(list);
-  ASSERT_EQ(shown.lines(), (std::vector<std::string>{"three", "four"}));
+  // "five" does not show: the last line says so in its last three characters.
+  ASSERT_EQ(shown.lines(), (std::vector<std::string>{"three", "four..."}));
   EXPECT_NEAR(shown.texts[0].y, 100 + (18 - 12) / 2.0 - 1, 1e-4) << "2 px below the band's top";
   EXPECT_NEAR(shown.texts[1].y, 118 + 2, 1e-4);
   UiDrawList beyond;

@@ -74,6 +74,47 @@ TEST(Widgets, ButtonsShowTheirStateAndReportTheirClick) {
   }
 }
 
+// A caption or label wider than its place ends in "..." inside it: in a
+// button 100 wide, 13 characters of size 14 fit (96 inside the border, less
+// the last cell and its shadow, 1.59, over an advance of 6.82); a row's
+// label ends 10 before its control.
+TEST(Widgets, ATextWiderThanItsPlaceEndsInDotsBeforeTheControl) {
+  struct Case {
+    std::string_view what;
+    void (*draw)(UiContext&);
+    std::string_view shown;
+    float end;  // where the text must end
+  };
+  static bool on = true;
+  static uint32_t index = 0;
+  static double value = 0.5;
+  static constexpr std::string_view MAPS[] = {"8K (needs 2 GB VRAM)"};
+  const Case cases[] = {
+      {"button", [](UiContext& c) { button(c, 0, 0, 100, 30, "Download real-universe data", false); },
+       "Download r...", 98},
+      // The value "<  8K (needs 2 GB VRAM)  >" starts at 300 - 26 x 6.33 - 10 = 125.37: 15 characters fit.
+      {"choice row", [](UiContext& c) { choice_row(c, 0, 0, 300, 32, "Planet maps (real surface textures)", index, MAPS); },
+       "Planet maps ...", 115.37f},
+      // The switch starts at 200 - 54 = 146: 18 characters fit.
+      {"toggle row", [](UiContext& c) { toggle_row(c, 0, 0, 200, 32, "Automatic exposure (eye adaptation)", on); },
+       "Automatic expos...", 136},
+      // The track starts at 300 - 0.38 x 300 - 90 = 96: 10 characters fit.
+      {"slider row",
+       [](UiContext& c) { slider_row(c, 0, 0, 300, 32, "Resolved stars around you", value, 0, 1, false, format_slider_2dp); },
+       "Resolve...", 86},
+  };
+  for (const Case& k : cases) {
+    Pass p(-10, -10);
+    k.draw(p.ctx);
+    const test::Shown s = p.shown();
+    ASSERT_FALSE(s.texts.empty()) << k.what;
+    const test::ShownText& t = s.texts.front();
+    EXPECT_EQ(t.text, k.shown) << k.what;
+    EXPECT_LE(text_box(p.list, t.x, t.y, t.height, t.text).x + text_box(p.list, t.x, t.y, t.height, t.text).w, k.end)
+        << k.what;
+  }
+}
+
 TEST(Widgets, AChoiceRowStepsBackLeftOfItsValueAndForwardOnIt) {
   const std::vector<std::string_view> choices = {"Low", "Medium", "High"};
   // The value "<  Low  >" ends 10 px before the row's right edge (row 0..400).
@@ -247,8 +288,9 @@ TEST(Widgets, AResultListShowsRowsOrItsMessage) {
   Pass empty(500, 500);
   size_t first = 0;
   result_list(empty.ctx, {0, 0, 300, 20}, {}, first);
-  // Wrapped to the width (300 / 6.3 = 47 characters) even in a rectangle lower than a row.
-  EXPECT_EQ(empty.shown().lines().front(), "No scalar quantities are available. Notes and");
+  // Wrapped to the width (300 / 6.3 = 47 characters) even in a rectangle
+  // lower than a row, where its one line ends in "..." for the rest.
+  EXPECT_EQ(empty.shown().lines(), std::vector<std::string>{"No scalar quantities are available. Notes an..."});
   const std::vector<ResultRow> rows = {{"Orbital period", "days", 365.25}, {"Eccentricity", "", 0.0167}};
   Pass two(500, 500);
   result_list(two.ctx, {0, 0, 300, 200}, rows, first);
