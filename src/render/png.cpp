@@ -141,8 +141,8 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
   return file;
 }
 
-Result<WrittenPng> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path,
-                                 uint32_t width, uint32_t height, PngName naming) {
+Result<WrittenPng> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
+                             uint32_t height, PngName naming) {
   // A folder that cannot be made is the reason the picture cannot be saved:
   // the write that would follow only finds the folder missing (on a
   // read-only home, "No such file or directory" for "Read-only file system").

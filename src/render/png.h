@@ -42,8 +42,8 @@ struct WrittenPng {
 // reason it was not (the folder's own when the folder could not be made).
 // Nothing is logged here: the caller says once what a failure means (one
 // line for a screenshot, one for a whole video).
-Result<WrittenPng> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path,
-                                 uint32_t width, uint32_t height, PngName naming = PngName::Exact);
+Result<WrittenPng> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
+                             uint32_t height, PngName naming = PngName::Exact);
 
 // Starts an unnamed, detached worker thread running write_png with its own
 // copies of everything. `done` (when given) runs on that thread with the

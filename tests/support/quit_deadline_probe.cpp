@@ -16,8 +16,8 @@
 //   quit_deadline_probe late-claim   the render test's end, whose watcher
 //       waits once it has begun until the main thread, held in a frame till
 //       then, comes to claim the end, and gives it half a second more; the
-//       main thread then writes "the main thread wrote its report" and ends with
-//       status 3.
+//       main thread then writes "the main thread wrote its report" and ends
+//       with status 3.
 //   quit_deadline_probe close        the main thread has begun a close's
 //       end: claims it, writes "closing", and waits for the quit signal (at
 //       most 20 s; a close may wait for pictures still being written), then
@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -55,13 +56,13 @@ constexpr auto HELD_AT_MOST = 20s;
 // A save of the writer's that the disk holds up for `held`: started once it
 // holds the save lock.
 void hold_save_lock(std::chrono::milliseconds held) {
-  std::atomic<bool> holding{false};
-  std::thread([&holding, held] {
+  const auto holding = std::make_shared<std::atomic<bool>>(false);
+  std::thread([holding, held] {
     std::lock_guard lock(settings_save_lock());
-    holding = true;
+    *holding = true;
     std::this_thread::sleep_for(held);
   }).detach();
-  while (!holding) std::this_thread::sleep_for(1ms);
+  while (!*holding) std::this_thread::sleep_for(1ms);
 }
 
 std::atomic<bool> WATCHER_BEGAN{false};
