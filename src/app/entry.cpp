@@ -45,9 +45,20 @@ void report_start_failure(const StartFailure& failure) {
 }
 
 platform::QuitDeadlineEnd quit_deadline_end(bool render_test) {
-  if (render_test) return {1, [] { report_start_failure({RENDER_TEST_STOPPED, StartAdvice::None}); }};
-  return {0, [] {
-            if (const Status saved = save_closing_snapshot(); !saved) log_settings_save_failure(saved.error());
+  if (render_test) return {1, [] {
+                             report_start_failure({RENDER_TEST_STOPPED, StartAdvice::None});
+                             return 1;
+                           }};
+  return {1, [] {
+            const Status saved = save_closing_snapshot();
+            if (saved) return 0;
+            log_settings_save_failure(saved.error());
+            // Refused on purpose: the file that failed to load is kept for
+            // repair, as the start-up said.
+            if (saved.error() == SETTINGS_LOAD_FAILED_TEXT) return 0;
+            platform::write_error_log(
+                fmt::format("Orvessa ended on a termination signal without saving its settings: {}\n", saved.error()));
+            return 1;
           }};
 }
 

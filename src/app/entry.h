@@ -21,7 +21,8 @@ void report_start_failure(const StartFailure& failure);
 
 // How the quit watcher ends the program when the main thread is held up
 // (platform/quit_signal.h): in normal mode with the settings that a close
-// would save (the closing save of settings_writer.h) and status 0; in
+// would save (the closing save of settings_writer.h) and status 0, or, when
+// they could not be saved, the reason in the error log and status 1; in
 // render-test mode with the stopped test's message and status 1.
 platform::QuitDeadlineEnd quit_deadline_end(bool render_test);
 

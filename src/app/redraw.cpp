@@ -63,12 +63,12 @@ void save_image(App& app, render::Screenshot shot, std::optional<VideoImage> vid
   const render::PngName naming = video ? render::PngName::Exact : render::PngName::NumberedIfTaken;
   ScreenshotWritten told{path, video.has_value(), std::nullopt, video ? video->session : 0,
                          video ? video->number : 0};
-  auto answer = [reply = app.screenshot_sender, told,
-                 frames = video ? std::move(video->frames_on_disk) : nullptr](const Result<platform::Path>& outcome) {
+  auto answer = [reply = app.screenshot_sender, told, frames = video ? std::move(video->frames_on_disk) : nullptr](
+                    const Result<render::WrittenPng>& outcome) {
     ScreenshotWritten w = told;
     if (outcome.ok()) {
-      w.path = *outcome;  // the name it was given
-      if (frames) w.removed = !frames->keep(w.video_frame_number);
+      w.path = outcome->path;  // the name it was given
+      if (frames) w.removed = !frames->keep(w.video_frame_number, outcome->identity);
     } else {
       w.error = outcome.error();
       if (frames) frames->fail(w.video_frame_number, *w.error);

@@ -63,10 +63,13 @@ std::error_code take_name(const Path& temp, const Path& target) {
   return last_error();
 }
 
-// The bytes into an open file, flushed to the device.
-std::optional<CreateNewError> write_out(File& file, std::string_view bytes) {
+// The bytes into an open file, flushed to the device; the file's identity,
+// which every name it is given keeps.
+std::optional<CreateNewError> write_out(File& file, std::string_view bytes, FileIdentity& identity) {
   if (auto e = file.write_all(bytes)) return CreateNewError{CreateNewStep::Write, e};
   if (auto e = file.sync()) return CreateNewError{CreateNewStep::Write, e};
+  struct stat st {};
+  if (::fstat(file.fd(), &st) == 0) identity = {st.st_dev, st.st_ino};
   return std::nullopt;
 }
 
@@ -94,9 +97,10 @@ CreatedFile create_new_named(const NameCandidates& names, std::string_view bytes
   unsigned attempt = 0;
   Path name;
   if (auto e = find_free(names, attempt, name)) return {{}, e};
+  FileIdentity identity;
 
   if (File unnamed = create_unnamed(name); unnamed.is_open()) {
-    if (auto e = write_out(unnamed, bytes)) return {{}, e};
+    if (auto e = write_out(unnamed, bytes, identity)) return {{}, e};
     for (std::error_code e; (e = name_unnamed(unnamed, name));) {
       if (e != std::errc::file_exists) return {{}, at_create(e)};
       ++attempt;
@@ -106,7 +110,7 @@ CreatedFile create_new_named(const NameCandidates& names, std::string_view bytes
       ::unlink(name.c_str());  // the name was ours a moment ago
       return {{}, CreateNewError{CreateNewStep::Write, e}};
     }
-    return {std::move(name), std::nullopt};
+    return {std::move(name), std::nullopt, identity};
   }
 
   Path temp;
@@ -119,7 +123,7 @@ CreatedFile create_new_named(const NameCandidates& names, std::string_view bytes
     ::unlink(temp.c_str());  // best effort: the step's error is what matters
     return CreatedFile{{}, error};
   };
-  if (auto e = write_out(file, bytes)) return discard(*e);
+  if (auto e = write_out(file, bytes, identity)) return discard(*e);
   if (auto e = file.close()) return discard({CreateNewStep::Write, e});
   for (std::error_code e; (e = take_name(temp, name));) {
     if (e != std::errc::file_exists) return discard(at_create(e));
@@ -127,13 +131,16 @@ CreatedFile create_new_named(const NameCandidates& names, std::string_view bytes
     if (auto f = find_free(names, attempt, name)) return discard(*f);
   }
   ::unlink(temp.c_str());  // after a link the target keeps the data; after a rename it is gone already
-  return {std::move(name), std::nullopt};
+  return {std::move(name), std::nullopt, identity};
+}
+
+CreatedFile create_new_file_at(const Path& target, std::string_view bytes) {
+  return create_new_named([&](unsigned attempt) { return attempt == 0 ? std::optional(target) : std::nullopt; },
+                          bytes);
 }
 
 std::optional<CreateNewError> create_new_file(const Path& target, std::string_view bytes) {
-  return create_new_named([&](unsigned attempt) { return attempt == 0 ? std::optional(target) : std::nullopt; },
-                          bytes)
-      .error;
+  return create_new_file_at(target, bytes).error;
 }
 
 Path numbered_name(const Path& target, unsigned n) {

@@ -2,6 +2,8 @@
 // Files the user asks the program to make (exports, screenshots, video
 // frames): written whole under a new name, never over anything that is
 // already there, and never left half written.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,15 +33,28 @@ struct CreateNewError {
 // neither the target nor the temporary file is left behind. None on success.
 std::optional<CreateNewError> create_new_file(const Path& target, std::string_view bytes);
 
-// The path a file was given, or why it was not written.
+// Which file was made: a name looked up again later may hold another one by
+// then, put there by someone else.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;  // 0: unknown
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The path a file was given and the file's identity, taken from the open
+// file written; or why it was not written.
 struct CreatedFile {
   Path path;
   std::optional<CreateNewError> error;
+  FileIdentity identity = {};
 };
 
 // Names to try in turn, from attempt 0; nothing when there are no more. All
 // lie in one folder.
 using NameCandidates = std::function<std::optional<Path>(unsigned attempt)>;
+
+// As `create_new_file`, with the path and the file's identity.
+CreatedFile create_new_file_at(const Path& target, std::string_view bytes);
 
 // As `create_new_file`, under the first of the names that is free: a name
 // taken before or while the bytes are written is passed over, never replaced.

@@ -32,8 +32,8 @@ std::atomic<bool> WATCHED{false};
 // watcher to claim it.
 enum Ender : int { NOBODY, MAIN_THREAD, WATCHER };
 std::atomic<int> ENDER{NOBODY};
-// The watcher's exit status, for the main thread's last resort; set before
-// the watcher starts.
+// The exit status of a watcher's end that takes beyond all reason, for the
+// main thread's last resort; set before the watcher starts.
 std::atomic<int> WATCHER_STATUS{0};
 
 // Beyond this the main thread stops waiting for the watcher's end: its act
@@ -57,8 +57,7 @@ void watch(const QuitDeadlineEnd& end) {
   log::info("orvessa::platform",
             "the main thread did not begin the program's end within {} ms of the quit signal: the quit watcher ends it",
             QUIT_GRACE.count());
-  if (end.act) end.act();
-  end_process_now(end.status);
+  end_process_now(end.act ? end.act() : end.status);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ inline constexpr std::chrono::milliseconds QUIT_GRACE{500};
 
 // How the watcher ends the program when the main thread missed the grace.
 struct QuitDeadlineEnd {
-  int status = 0;             // the process's exit status
-  std::function<void()> act;  // first: what the main thread's end would have saved or said
+  int status = 0;            // the exit status when `act` is not done in time (claim_the_end)
+  std::function<int()> act;  // what the main thread's end would have saved or said; the exit status
 };
 
 // Installs the handler for both signals (once, before the window library,

@@ -141,8 +141,8 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
   return file;
 }
 
-Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path,
-                                 uint32_t width, uint32_t height, PngName naming) {
+Result<WrittenPng> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
+                             uint32_t height, PngName naming) {
   // A folder that cannot be made is the reason the picture cannot be saved:
   // the write that would follow only finds the folder missing (on a
   // read-only home, "No such file or directory" for "Read-only file system").
@@ -152,22 +152,18 @@ Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pix
   Result<std::vector<uint8_t>> file = encode_png(pixels, width, height);
   if (!file.ok()) return std::move(file).take_error();
   const std::string_view bytes(reinterpret_cast<const char*>(file->data()), file->size());
-  platform::CreatedFile written;
-  if (naming == PngName::NumberedIfTaken) {
-    written = platform::create_new_file_numbered(path, bytes);
-  } else {
-    written.error = platform::create_new_file(path, bytes);
-    written.path = std::move(path);
-  }
+  platform::CreatedFile written = naming == PngName::NumberedIfTaken
+                                       ? platform::create_new_file_numbered(path, bytes)
+                                       : platform::create_new_file_at(path, bytes);
   if (written.error) return fail(written.error->code.message());
-  return std::move(written.path);
+  return WrittenPng{std::move(written.path), written.identity};
 }
 
 void start_png_writer(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
-                      uint32_t height, PngName naming, std::function<void(const Result<platform::Path>&)> done) {
+                      uint32_t height, PngName naming, std::function<void(const Result<WrittenPng>&)> done) {
   platform::spawn_worker_thread([folder = std::move(folder), pixels = std::move(pixels), path = std::move(path),
                                  width, height, naming, done = std::move(done)]() mutable {
-    const Result<platform::Path> outcome =
+    const Result<WrittenPng> outcome =
         write_png(std::move(folder), std::move(pixels), std::move(path), width, height, naming);
     if (done) done(outcome);
   });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/create_new_file.h"
 #include "platform/paths.h"
 
 namespace orvessa::render {
@@ -28,15 +29,21 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
 // that name is taken, with "-2", "-3", ... before the extension (a screenshot).
 enum class PngName { Exact, NumberedIfTaken };
 
+// A picture on disk: the name it was given, and which file the writer made.
+struct WrittenPng {
+  platform::Path path;
+  platform::FileIdentity identity;
+};
+
 // The writer thread's body: creates `folder` with its parents, encodes the
 // image and writes it as a new file: it is flushed to disk and then given its
 // name, so a failed write (a full disk) leaves no file behind, and a file
-// already at the name is never replaced. The path written, or the system's
+// already at the name is never replaced. The file written, or the system's
 // reason it was not (the folder's own when the folder could not be made).
 // Nothing is logged here: the caller says once what a failure means (one
 // line for a screenshot, one for a whole video).
-Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path,
-                                 uint32_t width, uint32_t height, PngName naming = PngName::Exact);
+Result<WrittenPng> write_png(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
+                             uint32_t height, PngName naming = PngName::Exact);
 
 // Starts an unnamed, detached worker thread running write_png with its own
 // copies of everything. `done` (when given) runs on that thread with the
@@ -44,6 +51,6 @@ Result<platform::Path> write_png(platform::Path folder, std::vector<uint8_t> pix
 // of it only then.
 void start_png_writer(platform::Path folder, std::vector<uint8_t> pixels, platform::Path path, uint32_t width,
                       uint32_t height, PngName naming,
-                      std::function<void(const Result<platform::Path>&)> done = {});
+                      std::function<void(const Result<WrittenPng>&)> done = {});
 
 }  // namespace orvessa::render

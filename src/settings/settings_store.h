@@ -12,7 +12,6 @@
 
 #include "base/status_message.h"
 #include "platform/paths.h"
-#include "platform/quit_signal.h"
 #include "settings/bookmark.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -88,10 +87,9 @@ SettingsSnapshot settings_snapshot(const State& state) {
 // when the main thread is held up (settings_writer.h): before each frame's
 // drawing and before a long wait. Copies only when the record or the
 // bookmarks differ from what was published last, so a frame pays a
-// comparison. Nothing without a quit watcher. Main thread.
+// comparison. Main thread.
 template <class State>
 void publish_closing_save(const State& state) {
-  if (!platform::quit_watched()) return;
   const std::shared_ptr<const SettingsSnapshot> last = CLOSING_SAVE.get();
   if (last && last->settings == state.settings && last->bookmarks == state.bookmarks) return;
   CLOSING_SAVE.store(std::make_shared<const SettingsSnapshot>(settings_snapshot(state)));

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "base/log.h"
 #include "platform/process.h"
 #include "settings/settings_store.h"
@@ -20,13 +22,8 @@ struct SettingsWriterShared {
 
 namespace {
 
-// Held around every save of settings.cfg, so that the quit watcher's save
-// never meets the writer's on the same file. Any thread; never destroyed
-// (the watcher keeps it until the process ends).
-std::timed_mutex& SAVE_LOCK = *new std::timed_mutex;
-
 Status locked_save(const SettingsSnapshot& snapshot, KnownSettingsFile& known) {
-  std::lock_guard lock(SAVE_LOCK);
+  std::lock_guard lock(settings_save_lock());
   return save_settings_file(snapshot, known);
 }
 
@@ -52,6 +49,11 @@ void write_saves(Receiver<SaveRequest> queue, std::shared_ptr<SettingsWriterShar
 }
 
 }  // namespace
+
+std::timed_mutex& settings_save_lock() {
+  static std::timed_mutex& lock = *new std::timed_mutex;
+  return lock;
+}
 
 SettingsSaves::SettingsSaves(SettingsSaves&& other) noexcept
     : shared_(std::move(other.shared_)),
@@ -133,8 +135,9 @@ std::optional<bool> SettingsSaves::take(StatusMessage& status) {
 Status save_closing_snapshot() {
   const std::shared_ptr<const SettingsSnapshot> snapshot = CLOSING_SAVE.get();
   if (!snapshot) return {};
-  std::unique_lock lock(SAVE_LOCK, std::defer_lock);
-  if (!lock.try_lock_for(CLOSING_SAVE_WAIT)) return fail("the settings writer is still writing the file");
+  std::unique_lock lock(settings_save_lock(), std::defer_lock);
+  if (!lock.try_lock_for(CLOSING_SAVE_WAIT))
+    return fail(fmt::format("an earlier save of the file was still under way after {} ms", CLOSING_SAVE_WAIT.count()));
   KnownSettingsFile known;
   Status saved = save_settings_file(*snapshot, known);
   // Kept until the process ends: a save the main thread asked for meanwhile

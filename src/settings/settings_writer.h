@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -121,13 +122,21 @@ class SettingsSaves {
 // the settings, and in render-test mode.
 ORV_SLOT(SettingsSnapshot, CLOSING_SAVE);
 
+// Held around every save of settings.cfg, so that the quit watcher's save
+// never meets the writer's on the same file. Any thread; never destroyed
+// (the watcher keeps it until the process ends).
+std::timed_mutex& settings_save_lock();
+
 // How long the quit watcher's save waits for a save of the writer's that is
-// under way: one is written and flushed in a fraction of it.
-inline constexpr std::chrono::milliseconds CLOSING_SAVE_WAIT{400};
+// under way: one is written and flushed in a fraction of it, so a save still
+// under way after it is held by a disk that stopped answering. With the grace
+// before it and the watcher's own save after it, well within the time the
+// main thread gives the watcher's end (platform/quit_signal.cpp).
+inline constexpr std::chrono::milliseconds CLOSING_SAVE_WAIT{2000};
 
 // The quit watcher's save, on its thread, right before the process ends: the
-// published snapshot (nothing when none was published), once no save of the
-// writer's is under way, and no save of the writer's after it. The file is
+// published snapshot (nothing when none was published), once the writer's
+// save under way has ended, and no save of the writer's after it. The file is
 // checked afresh, as the writer checks a file it did not write: what the
 // writer knows of it belongs to the writer's thread.
 [[nodiscard]] Status save_closing_snapshot();

@@ -156,16 +156,9 @@ platform::Path video_frame_file(const platform::Path& folder, uint32_t number) {
   return platform::join_path(folder, fmt::format("frame_{:05}.png", number));
 }
 
-bool VideoFrames::keep(uint32_t number) {
-  // The file the writer has just made: what a removal may take away later.
-  Written image{number};
-  const platform::FolderResult opened = platform::Folder::open(folder_, false);
-  struct stat st {};
-  if (!opened.error && opened.folder.stat(video_frame_file(folder_, number).filename().string(), st) &&
-      S_ISREG(st.st_mode)) {
-    image.device = st.st_dev;
-    image.inode = st.st_ino;
-  }
+bool VideoFrames::keep(uint32_t number, platform::FileIdentity written) {
+  // The file the writer made: what a removal may take away later.
+  const Written image{number, written};
   std::lock_guard lock(mutex_);
   if (count_.first_failed != 0 && number > count_.first_failed) {
     remove(image);
@@ -211,7 +204,8 @@ void VideoFrames::remove(const Written& image) const {
   struct stat st {};
   std::error_code e = opened.error;
   if (!e && !opened.folder.stat(name, st)) e = std::error_code(errno, std::generic_category());
-  if (!e && (image.inode == 0 || !S_ISREG(st.st_mode) || st.st_dev != image.device || st.st_ino != image.inode))
+  const platform::FileIdentity there{st.st_dev, st.st_ino};
+  if (!e && (image.file.inode == 0 || !S_ISREG(st.st_mode) || there != image.file))
     e = std::make_error_code(std::errc::file_exists);
   if (!e) e = opened.folder.remove(name);
   if (e && e != std::errc::no_such_file_or_directory)

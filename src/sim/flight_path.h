@@ -9,14 +9,13 @@
 // to the last image kept, without a gap. The message that ends a save
 // (finished, stopped or failed) gives that count, once the images before the
 // end have been answered.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/create_new_file.h"
 #include "platform/paths.h"
 #include "sim/sim.h"
 
@@ -46,9 +45,10 @@ class VideoFrames {
  public:
   explicit VideoFrames(platform::Path folder) : folder_(std::move(folder)) {}
 
-  // Image `number` is on disk under its name. False when an earlier image has
-  // failed: the file has been removed again.
-  bool keep(uint32_t number);
+  // Image `number` is on disk under its name, as the file `written` (its
+  // writer's own, not what the name holds by now). False when an earlier
+  // image has failed: the file has been removed again.
+  bool keep(uint32_t number, platform::FileIdentity written);
   // Image `number` could not be saved (or drawn), for `reason`: the images
   // after it that are on disk are removed. The earliest failure counts; a
   // repeat does nothing.
@@ -62,11 +62,10 @@ class VideoFrames {
   Count count() const;
 
  private:
-  // A written image, with the file's identity taken just after its write.
+  // A written image and the file its writer made (an unknown one is never removed).
   struct Written {
     uint32_t number = 0;
-    dev_t device = 0;
-    ino_t inode = 0;  // 0: unknown, so never removed
+    platform::FileIdentity file;
   };
   void remove(const Written& image) const;
 

@@ -105,6 +105,51 @@ TEST(QuitWatcher, EndsARenderTestHeldInAFrameAsStopped) {
   EXPECT_FALSE(fs::exists(settings_file(dir).string() + ".backup"));
 }
 
+// A save of the writer's holds the file when the watcher comes to save: the
+// watcher waits for it and then saves the settings published last. One the
+// disk never lets end costs the watcher's save: the process then says so in
+// the error log and its status.
+TEST(QuitWatcher, SavesAfterTheWritersSaveOrSaysItCouldNot) {
+  struct Case {
+    const char* mode;
+    int status;
+    bool saved;
+  };
+  for (const Case c : {Case{"slow-writer", 0, true}, Case{"stuck-writer", 1, false}}) {
+    SCOPED_TRACE(c.mode);
+    const TempDir dir;
+    const ProcessResult r = run_probe(dir, c.mode, "inside a frame\n");
+    EXPECT_EQ(r.exit_code, c.status) << r.err;
+    EXPECT_TRUE(has(r.err, WATCHER_ENDS)) << r.err;
+    EXPECT_FALSE(has(r.err, "the frame ended")) << r.err;
+    if (c.saved) {
+      const std::string now = fs::exists(settings_file(dir)) ? test::read_text(settings_file(dir)) : "";
+      EXPECT_TRUE(has(now, "fov = 61\n")) << now;
+      EXPECT_TRUE(has(now, "bookmark = Probe mark|")) << now;
+      EXPECT_FALSE(fs::exists(dir / platform::CRASH_LOG_NAME));
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(settings_file(dir)));
+    const std::string why = "an earlier save of the file was still under way after 2000 ms";
+    EXPECT_TRUE(has(r.err, "could not save settings: " + why)) << r.err;
+    const fs::path error_log = dir / platform::CRASH_LOG_NAME;
+    const std::string log = fs::exists(error_log) ? test::read_text(error_log) : "";
+    EXPECT_TRUE(log.ends_with("\nOrvessa ended on a termination signal without saving its settings: " + why + "\n"))
+        << log;
+  }
+}
+
+// The watcher has begun the end of a render test when the main thread comes
+// to write its report: the main thread goes no further, and the test is
+// only said to be stopped.
+TEST(QuitWatcher, HoldsTheMainThreadThatClaimsTheEndTooLate) {
+  const TempDir dir;
+  const ProcessResult r = run_probe(dir, "late-claim", "inside a frame\n");
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_FALSE(has(r.err, "the main thread wrote its report")) << r.err;
+  EXPECT_TRUE(has(r.err, "The render test was stopped by a termination signal")) << r.err;
+}
+
 // The signal comes while the main thread's own end is under way: its save
 // is the only one, and the watcher, which wakes meanwhile, does nothing,
 // though the settings changed after the last publish.

@@ -5,6 +5,7 @@
 
 #include "app/ready_app.h"
 #include "render/gpu_test_support.h"
+#include "settings/settings_store.h"
 
 namespace orvessa::app {
 namespace {
@@ -45,6 +46,25 @@ TEST(RedrawFrames, TheFrameRateAndTheRealTimeDateFollowTheClock) {
   const double t1 = f.app.sim.time;
   f.frame(0.5);
   EXPECT_NEAR(f.app.sim.time - t1, 0.2, 1e-6);
+}
+
+// A quit signal that comes while a frame is drawn (seconds on the software
+// driver) ends the program with the settings and bookmarks that frame was
+// drawn with, not those the program started with.
+TEST(RedrawFrames, AFramePublishesWhatAQuitWouldSaveBeforeItDraws) {
+  ReadyApp f;
+  ORV_NEED(f.start(), "An offscreen renderer");
+  const std::shared_ptr<const SettingsSnapshot> before = CLOSING_SAVE.get();
+  publish_closing_save(f.app.sim);  // as the start-up publishes
+  f.app.sim.settings.fov = 47.5;
+  f.app.sim.bookmarks.push_back(Bookmark{"Frame mark", {}, {0.1, 0.7, -0.2, 0.6782329983125268}, 2.5e8});
+  f.frame();
+  const std::shared_ptr<const SettingsSnapshot> published = CLOSING_SAVE.get();
+  CLOSING_SAVE.store(before);
+  ASSERT_TRUE(published);
+  EXPECT_EQ(published->settings.fov, 47.5);
+  EXPECT_EQ(published->bookmarks, f.app.sim.bookmarks);
+  EXPECT_EQ(published->path, settings_path());
 }
 
 }  // namespace

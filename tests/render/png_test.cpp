@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -176,40 +177,53 @@ size_t entries(const std::filesystem::path& dir) {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
+// Which file a name holds now.
+platform::FileIdentity identity_of(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {st.st_dev, st.st_ino};
+}
+
 TEST(Png, WriterCreatesTheFolderAndNeverReplacesAPicture) {
   test::TempDir dir;
   const auto folder = dir / "Pictures" / "Orvessa";
   const auto path = folder / "orvessa-1700000000.png";
-  const Result<platform::Path> first = write_png(folder, random_pixels(4, 2, 1), path, 4, 2, PngName::NumberedIfTaken);
+  const Result<WrittenPng> first = write_png(folder, random_pixels(4, 2, 1), path, 4, 2, PngName::NumberedIfTaken);
   ASSERT_TRUE(first.ok()) << first.error();
-  EXPECT_EQ(*first, path);
+  EXPECT_EQ(first->path, path);
+  EXPECT_EQ(first->identity, identity_of(path));
   const std::string first_bytes = test::read_text(path);
   EXPECT_EQ(first_bytes.substr(1, 3), "PNG");
 
   // A second screenshot within the same second takes the next name.
-  const Result<platform::Path> second =
+  const Result<WrittenPng> second =
       write_png(folder, random_pixels(3, 3, 2), path, 3, 3, PngName::NumberedIfTaken);
   ASSERT_TRUE(second.ok()) << second.error();
-  EXPECT_EQ(*second, folder / "orvessa-1700000000-2.png");
-  EXPECT_EQ(test::read_text(*second).size(), 63 + 10 * 3 + 5u);
+  EXPECT_EQ(second->path, folder / "orvessa-1700000000-2.png");
+  EXPECT_EQ(second->identity, identity_of(second->path));
+  EXPECT_EQ(test::read_text(second->path).size(), 63 + 10 * 3 + 5u);
   EXPECT_EQ(test::read_text(path), first_bytes);
 
   // A video frame keeps its name: one already there is not replaced.
-  const Result<platform::Path> exact = write_png(folder, random_pixels(3, 3, 2), path, 3, 3, PngName::Exact);
+  const Result<WrittenPng> exact = write_png(folder, random_pixels(3, 3, 2), path, 3, 3, PngName::Exact);
   ASSERT_FALSE(exact.ok());
   EXPECT_EQ(exact.error(), "File exists");
   EXPECT_EQ(test::read_text(path), first_bytes);
-  EXPECT_EQ(entries(folder), 2u);
+  const Result<WrittenPng> frame =
+      write_png(folder, random_pixels(3, 3, 2), folder / "frame_00001.png", 3, 3, PngName::Exact);
+  ASSERT_TRUE(frame.ok()) << frame.error();
+  EXPECT_EQ(frame->identity, identity_of(folder / "frame_00001.png"));
+  EXPECT_EQ(entries(folder), 3u);
 
   // A folder that cannot be created (a file is in its way): the write fails
   // and says why to the caller, which alone logs it.
   test::WarningCapture warnings;
   test::write_text(dir / "blocker", "a file");
-  const Result<platform::Path> blocked =
+  const Result<WrittenPng> blocked =
       write_png(dir / "blocker" / "shots", random_pixels(1, 1, 3), dir / "blocker" / "shots" / "x.png", 1, 1);
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error(), "Not a directory");
-  const Result<platform::Path> short_pixels = write_png(folder, {1, 2}, folder / "short.png", 1, 1);
+  const Result<WrittenPng> short_pixels = write_png(folder, {1, 2}, folder / "short.png", 1, 1);
   ASSERT_FALSE(short_pixels.ok());
   EXPECT_EQ(short_pixels.error(), "The image of 1 x 1 pixels needs 3 bytes but only 2 were given.");
   EXPECT_TRUE(warnings.lines().empty());
@@ -225,7 +239,7 @@ TEST(Png, AFolderThatCannotBeMadeSaysWhy) {
   const test::ReadOnlyFolder read_only(dir / "home");
   const auto folder = dir / "home" / "Pictures" / "Orvessa";
   for (const PngName naming : {PngName::NumberedIfTaken, PngName::Exact}) {
-    const Result<platform::Path> written =
+    const Result<WrittenPng> written =
         write_png(folder, random_pixels(2, 2, 4), folder / "orvessa-1700000000.png", 2, 2, naming);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error(), "Read-only file system");
@@ -263,7 +277,7 @@ TEST(Png, AFailedWriteLeavesNoFileAndSaysWhy) {
       test::FileWriteFaults::Plan plan;
       plan.room = c.room;
       plan.error = c.error;
-      Result<platform::Path> written = Err{};
+      Result<WrittenPng> written = Err{};
       {
         test::FileWriteFaults faults(folder, plan);
         written = write_png(folder, random_pixels(301, 257, 6), target, 301, 257, naming);
@@ -282,7 +296,7 @@ TEST(Png, WriterThreadReportsOnlyOnceTheFileIsWritten) {
   auto [tx, rx] = make_channel<std::pair<std::string, size_t>>();
   const auto path = dir / "shots" / "frame_00001.png";
   // Named in an init-capture: clang 14 cannot capture a structured binding.
-  auto report = [sender = tx, path](const Result<platform::Path>& outcome) {
+  auto report = [sender = tx, path](const Result<WrittenPng>& outcome) {
     sender.send({outcome.ok() ? "ok" : outcome.error(), test::read_text(path).size()});
   };
   start_png_writer(dir / "shots", random_pixels(5, 5, 9), path, 5, 5, PngName::Exact, report);

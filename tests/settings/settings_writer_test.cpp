@@ -74,6 +74,12 @@ TEST_F(SettingsWriter, TheFrameLoopGoesOnWhileTheFileIsWrittenAndTheLastSaveWait
   request_settings_save(s);
   EXPECT_EQ(s.autosave_countdown, 0.0);
   ASSERT_TRUE(faults.write_held(10)) << "the writer thread is writing";
+  // The quit watcher's save, which takes the same lock, waits for this one.
+  std::timed_mutex& lock = settings_save_lock();
+  if (lock.try_lock()) {
+    lock.unlock();
+    ADD_FAILURE() << "the writer writes without its save lock";
+  }
   // Meanwhile the frames go on, with changes and saves of their own.
   EXPECT_EQ(s.settings_saves.take(s.status), std::nullopt) << "nothing has ended";
   s.bookmarks.push_back(mark("A", 1e8));
@@ -95,6 +101,8 @@ TEST_F(SettingsWriter, TheFrameLoopGoesOnWhileTheFileIsWrittenAndTheLastSaveWait
   EXPECT_EQ(s.status.text, "Bookmarked: B") << "every note is answered, in order";
   EXPECT_TRUE(warnings_.lines().empty());
   EXPECT_FALSE(s.settings_saves.pending());
+  ASSERT_TRUE(lock.try_lock()) << "the writer still holds its save lock";
+  lock.unlock();
 }
 
 TEST_F(SettingsWriter, ASaveAskedForIsInPlaceOnceItsOwnerIsGone) {

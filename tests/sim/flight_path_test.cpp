@@ -165,13 +165,19 @@ struct Saving : Away {
     }
     return p;
   }
-  // Written, or failed for `failure`.
-  void answer(size_t i, std::optional<std::string> failure = std::nullopt) {
+  // Written, or failed for `failure`; `before_keep` runs between the write
+  // and the keep.
+  void answer(size_t i, std::optional<std::string> failure = std::nullopt,
+              const std::function<void()>& before_keep = {}) {
     VideoFrameOutcome outcome = VideoFrameOutcome::Failed;
     if (!failure) {
       std::filesystem::create_directories(asked[i].parent_path());
       test::write_text(asked[i], "image");
-      outcome = saves[i]->keep(numbers[i]) ? VideoFrameOutcome::Kept : VideoFrameOutcome::Removed;
+      struct stat st {};
+      EXPECT_EQ(::stat(asked[i].c_str(), &st), 0);  // as the writer's own file shows it
+      if (before_keep) before_keep();
+      outcome = saves[i]->keep(numbers[i], {st.st_dev, st.st_ino}) ? VideoFrameOutcome::Kept
+                                                                    : VideoFrameOutcome::Removed;
     } else {
       saves[i]->fail(numbers[i], *failure);
     }
@@ -324,7 +330,7 @@ TEST(FlightPath, ImagesAfterOneThatFailedAreRemovedAndTheCountIsTheFilesOnDisk) 
 // to a folder holding images of that name), stays, and so does what a link
 // points to.
 TEST(FlightPath, OnlyTheFilesWrittenAreRemovedAfterAFailure) {
-  enum class Forged { Nothing, LinkToAFile, Fifo, Folder, AnotherFile, FolderLink };
+  enum class Forged { Nothing, LinkToAFile, Fifo, Folder, AnotherFile, AnotherFileBeforeTheKeep, FolderLink };
   struct Case {
     const char* what;
     Forged forged;
@@ -335,6 +341,7 @@ TEST(FlightPath, OnlyTheFilesWrittenAreRemovedAfterAFailure) {
       {"a FIFO", Forged::Fifo},
       {"a folder", Forged::Folder},
       {"another file moved over it", Forged::AnotherFile},
+      {"another file moved over it before its writer answered", Forged::AnotherFileBeforeTheKeep},
       {"a link in the folder's place", Forged::FolderLink},
   };
   for (const Case& c : cases) {
@@ -347,32 +354,38 @@ TEST(FlightPath, OnlyTheFilesWrittenAreRemovedAfterAFailure) {
     test::write_text(elsewhere / "frame_00002.png", "the user's");
     test::write_text(elsewhere / "frame_00003.png", "the user's");
     for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(f.frame_taking());
-    f.answer(1);
-    f.answer(2);  // frames 2 and 3 are on disk, frame 1 still on its way
     const std::filesystem::path third = folder / "frame_00003.png";
-    switch (c.forged) {
-      case Forged::Nothing: break;
-      case Forged::LinkToAFile:
-        std::filesystem::remove(third);
-        std::filesystem::create_symlink(elsewhere / "frame_00003.png", third);
-        break;
-      case Forged::Fifo:
-        std::filesystem::remove(third);
-        ASSERT_EQ(::mkfifo(third.c_str(), 0644), 0);
-        break;
-      case Forged::Folder:
-        std::filesystem::remove(third);
-        std::filesystem::create_directory(third);
-        break;
-      case Forged::AnotherFile:
-        test::write_text(folder / "notes.txt", "the user's");
-        std::filesystem::rename(folder / "notes.txt", third);
-        break;
-      case Forged::FolderLink:
-        std::filesystem::rename(folder, f.dir / "moved");
-        std::filesystem::create_directory_symlink(elsewhere, folder);
-        break;
-    }
+    const auto forge = [&] {
+      switch (c.forged) {
+        case Forged::Nothing: break;
+        case Forged::LinkToAFile:
+          std::filesystem::remove(third);
+          std::filesystem::create_symlink(elsewhere / "frame_00003.png", third);
+          break;
+        case Forged::Fifo:
+          std::filesystem::remove(third);
+          ASSERT_EQ(::mkfifo(third.c_str(), 0644), 0);
+          break;
+        case Forged::Folder:
+          std::filesystem::remove(third);
+          std::filesystem::create_directory(third);
+          break;
+        case Forged::AnotherFile:
+        case Forged::AnotherFileBeforeTheKeep:
+          test::write_text(folder / "notes.txt", "the user's");
+          std::filesystem::rename(folder / "notes.txt", third);
+          break;
+        case Forged::FolderLink:
+          std::filesystem::rename(folder, f.dir / "moved");
+          std::filesystem::create_directory_symlink(elsewhere, folder);
+          break;
+      }
+    };
+    const bool before_keep = c.forged == Forged::AnotherFileBeforeTheKeep;
+    f.answer(1);
+    f.answer(2, std::nullopt, before_keep ? forge : std::function<void()>());
+    // Frames 2 and 3 are on disk, frame 1 still on its way.
+    if (!before_keep) forge();
     const std::filesystem::file_type before = std::filesystem::symlink_status(third).type();
     f.answer(0, "No space left on device");
     EXPECT_EQ(f.sim.status.text, "Video stopped: No space left on device - no frames saved");
@@ -383,7 +396,7 @@ TEST(FlightPath, OnlyTheFilesWrittenAreRemovedAfterAFailure) {
       continue;
     }
     EXPECT_EQ(std::filesystem::symlink_status(third).type(), before) << "what was put there stays";
-    if (c.forged == Forged::AnotherFile) EXPECT_EQ(test::read_text(third), "the user's");
+    if (c.forged == Forged::AnotherFile || before_keep) EXPECT_EQ(test::read_text(third), "the user's");
     if (c.forged != Forged::FolderLink) {
       EXPECT_EQ(f.on_disk(), std::set<std::string>{"frame_00003.png"}) << "frame 2, untouched, is removed";
     }
