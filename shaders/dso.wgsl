@@ -152,8 +152,8 @@ fn spiral(q: vec2<f32>, seed: f32, barred: f32, bulge3d: f32) -> vec3<f32> {
 }
 
 // An r^(1/4) surface-brightness law with effective radius 0.4.
-fn elliptical(q: vec2<f32>, bulge3d: f32) -> vec3<f32> {
-  let r = length(q);
+// r: the distance from the centre in radii.
+fn elliptical(r: f32, bulge3d: f32) -> vec3<f32> {
   if (r > 1.8) {
     return vec3<f32>(0.0);
   }
@@ -296,10 +296,15 @@ fn shade(v: DsoOut) -> vec3<f32> {
       return spiral(q, seed, v.params.z, bulge3d);
     }
     if (kind == 1) {
-      // A spheroid: the ray's closest approach, not the plane.
+      // A spheroid: the ray's closest approach, not the plane. Its two
+      // coordinates in the disc plane give the shape; the part along the
+      // plane's normal, which they leave out, still counts toward how far the
+      // ray passes from the centre, or a ray passing far off along the normal
+      // would read as the core: from close by the light would reach across
+      // the screen.
       let c = wdir * along - rel;
       let qe = vec2<f32>(dot(c, u1), dot(c, normalize(cross(n, u1))) / max(v.u2_ratio.w, 0.3)) / r;
-      return elliptical(qe, bulge3d);
+      return elliptical(max(length(qe), length(c) / r), bulge3d);
     }
     return irregular(q, seed);
   }

@@ -1,14 +1,17 @@
 // A galaxy seen from close by, its sprite's quad reaching past the frame's
 // edges: every texel the deep-sky pass writes into "hdr" along the frame's
-// edges is finite and no brighter than the galaxy's core. Where the quad is
-// clipped at the frame's edge, a fragment's place on the screen carried from
-// the vertices could come out not finite, and the output showed it as a
-// white glow in a corner or over the frame.
+// edges is finite and no brighter than the galaxy's core, and the corners,
+// which look past the galaxy's light, stay black. Where the quad is clipped
+// at the frame's edge, a fragment's place on the screen carried from the
+// vertices could come out not finite, which the output showed white with a
+// wide glow; and an elliptical galaxy's light reached without end along its
+// disc's normal, into the corners.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -109,6 +112,15 @@ TEST(DeepSkyFrameEdge, TheArrivalAtAGalaxyShowsOnlyTheGalaxy) {
         const float edges = hdr_peak(r, edge_band(size.width, size.height, 12));
         EXPECT_TRUE(std::isfinite(edges)) << where << ": a texel at the frame's edge is not finite";
         EXPECT_LE(edges, core) << where;
+        // Its light ends 1.8 radii from its centre; the corners look past it,
+        // at 1.97 radii and more.
+        const uint32_t w = size.width, h = size.height;
+        for (const auto& [x0, y0] : {std::pair{0u, 0u}, {w - 12, 0u}, {0u, h - 12}, {w - 12, h - 12}}) {
+          std::vector<test::Words> corner;
+          for (uint32_t y = y0; y < y0 + 12; ++y)
+            for (uint32_t x = x0; x < x0 + 12; ++x) corner.push_back({x, y, 0, 0});
+          EXPECT_EQ(hdr_peak(r, corner), 0.0f) << where << ", the corner at " << x0 << ", " << y0;
+        }
       }
     }
   }
