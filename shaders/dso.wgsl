@@ -26,17 +26,24 @@ struct Inst {
 };
 
 struct DsoOut {
+  // In the fragment stage the pixel's own place on the target, from which
+  // its view ray is rebuilt (pixel_ndc). Carried as an interpolated varying,
+  // the point would be that of some other pixel once the quad is seen at a
+  // slant, and where the rasteriser clips a quad at the frame's edge it can
+  // come out not finite, drawing its corner white.
   @builtin(position) pos: vec4<f32>,
-  // Screen-linear: the quad is seen at a slant, and a perspective-correct
-  // ndc would rebuild the view ray of some other point of the screen, pulling
-  // a large sprite far off the axis toward the centre.
-  @location(0) @interpolate(linear) ndc: vec2<f32>,
-  @location(1) rel_r: vec4<f32>,
-  @location(2) @interpolate(flat) u1_kind: vec4<f32>,
-  @location(3) @interpolate(flat) u2_ratio: vec4<f32>,
+  @location(0) rel_r: vec4<f32>,
+  @location(1) @interpolate(flat) u1_kind: vec4<f32>,
+  @location(2) @interpolate(flat) u2_ratio: vec4<f32>,
   // w: the dimming of sprites smaller than the minimum size.
-  @location(4) @interpolate(flat) params: vec4<f32>,
+  @location(3) @interpolate(flat) params: vec4<f32>,
 };
+
+// The normalised device point of a fragment at framebuffer position `pos`
+// (pixel centres at .5, y down); screen.zw is one over the target's size.
+fn pixel_ndc(pos: vec4<f32>) -> vec2<f32> {
+  return vec2<f32>(2.0 * pos.x * g.screen.z - 1.0, 1.0 - 2.0 * pos.y * g.screen.w);
+}
 
 fn view_dir(ndc: vec2<f32>) -> vec3<f32> {
   let h = g.inv_view_proj * vec4<f32>(ndc, 0.5, 1.0);
@@ -64,7 +71,6 @@ fn basis(dir: vec3<f32>) -> mat3x3<f32> {
 fn vs_main(@builtin(vertex_index) vi: u32, inst: Inst) -> DsoOut {
   var out: DsoOut;
   out.pos = vec4<f32>(0.0, 0.0, -2.0, 1.0);
-  out.ndc = vec2<f32>(0.0);
   out.rel_r = vec4<f32>(0.0);
   out.u1_kind = inst.u1_kind;
   out.u2_ratio = inst.u2_ratio;
@@ -95,7 +101,6 @@ fn vs_main(@builtin(vertex_index) vi: u32, inst: Inst) -> DsoOut {
   if (d < 2.6 * r) {
     // Inside or next to the object: the quad covers the screen.
     out.pos = vec4<f32>(c, 0.0, 1.0);
-    out.ndc = c;
     return out;
   }
   let dir = rel / d;
@@ -108,7 +113,6 @@ fn vs_main(@builtin(vertex_index) vi: u32, inst: Inst) -> DsoOut {
     return out;
   }
   out.pos = vec4<f32>(clip.x, clip.y, 0.0, clip.w);
-  out.ndc = clip.xy / clip.w;
   return out;
 }
 
@@ -148,8 +152,8 @@ fn spiral(q: vec2<f32>, seed: f32, barred: f32, bulge3d: f32) -> vec3<f32> {
 }
 
 // An r^(1/4) surface-brightness law with effective radius 0.4.
-fn elliptical(q: vec2<f32>, bulge3d: f32) -> vec3<f32> {
-  let r = length(q);
+// r: the distance from the centre in radii.
+fn elliptical(r: f32, bulge3d: f32) -> vec3<f32> {
   if (r > 1.8) {
     return vec3<f32>(0.0);
   }
@@ -262,7 +266,7 @@ fn shade(v: DsoOut) -> vec3<f32> {
   if (!(r > 0.0)) {
     return vec3<f32>(0.0);
   }
-  let wdir = view_dir(v.ndc);
+  let wdir = view_dir(pixel_ndc(v.pos));
   let seed = v.params.y;
   let d = length(rel);
   let px_per_r = r / max(d, 1e-6) / g.params2.y;
@@ -292,10 +296,15 @@ fn shade(v: DsoOut) -> vec3<f32> {
       return spiral(q, seed, v.params.z, bulge3d);
     }
     if (kind == 1) {
-      // A spheroid: the ray's closest approach, not the plane.
+      // A spheroid: the ray's closest approach, not the plane. Its two
+      // coordinates in the disc plane give the shape; the part along the
+      // plane's normal, which they leave out, still counts toward how far the
+      // ray passes from the centre, or a ray passing far off along the normal
+      // would read as the core: from close by the light would reach across
+      // the screen.
       let c = wdir * along - rel;
       let qe = vec2<f32>(dot(c, u1), dot(c, normalize(cross(n, u1))) / max(v.u2_ratio.w, 0.3)) / r;
-      return elliptical(qe, bulge3d);
+      return elliptical(max(length(qe), length(c) / r), bulge3d);
     }
     return irregular(q, seed);
   }

@@ -38,16 +38,52 @@ fn vs_main(@builtin(vertex_index) vi: u32) -> VOut {
 }
 
 // The largest finite value of the half-float images. Additive draws that pass
-// it leave an infinite texel in "hdr", and the steps below would make NaN of
-// it (infinity times a karis() weight of 0, infinity over infinity in the
-// tone curves), which the bloom chain then spreads. Read as this value, it is
-// simply the brightest texel there is. A NaN that filtering makes next to an
-// infinite texel (infinity times a weight of 0) reads the same way.
+// it leave an infinite texel in "hdr": a light too bright to hold, read as
+// this value, the brightest texel there is. A NaN texel holds no light at
+// all and reads as black; read as bright, one such pixel would show white
+// and bloom into a wide glow. Either one taken into a filtered sample or a
+// sum unread would make NaN of the whole (infinity times a weight of 0,
+// infinity over infinity in the tone curves), which the bloom chain then
+// spreads.
 const HALF_MAX: f32 = 65504.0;
 
+// True for a NaN channel. Read from the bits: a comparison may be folded away
+// by a compiler that takes every float to be a number.
+fn is_nan(c: vec3<f32>) -> vec3<bool> {
+  return (bitcast<vec3<u32>>(c) & vec3<u32>(0x7fffffffu)) > vec3<u32>(0x7f800000u);
+}
+
+fn held_value(c: vec3<f32>) -> vec3<f32> {
+  return select(clamp(c, vec3<f32>(-HALF_MAX), vec3<f32>(HALF_MAX)), vec3<f32>(0.0), is_nan(c));
+}
+
+fn is_finite(c: vec3<f32>) -> bool {
+  return all((bitcast<vec3<u32>>(c) & vec3<u32>(0x7fffffffu)) < vec3<u32>(0x7f800000u));
+}
+
+// The filtered sample of src_tex at uv. When it is not finite, the four
+// texels that the filter weighs are read one by one, each as held_value, and
+// weighed as the filter does (clamped to the edge): next to an infinite texel
+// the filter's own weight of 0 would give NaN where its neighbour is dark.
 fn smp(uv: vec2<f32>) -> vec3<f32> {
   let c = textureSampleLevel(src_tex, src_smp, uv, 0.0).rgb;
-  return select(vec3<f32>(HALF_MAX), c, c <= vec3<f32>(HALF_MAX));
+  if (is_finite(c)) {
+    return c;
+  }
+  let size = vec2<i32>(textureDimensions(src_tex, 0));
+  let p = uv * vec2<f32>(size) - 0.5;
+  let base = vec2<i32>(floor(p));
+  let f = p - floor(p);
+  let last = size - vec2<i32>(1);
+  let x0 = clamp(base.x, 0, last.x);
+  let x1 = clamp(base.x + 1, 0, last.x);
+  let y0 = clamp(base.y, 0, last.y);
+  let y1 = clamp(base.y + 1, 0, last.y);
+  let top = mix(held_value(textureLoad(src_tex, vec2<i32>(x0, y0), 0).rgb),
+                held_value(textureLoad(src_tex, vec2<i32>(x1, y0), 0).rgb), f.x);
+  let bottom = mix(held_value(textureLoad(src_tex, vec2<i32>(x0, y1), 0).rgb),
+                   held_value(textureLoad(src_tex, vec2<i32>(x1, y1), 0).rgb), f.x);
+  return mix(top, bottom, f.y);
 }
 
 // Weight that keeps one very bright texel from dominating its group.

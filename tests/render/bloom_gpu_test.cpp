@@ -4,7 +4,7 @@
 // first step weighting five groups against fireflies) and the 3 x 3 tent of
 // the up steps say. A flat image cannot show a wrong tap offset or another
 // set of weights that sums to one; a single texel shows both. An infinite
-// texel must bloom bright and finite.
+// texel must bloom bright and finite, one that is not a number not at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +189,17 @@ RenderFrame one_texel_frame(std::array<StarIn, 1>& texel, Rgb colour) {
   return frame;
 }
 
+// Draws the frame of one texel in `colour` with the bloom at 0.05 on a
+// painting renderer and reads the image back.
+std::optional<Screenshot> one_texel_shot(Renderer& r, Rgb colour) {
+  test::install_painter(r);
+  std::array<StarIn, 1> texel;
+  RenderFrame frame = one_texel_frame(texel, colour);
+  frame.bloom = 0.05f;
+  frame.screenshot = true;
+  return r.render_frame(frame);
+}
+
 TEST(Bloom, OneBrightTexelSpreadsAsTheKernelsSay) {
   const Rgb bright = {6.0f, 3.0f, 1.5f};
   Result<Renderer> made = painting_renderer();
@@ -233,12 +244,7 @@ TEST(Bloom, AnInfiniteTexelBloomsBrightAndFinite) {
   Result<Renderer> made = painting_renderer();
   ORV_NEED(made, "A GPU renderer");
   Renderer& r = *made;
-  test::install_painter(r);
-  std::array<StarIn, 1> texel;
-  RenderFrame frame = one_texel_frame(texel, {inf, inf, inf});
-  frame.bloom = 0.05f;
-  frame.screenshot = true;
-  const std::optional<Screenshot> shot = r.render_frame(frame);
+  const std::optional<Screenshot> shot = one_texel_shot(r, {inf, inf, inf});
   ASSERT_TRUE(shot.has_value());
 
   for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
@@ -263,6 +269,27 @@ TEST(Bloom, AnInfiniteTexelBloomsBrightAndFinite) {
     EXPECT_GT(peak, 0.0f) << "level " << i;
   }
   for (uint8_t c : test::rgb_at(*shot, PX, PY)) EXPECT_GE(c, 250) << "the texel on screen";
+}
+
+// A NaN texel in "hdr" holds no light: it reads as black, blooms nothing and
+// leaves the bloom chain finite. Read as the brightest value, one such texel
+// showed white with a glow about it.
+TEST(Bloom, ATexelThatIsNotANumberReadsAsBlack) {
+  Result<Renderer> made = painting_renderer();
+  ORV_NEED(made, "A GPU renderer");
+  Renderer& r = *made;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::optional<Screenshot> shot = one_texel_shot(r, {nan, nan, nan});
+  ASSERT_TRUE(shot.has_value());
+
+  for (uint32_t i = 0; i < BLOOM_LEVELS; ++i) {
+    Result<Level> got = read_level(r, r.post.bloom_mips[i]);
+    ASSERT_TRUE(got.ok()) << got.error();
+    for (const Rgb& t : got->texels)
+      for (float c : t) ASSERT_EQ(c, 0.0f) << "level " << i;
+  }
+  // The dither alone: at most one step.
+  EXPECT_LE(test::brightest(*shot, 0, 0, W - 1, H - 1), 1) << "the whole image";
 }
 
 }  // namespace
