@@ -143,11 +143,13 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
   SDL_Window* raw = SDL_CreateWindow(a.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      static_cast<int>(a.width), static_cast<int>(a.height), flags);
   if (!raw) return fail(sdl_error());
-  // The window that the program destroys itself was not destroyed by another.
+  // The window that the program destroys itself was not destroyed by
+  // another. It stays watched: should another have destroyed it first (a
+  // renderer set-up that failed for it lets it go at once), our destruction
+  // fails for want of the window, which says so.
   auto closing = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<SDL_Window> window(raw, [closing](SDL_Window* w) {
     closing->store(true);
-    platform::DisplayLossGuard::watch_window(0);
     SDL_DestroyWindow(w);
   });
   paint_background_black(raw);
