@@ -82,7 +82,7 @@ fs::path program_in(const TempDir& dir) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The program's window on `server`, waited for up to ten seconds.
+// The window of process `pid`, shown or not, waited for up to ten seconds.
 Window window_of(const ProgramWindow& x, int pid) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   Window w = 0;
