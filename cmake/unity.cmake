@@ -15,6 +15,8 @@ set(ORV_UNITY_ALONE
     # X11 headers
     src/app/key_text_watch.cpp
     src/app/native_window.cpp
+    src/platform/display_loss.cpp
+    tests/app/display_loss_gpu_test.cpp
     tests/app/program_gpu_test.cpp
     tests/app/shell_gpu_test.cpp
     tests/render/gpu_smoke_gpu_test.cpp

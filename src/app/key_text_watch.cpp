@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 #include "base/log.h"
 #include "base/text.h"
+#include "platform/display_loss.h"
 #include "platform/process.h"
 
 // Last: Xlib's macros (Status among them) would break the declarations above.
@@ -45,8 +47,11 @@ std::string press_text(XKeyEvent& key) {
 }
 
 // The worker: every key press of the window as it arrives, until the stop
-// pipe closes or the connection fails.
-void watch(Display* display, int stop_fd, const Sender<KeyText>& out) {
+// pipe closes. A connection that breaks, or the window destroyed while the
+// program did not close it, is the display gone: the worker ends the program
+// from here and never touches the connection again.
+void watch(Display* display, Window window, int stop_fd, const Sender<KeyText>& out,
+           const std::shared_ptr<const std::atomic<bool>>& closing) {
   for (;;) {
     while (XPending(display) > 0) {
       XEvent e;
@@ -54,6 +59,8 @@ void watch(Display* display, int stop_fd, const Sender<KeyText>& out) {
       if (e.type == MappingNotify) {
         // The next look-up asks the server for the new mapping.
         XRefreshKeyboardMapping(&e.xmapping);
+      } else if (e.type == DestroyNotify && e.xdestroywindow.window == window && !closing->load()) {
+        platform::display_gone(platform::WINDOW_DESTROYED);
       } else if (e.type == KeyPress) {
         std::string text = press_text(e.xkey);
         if (!text.empty() &&
@@ -67,7 +74,8 @@ void watch(Display* display, int stop_fd, const Sender<KeyText>& out) {
       return;
     }
     if (fds[1].revents != 0) return;  // the shell closed its end
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+    if (fds[0].revents & (POLLERR | POLLHUP)) platform::display_gone(platform::DISPLAY_LOST);
+    if (fds[0].revents & POLLNVAL) return;
   }
 }
 
@@ -81,7 +89,8 @@ std::optional<KeyStroke> x_key_press(const SDL_Event& event) {
 
 bool is_x_event(const SDL_Event& event) { return x_event(event) != nullptr; }
 
-std::unique_ptr<KeyTextWatch> KeyTextWatch::start(SDL_Window* window) {
+std::unique_ptr<KeyTextWatch> KeyTextWatch::start(SDL_Window* window,
+                                                 std::shared_ptr<const std::atomic<bool>> closing) {
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -97,7 +106,7 @@ std::unique_ptr<KeyTextWatch> KeyTextWatch::start(SDL_Window* window) {
   int first_keycode = 0, last_keycode = 0;
   XDisplayKeycodes(display, &first_keycode, &last_keycode);
   XkbKeycodeToKeysym(display, static_cast<KeyCode>(first_keycode), 0, 0);
-  XSelectInput(display, wm.info.x11.window, KeyPressMask);
+  XSelectInput(display, wm.info.x11.window, KeyPressMask | StructureNotifyMask);
   XFlush(display);
   std::array<int, 2> stop{-1, -1};
   if (pipe2(stop.data(), O_CLOEXEC) != 0) {
@@ -106,8 +115,10 @@ std::unique_ptr<KeyTextWatch> KeyTextWatch::start(SDL_Window* window) {
   }
   auto [sender, receiver] = make_channel<KeyText>();
   const int read_end = stop[0];
-  const auto started = platform::try_spawn_named_thread("key-text", [display, read_end, out = std::move(sender)] {
-    watch(display, read_end, out);
+  const Window x_window = wm.info.x11.window;
+  const auto started = platform::try_spawn_named_thread("key-text", [display, x_window, read_end, closing,
+                                                                     out = std::move(sender)] {
+    watch(display, x_window, read_end, out, closing);
     XCloseDisplay(display);
     close(read_end);
   });

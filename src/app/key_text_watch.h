@@ -14,8 +14,13 @@
 // moment and sends it over a channel. The shell asks for a press's text only
 // when SDL reported neither a key nor text for it (key_text_watch.cpp keeps
 // Xlib's macros to itself, as native_window.cpp does).
+//
+// The same worker is the first to hear that the display is gone: its
+// connection breaks when the X server ends, and it hears of the window's
+// destruction. It then ends the program as a close (platform/display_loss.h).
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -80,8 +85,9 @@ class KeyTextWatch {
  public:
   // Watches the key presses of the X11 window of `window`. Nothing when it is
   // no X11 window, the display cannot be opened a second time or the worker
-  // cannot start; SDL's own text then is all there is.
-  static std::unique_ptr<KeyTextWatch> start(SDL_Window* window);
+  // cannot start; SDL's own text then is all there is. `closing` is set
+  // before the program destroys the window itself.
+  static std::unique_ptr<KeyTextWatch> start(SDL_Window* window, std::shared_ptr<const std::atomic<bool>> closing);
   // Tells the worker to end (it closes its connection itself).
   ~KeyTextWatch();
   KeyTextWatch(const KeyTextWatch&) = delete;

@@ -91,6 +91,12 @@ std::optional<SDL_Rect> window_rect(SDL_Window* window) {
   return SDL_Rect{left, top, attributes.width, attributes.height};
 }
 
+std::optional<int> display_connection(SDL_Window* window) {
+  const std::optional<X11Window> x = x11_window(window);
+  if (!x) return std::nullopt;
+  return ConnectionNumber(x->display);
+}
+
 std::optional<std::array<uint32_t, 2>> configured_size(const SDL_Event& event, uint64_t x_window) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
     return std::nullopt;

@@ -40,6 +40,9 @@ Result<render::WindowHandle> native_window(std::shared_ptr<SDL_Window> window);
 // an X11 window.
 std::optional<SDL_Rect> window_rect(SDL_Window* window);
 
+// The socket of the window library's connection to the window's display.
+std::optional<int> display_connection(SDL_Window* window);
+
 // The client-area size (physical pixels) that `event` reports for the X11
 // window `x_window`: present only for the X server's ConfigureNotify of that
 // window, which SDL hands on as a window-manager event.

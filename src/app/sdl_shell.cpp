@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/native_window.h"
+#include "platform/display_loss.h"
 #include "platform/quit_signal.h"
 
 namespace orvessa::app {
@@ -33,14 +34,19 @@ Result<std::unique_ptr<SdlShell>> SdlShell::create() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Termination signals are the program's own (platform/quit_signal.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Before SDL's connection exists: a display gone from here on is a close.
+  auto display_loss = std::make_unique<platform::DisplayLossGuard>();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(sdl_error());
   // The X server's own events, for the window's real size.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  return std::unique_ptr<SdlShell>(new SdlShell());
+  std::unique_ptr<SdlShell> shell(new SdlShell());
+  shell->display_loss_ = std::move(display_loss);
+  return shell;
 }
 
 SdlShell::~SdlShell() {
   key_text_.reset();
+  platform::DisplayLossGuard::watch_connection(-1);  // SDL closes it
   SDL_Quit();
 }
 
@@ -137,7 +143,15 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
   SDL_Window* raw = SDL_CreateWindow(a.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      static_cast<int>(a.width), static_cast<int>(a.height), flags);
   if (!raw) return fail(sdl_error());
-  std::shared_ptr<SDL_Window> window(raw, SDL_DestroyWindow);
+  // The window that the program destroys itself was not destroyed by
+  // another. It stays watched: should another have destroyed it first (a
+  // renderer set-up that failed for it lets it go at once), our destruction
+  // fails for want of the window, which says so.
+  auto closing = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<SDL_Window> window(raw, [closing](SDL_Window* w) {
+    closing->store(true);
+    SDL_DestroyWindow(w);
+  });
   paint_background_black(raw);
   SDL_SetWindowMinimumSize(raw, static_cast<int>(a.min_width), static_cast<int>(a.min_height));
   // One icon serves the window and the task bar on X11.
@@ -146,7 +160,7 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
     SDL_FreeSurface(icon);
   }
   window_ = window;
-  key_text_ = KeyTextWatch::start(raw);
+  key_text_ = KeyTextWatch::start(raw, closing);
   translation_.pixel_ratio = scale_factor();
   windowed_ = window_rect(raw).value_or(SDL_Rect{0, 0, static_cast<int>(a.width), static_cast<int>(a.height)});
   // Hidden, the window already takes the size it is shown at. Its first
@@ -161,6 +175,9 @@ Result<render::WindowHandle> SdlShell::create_window(const WindowAttributes& a) 
   Result<render::WindowHandle> handle = native_window(std::move(window));
   if (handle.ok()) {
     x_window_ = handle->xlib.window;
+    platform::DisplayLossGuard::watch_window(x_window_);
+    if (const std::optional<int> connection = display_connection(raw))
+      platform::DisplayLossGuard::watch_connection(*connection);
     reported_size_ = {handle->width, handle->height};
   }
   return handle;

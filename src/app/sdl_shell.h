@@ -10,6 +10,7 @@
 #include "app/key_text_watch.h"
 #include "app/sdl_events.h"
 #include "base/result.h"
+#include "platform/display_loss.h"
 
 struct SDL_Window;
 
@@ -76,6 +77,8 @@ class SdlShell final : public Shell {
   // as a close of the window.
   void take_quit_signal(App& app);
 
+  // First made, last gone: SDL's connection and the window live inside it.
+  std::unique_ptr<platform::DisplayLossGuard> display_loss_;
   // The renderer owns the window; the shell only looks at it.
   std::weak_ptr<SDL_Window> window_;
   uint64_t x_window_ = 0;

@@ -262,6 +262,9 @@ void on_focus_lost(App& app) {
 
 void on_close(App& app, Shell& shell, const CloseRequested& close) {
   app.quit_signalled = close.signalled;
+  // A display gone during the close's last touches of the window ends the
+  // program with this close's save (platform/display_loss.h).
+  if (!app.render_test_report) publish_closing_save(app.sim);
   // A screenshot asked for just before the close (F12, then the close a
   // moment later) is taken from one more frame while the window is still
   // there to draw it.

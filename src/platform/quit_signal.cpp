@@ -1,5 +1,6 @@
 #include "platform/quit_signal.h"
 
+#include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 
@@ -36,6 +37,12 @@ std::atomic<int> ENDER{NOBODY};
 // main thread's last resort; set before the watcher starts.
 std::atomic<int> WATCHER_STATUS{0};
 
+// What the watcher does to end the program, for an end from outside; set
+// once before the watcher starts, never destroyed.
+std::atomic<const QuitDeadlineEnd*> OUTSIDE_END{nullptr};
+// The thread that called catch_quit_signals, whose claim claim_the_end is.
+pthread_t MAIN_THREAD_ID{};
+
 // Beyond this the main thread stops waiting for the watcher's end: its act
 // waits at most a fraction of it, but a save to a disk that stopped answering
 // would never return.
@@ -60,6 +67,13 @@ void watch(const QuitDeadlineEnd& end) {
   end_process_now(end.act ? end.act() : end.status);
 }
 
+// The end that another thread makes: what this thread would do now, it does.
+[[noreturn]] void wait_for_the_end() {
+  const auto give_up = std::chrono::steady_clock::now() + WATCHER_END_LIMIT;
+  while (std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  end_process_now(WATCHER_STATUS.load());
+}
+
 }  // namespace
 
 void catch_quit_signals(QuitDeadlineEnd end) {
@@ -67,6 +81,8 @@ void catch_quit_signals(QuitDeadlineEnd end) {
   if (caught.exchange(true)) return;
   (void)sem_init(&WAKE_WATCHER, 0, 0);  // fails only for a start count beyond the limit
   WATCHER_STATUS.store(end.status);
+  MAIN_THREAD_ID = pthread_self();
+  OUTSIDE_END.store(new QuitDeadlineEnd(end));
   const Status started = try_spawn_named_thread("quit-watcher", [end = std::move(end)] { watch(end); });
   if (started) WATCHED.store(true);
   else log::warn("orvessa::platform", "the quit watcher could not start: {}", started.error());
@@ -87,10 +103,18 @@ void claim_the_end() {
   if (!WATCHED.load()) return;
   int nobody = NOBODY;
   if (ENDER.compare_exchange_strong(nobody, MAIN_THREAD) || nobody == MAIN_THREAD) return;
-  // The watcher ends the program: what this thread would do now, it does.
-  const auto give_up = std::chrono::steady_clock::now() + WATCHER_END_LIMIT;
-  while (std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  end_process_now(WATCHER_STATUS.load());
+  wait_for_the_end();
+}
+
+void end_from_outside(std::string_view why) {
+  int ender = NOBODY;
+  const bool mine = ENDER.compare_exchange_strong(ender, WATCHER) ||
+                    (ender == MAIN_THREAD && pthread_equal(pthread_self(), MAIN_THREAD_ID));
+  if (!mine) wait_for_the_end();
+  log::warn("orvessa::platform", "{}", why);
+  const QuitDeadlineEnd* end = OUTSIDE_END.load();
+  if (end && end->act) end->act();
+  end_process_now(end ? end->status : 0);
 }
 
 }  // namespace orvessa::platform

@@ -15,6 +15,7 @@
 // saves or says anything, and the one that comes second does nothing more.
 #include <chrono>
 #include <functional>
+#include <string_view>
 
 namespace orvessa::platform {
 
@@ -51,5 +52,13 @@ bool quit_watched();
 // with the watcher's status, should its end take beyond all reason). Without
 // a watcher it returns at once.
 void claim_the_end();
+
+// The end of the program when something outside it leaves nothing to go on
+// with (its display gone): made on the calling thread as the watcher makes
+// it, after the log line `why`, unless the watcher's end or another such end
+// is under way, or the main thread's is and this is another thread; that end
+// is then waited for. Never returns. Before catch_quit_signals: status 0 and
+// nothing saved.
+[[noreturn]] void end_from_outside(std::string_view why);
 
 }  // namespace orvessa::platform

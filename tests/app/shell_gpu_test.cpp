@@ -27,7 +27,7 @@
 
 // Last: it brings Xlib's macros. The test asks the X server itself, over a
 // connection of its own, where the window is, and types on its keyboard.
-#include "support/x11_last.h"
+#include "support/program_run.h"
 #include <X11/keysym.h>
 
 namespace orvessa::app {
@@ -250,18 +250,8 @@ void type_keys(Display* d, uint64_t window, int spare, std::initializer_list<Key
       XChangeKeyboardMapping(d, keycode, 2, bound, 1);
       XSync(d, 0);
     }
-    for (const int type : {KeyPress, KeyRelease}) {
-      XEvent e{};
-      e.xkey.type = type;
-      e.xkey.display = d;
-      e.xkey.window = window;
-      e.xkey.root = DefaultRootWindow(d);
-      e.xkey.time = time++;
-      e.xkey.keycode = static_cast<unsigned>(keycode);
-      e.xkey.same_screen = 1;
-      XSendEvent(d, window, 0, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-      XSync(d, 0);
-    }
+    test::send_key(d, window, static_cast<unsigned>(keycode), time);
+    time += 2;
     if (own != 0) continue;
     // The time a typing tool leaves between the press and unbinding the key.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
