@@ -13,8 +13,7 @@
 // meets the dead connection or the lost surface meanwhile waits inside the
 // library for that end, so none of them goes on with the connection.
 #include <cstdint>
-
-#include <signal.h>
+#include <string_view>
 
 namespace orvessa::platform {
 
@@ -28,13 +27,16 @@ inline constexpr const char* WINDOW_DESTROYED =
 // `why`). Never returns.
 [[noreturn]] void display_gone(const char* why);
 
+// For a GPU device lost with `gpu_message`: when the display is found gone
+// (for a surface lost, within two seconds), waits for the end that the
+// thread which found it makes, so that the loss is a close and not a crash.
+// Returns at once, or after those two seconds, when the display is there.
+void wait_if_display_gone(std::string_view gpu_message);
+
 // While it lives: Xlib's I/O error (a dead connection, on any connection and
 // thread) is the display lost; an X error that says the watched window no
-// longer exists is the window destroyed; an abort on any thread while the
-// display is found gone (or, for a GPU surface lost, found gone within two
-// seconds) waits for the end instead of crashing. What was
-// installed before comes back when it goes. One at a time, made after the
-// crash handler.
+// longer exists is the window destroyed. What was installed before comes
+// back when it goes. One at a time.
 class DisplayLossGuard {
  public:
   DisplayLossGuard();
@@ -50,7 +52,6 @@ class DisplayLossGuard {
  private:
   void* previous_io_ = nullptr;
   void* previous_error_ = nullptr;
-  struct sigaction previous_abort_ {};
 };
 
 }  // namespace orvessa::platform

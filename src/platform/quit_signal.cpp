@@ -113,8 +113,8 @@ void end_from_outside(std::string_view why) {
   if (!mine) wait_for_the_end();
   log::warn("orvessa::platform", "{}", why);
   const QuitDeadlineEnd* end = OUTSIDE_END.load();
-  if (end && end->act) end->act();
-  end_process_now(end ? end->status : 0);
+  if (!end) end_process_now(0);
+  end_process_now(end->act ? end->act() : end->status);
 }
 
 }  // namespace orvessa::platform

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "platform/display_loss.h"
 #include "render/gpu/wait.h"
 
 namespace orvessa::render::gpu {
@@ -65,6 +66,9 @@ void on_pop_error_scope(WGPUPopErrorScopeStatus status, WGPUErrorType type, WGPU
 }  // namespace
 
 void end_on_device_lost(WGPUDeviceLostReason reason, std::string_view message) {
+  // The display going away takes the window's surface with it: a close, not
+  // a crash.
+  platform::wait_if_display_gone(message);
   const std::string text =
       fmt::format("The GPU device was lost (reason {}): {}", static_cast<uint32_t>(reason), message);
   log::error(LOG_TARGET, "{}", text);
