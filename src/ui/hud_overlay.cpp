@@ -286,8 +286,10 @@ struct Blocks {
   std::optional<UiRect> info_at;  // the object block's first line
   size_t status_shown = 1, info_shown = 0;
 
+  // Folded, the block says so as the object block does, in the room it takes.
+  std::vector<TextLine> status_lines(size_t n) const { return folded(status, n, widest(status)); }
   UiRect status_rect(const UiDrawList& list, size_t n) const {
-    return block_rect(list, margin, margin, std::span(status).first(n));
+    return block_rect(list, margin, margin, status_lines(n));
   }
   UiRect info_rect(const UiDrawList& list, size_t n) const {
     return {right - info_width, margin, info_width, block_rect(list, 0.0f, 0.0f, std::span(info).first(n)).h};
@@ -476,7 +478,7 @@ std::vector<UiRect> draw_hud_overlay(const Sim& sim, UiDrawList& list, float W, 
     if ((hint = place(l, H - HINT_BAR_Y * s, Slide::Down, margin))) break;
 
   std::vector<UiRect> covered;
-  draw_block(list, margin, margin, std::span(blocks.status).first(blocks.status_shown), covered);
+  draw_block(list, margin, margin, blocks.status_lines(blocks.status_shown), covered);
   if (blocks.info_part) {
     const std::vector<TextLine> shown = folded(blocks.info, blocks.info_shown, widest(blocks.info));
     draw_block(list, W - margin - block_rect(list, 0.0f, 0.0f, shown).w, blocks.info_at->y, shown, covered);

@@ -225,7 +225,7 @@ TEST(HudLayout, NoTextLiesOverAnotherAndEveryTextLiesInTheWindow) {
         // the default scale every part does, but in the smallest window
         // where every message is up at once the download takes the hint
         // bar's place.
-        EXPECT_TRUE(s.find("ORVESSA")) << where;
+        EXPECT_TRUE(s.find("ORVESSA") || s.find("ORVESSA ...")) << where;
         EXPECT_TRUE(info_title(s, "Earth")) << where << ": no information panel";
         EXPECT_TRUE(!c.message || s.starting(std::string(c.message).substr(0, 10))) << where;
         for (const std::string& a : c.announced) {
@@ -284,6 +284,17 @@ TEST(HudLayout, TheObjectBlockMovesBelowTheStatusBlockAndFoldsToWhatFits) {
   EXPECT_FALSE(folded.find("Atmosphere   yes")) << "the tenth";
   EXPECT_TRUE(folded.find("28 fps (35.7 ms)   llvmpipe (LLVM 15.0.6, 256 bits) (Vulkan)"))
       << "the status block stays whole";
+}
+
+// The status block folded to what fits says so: the lowest line it shows
+// ends in " ...". At HUD scale 2.5 in a window 1600 x 500 an achievement's
+// panel leaves it room for its first line alone.
+TEST(HudLayout, AFoldedStatusBlockEndsItsLastLineInASign) {
+  const test::Shown s =
+      lay_out({"an achievement", nullptr, {"Achievement unlocked: Nearest Neighbour"}}, 1600, 500, 2.5f);
+  EXPECT_TRUE(s.find("ORVESSA ...")) << "the first line alone";
+  EXPECT_FALSE(s.find("ORVESSA"));
+  EXPECT_FALSE(s.starting("Speed ")) << "the block is folded";
 }
 
 // A message wider than the window wraps between words: at 800 px a line of
