@@ -213,13 +213,10 @@ Result<HelperProcess> HelperProcess::start(const Path& exe, std::string_view inp
                                 : std::error_code(errno, std::generic_category());
   if (!written) written = in.write.close();
   if (written) return fail(fmt::format("the helper's input could not be written: {}", written.message()));
-  // Read without waiting once the helper's end is seen: a copy of this
-  // process made by a library may hold the other end.
-  (void)fcntl(started.read.fd(), F_SETFL, O_NONBLOCK);
-
   const std::optional<size_t> slot = take_entry();
   if (!slot) return fail(fmt::format("the helper could not be started: {} helpers run already", MOST_HELPERS));
-  const ChildPlan plan{HOLD_NEXT.exchange(false), getpid(), in.read.fd(), out.write.fd(), started.write.fd(), path.c_str(), argv, envp.data()};
+  const ChildPlan plan{HOLD_NEXT.exchange(false), getpid(), in.read.fd(), out.write.fd(), started.write.fd(),
+                       path.c_str(), argv, envp.data()};
   const pid_t pid = make_child(RUNNING[*slot], plan);
   if (pid < 0) {
     const int error = errno;
@@ -289,7 +286,6 @@ void HelperProcess::take_start_report() {
   do {
     n = ::read(started_.fd(), &error, sizeof error);
   } while (n < 0 && errno == EINTR);
-  if (n < 0 && errno == EAGAIN) return;
   (void)started_.close();
   if (n != sizeof error) return;
   start_failure_ = fmt::format("the helper {} could not be started: {}", path_, system_reason(error));
