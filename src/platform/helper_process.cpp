@@ -110,37 +110,59 @@ struct ChildPlan {
   char* const* envp;
 };
 
+// The child's code, from the making on, is left out of a sanitizer's checks
+// and calls no library wrapper, which such a build replaces with its own:
+// their bookkeeping may wait for a lock that another thread held when the
+// child was made, or check for leaks at the child's end.
+#define ORV_CHILD_CODE __attribute__((no_sanitize("address", "undefined")))
+
+template <class... Args>
+ORV_CHILD_CODE long system_call(long number, Args... args) {
+  return ::syscall(number, args...);
+}
+
+[[noreturn]] ORV_CHILD_CODE void end_child() {
+  for (;;) system_call(SYS_exit_group, 127);
+}
+
 // Puts `fd` at `target` for the image; one already there keeps it by losing
 // its close-on-exec mark instead.
-bool place(int fd, int target) {
-  if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
-  return ::dup2(fd, target) == target;
+ORV_CHILD_CODE bool place(int fd, int target) {
+  if (fd == target) return system_call(SYS_fcntl, fd, F_SETFD, 0) == 0;
+  return system_call(SYS_dup3, fd, target, 0) == target;
 }
+
+// The system's own record of a signal's action, as the call takes it.
+struct SignalAction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  uint64_t mask;
+};
 
 // The child from its making until its image starts. It is a copy of this
 // process in which another thread may have held any lock, so nothing but
 // system calls; whatever stops it meanwhile (a stop signal, a debugger), it
 // is already in its entry and its group is its own (start does both).
-[[noreturn]] void become_helper(const ChildPlan& plan) {
-  if (plan.hold) (void)::kill(::getpid(), SIGSTOP);
+[[noreturn]] ORV_CHILD_CODE void become_helper(const ChildPlan& plan) {
+  if (plan.hold) (void)system_call(SYS_kill, system_call(SYS_getpid), SIGSTOP);
   // Ends with the thread that made it; a parent gone before this took effect
   // has left it to another one.
-  (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != plan.parent) ::_exit(127);
-  (void)::setpgid(0, 0);
+  (void)system_call(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+  if (system_call(SYS_getppid) != plan.parent) end_child();
+  (void)system_call(SYS_setpgid, 0, 0);
   // An ignored signal stays ignored across the image's start; this process
   // ignores SIGXFSZ only for its own writes (ignore_file_size_signal). The
   // handlers went with the making.
-  struct sigaction file_size {};
-  file_size.sa_handler = SIG_DFL;
-  (void)::sigaction(SIGXFSZ, &file_size, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (place(plan.input, STDIN_FILENO) && place(plan.output, STDOUT_FILENO)) ::execve(plan.path, plan.argv, plan.envp);
+  const SignalAction file_size{SIG_DFL, 0, nullptr, 0};
+  (void)system_call(SYS_rt_sigaction, SIGXFSZ, &file_size, nullptr, sizeof file_size.mask);
+  const uint64_t none = 0;
+  (void)system_call(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+  if (place(plan.input, STDIN_FILENO) && place(plan.output, STDOUT_FILENO))
+    (void)system_call(SYS_execve, plan.path, plan.argv, plan.envp);
   const int error = errno;
-  (void)!::write(plan.started, &error, sizeof error);
-  ::_exit(127);
+  (void)system_call(SYS_write, plan.started, &error, sizeof error);
+  end_child();
 }
 
 // Makes the child that becomes a helper after `plan` and returns its process
@@ -148,7 +170,7 @@ bool place(int fd, int target) {
 // makes the child, before the child or this thread runs again, so that the
 // program's end kills it however early that end comes. It starts with every
 // signal handler reset, so that none of this program's runs in it.
-pid_t make_child(std::atomic<pid_t>& entry, const ChildPlan& plan) {
+ORV_CHILD_CODE pid_t make_child(std::atomic<pid_t>& entry, const ChildPlan& plan) {
   static_assert(sizeof(std::atomic<pid_t>) == sizeof(pid_t));
   clone_args args{};
   args.flags = CLONE_PARENT_SETTID | CLONE_CLEAR_SIGHAND;

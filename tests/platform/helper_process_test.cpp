@@ -263,7 +263,9 @@ TEST(HelperProcess, AKilledHelperThatDoesNotEndIsLeftAfterTenSeconds) {
   const bool returned = stopped.wait_for(30s) == std::future_status::ready;
   EXPECT_TRUE(returned) << "the killed helper was waited for past ten seconds";
   // Ended, but not waited for.
-  if (returned) EXPECT_EQ(state_of(pid), 'Z');
+  if (returned) {
+    EXPECT_EQ(state_of(pid), 'Z');
+  }
   let_go();
   stopped.get();
   EXPECT_EQ(helper->pid(), -1);
