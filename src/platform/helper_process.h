@@ -3,16 +3,21 @@
 // of work whose memory must not stay in this process, with the work handed
 // in on its standard input and the answers read from its standard output. A
 // helper knows it is one by an environment variable that names its parent,
-// and ends with its parent however that ends:
-//  - every way the program ends that runs its own code (a return from main,
-//    end_process_now, the relaunch, the crash handler) ends the helpers it
-//    has running first (end_helpers_now);
-//  - a helper asks the system to end it when the thread that started it
-//    ends (the whole process's end included), once it runs far enough;
-//  - each helper leads a process group of its own, so that at its parent's
-//    end, when the group is left without a parent in the session, the
-//    system hangs it up and wakes it if it is stopped (a helper stopped
-//    before it could ask for the above then sees that its parent is gone).
+// and ends with its parent however that ends, from the moment it exists,
+// also when it is held (stopped, or by a debugger) before its image starts:
+//  - its process number is in the entries of the running helpers before it
+//    runs at all, and every way the program ends that runs its own code (a
+//    return from main, end_process_now, the relaunch, the crash handler)
+//    ends those first (end_helpers_now);
+//  - the first thing it does is ask the system to end it when the thread
+//    that started it ends (the whole process's end included);
+//  - it leads a process group of its own, also before it runs, so that at
+//    its parent's end, when the group is left without a parent in the
+//    session, the system hangs it up and wakes it if it is stopped (a helper
+//    stopped before it could ask for the above then sees that its parent is
+//    gone).
+// Starting one never waits for the helper: a helper held before its image
+// starts is only one that has not answered yet.
 #include <sys/types.h>
 
 #include <chrono>
@@ -51,7 +56,9 @@ class HelperProcess {
   // shared with this process; running_image() starts under the name this
   // program was started by. The thread that starts a helper must also be
   // the one that waits for it and ends it (the system ends a helper with
-  // the thread that started it). Fails with the system's reason.
+  // the thread that started it). Returns once the helper exists, before it
+  // starts `exe`: an `exe` that cannot be started ends its output, with
+  // start_failure. Fails with the system's reason.
   static Result<HelperProcess> start(const Path& exe, std::string_view input);
 
   HelperProcess(HelperProcess&& other) noexcept;
@@ -78,16 +85,33 @@ class HelperProcess {
   // The helper's process number while it runs; -1 once it was waited for.
   pid_t pid() const { return pid_; }
 
+  // Why the helper could not start its program, "the helper {path} could
+  // not be started: {the system's reason}", once read_line has found its
+  // output Ended so; empty otherwise.
+  const std::string& start_failure() const { return start_failure_; }
+
  private:
-  HelperProcess(pid_t pid, size_t slot, File output) : pid_(pid), slot_(slot), output_(std::move(output)) {}
+  HelperProcess(pid_t pid, size_t slot, std::string path, File output, File started)
+      : pid_(pid), slot_(slot), path_(std::move(path)), output_(std::move(output)), started_(std::move(started)) {}
   void end_and_wait();
+  // Reads what the helper told of its start, if it has: nothing once its
+  // program runs, the system's error number when that could not start.
+  void take_start_report();
 
   pid_t pid_ = -1;
   size_t slot_ = 0;  // its entry among the running helpers (end_helpers_now)
+  std::string path_;
   File output_;  // the read end of the helper's standard output; closed at its end
+  File started_;  // the read end of its start's report; closed once read
+  std::string start_failure_;
   std::string pending_;
   bool cutting_ = false;  // the line being read was cut: drop it up to its end
 };
+
+// For tests: the next helper started stops itself (SIGSTOP) as soon as it
+// exists, before anything of its own start, as a stop signal or a debugger
+// may hold it there.
+void hold_next_helper_before_image();
 
 // Ends every helper of this process that was started and not yet waited
 // for, at once, stopped ones too. Only system calls and lock-free atomics,

@@ -28,8 +28,7 @@ extern char** environ;
 
 namespace orvessa::platform {
 
-int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path,
-                  const posix_spawn_file_actions_t* actions, char* const envp[], bool own_group) {
+int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path) {
   posix_spawnattr_t attributes;
   if (const int rc = posix_spawnattr_init(&attributes); rc != 0) return rc;
   sigset_t defaults;
@@ -39,13 +38,10 @@ int spawn_program(pid_t& pid, const char* program, char* const argv[], bool sear
   sigemptyset(&unblocked);
   int rc = posix_spawnattr_setsigdefault(&attributes, &defaults);
   if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &unblocked);
-  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (own_group) flags |= POSIX_SPAWN_SETPGROUP;  // the group's number is the child's own (0)
-  if (rc == 0) rc = posix_spawnattr_setflags(&attributes, flags);
+  if (rc == 0) rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   if (rc == 0) {
-    char* const* environment = envp != nullptr ? envp : environ;
-    rc = search_path ? posix_spawnp(&pid, program, actions, &attributes, argv, environment)
-                     : posix_spawn(&pid, program, actions, &attributes, argv, environment);
+    rc = search_path ? posix_spawnp(&pid, program, nullptr, &attributes, argv, environ)
+                     : posix_spawn(&pid, program, nullptr, &attributes, argv, environ);
   }
   posix_spawnattr_destroy(&attributes);
   return rc;

@@ -1,6 +1,5 @@
 #pragma once
 // Processes, threads and the wall clock.
-#include <spawn.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -19,17 +18,13 @@ namespace orvessa::platform {
 // handed-in address must never choose what program runs. Failures are logged.
 void open_url(std::string_view url);
 
-// Starts `program` (looked up on PATH when `search_path`) with `argv`, the
-// environment `envp` (this process's when null) and `actions` applied in the
-// child (none when null), with this process's folder and standard handles
-// otherwise. An ignored signal stays ignored across exec: the child gets
-// SIGXFSZ back at its default, which this process ignores only for its own
-// writes (ignore_file_size_signal), and blocks no signal. With `own_group`
-// the child leads a process group of its own. Returns 0 or the system's error
-// number.
-int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path,
-                  const posix_spawn_file_actions_t* actions = nullptr, char* const envp[] = nullptr,
-                  bool own_group = false);
+// Starts `program` (looked up on PATH when `search_path`) with `argv`, with
+// this process's environment, folder and standard handles. An ignored signal
+// stays ignored across exec: the child gets SIGXFSZ back at its default,
+// which this process ignores only for its own writes
+// (ignore_file_size_signal), and blocks no signal. Returns 0 or the system's
+// error number.
+int spawn_program(pid_t& pid, const char* program, char* const argv[], bool search_path);
 
 // Ends the process at once with `status`: the standard streams are flushed,
 // but no exit handler or static destructor runs, so that a detached worker

@@ -220,7 +220,8 @@ bool warm_in_helper(const WarmupSetup& setup, std::span<const PipelineId> job, s
       break;
     }
   }
-  fail_rest("the warm-up's helper ended without drawing it");
+  fail_rest(helper->start_failure().empty() ? "the warm-up's helper ended without drawing it"
+                                             : helper->start_failure());
   return true;
 }
 

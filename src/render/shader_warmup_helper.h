@@ -48,7 +48,8 @@ std::optional<WarmupAnswer> read_warmup_answer(std::string_view line);
 // Draws `job` in a helper started from `setup.helper`, answering each
 // pipeline through `report` and in `drawn`. Pipelines the helper did not
 // answer (it could not start, failed, was ended from outside or ran past
-// `setup.helper_deadline`) fail. Once `stopping` is set, or the deadline has
+// `setup.helper_deadline`, counted from its start, held before its image
+// started too) fail. Once `stopping` is set, or the deadline has
 // passed, the helper is ended within a tenth of a second: a compile cut
 // short leaves at worst a cache entry that no later start finds. False when
 // the helper ran out of time.

@@ -12,8 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/helper_process.h"
 #include "render/gpu/blob_cache.h"
 #include "render/shader_warmup.h"
+#include "support/process_state.h"
 #include "support/test_support.h"
 
 namespace orvessa::render {
@@ -138,11 +140,10 @@ TEST(ShaderWarmupHelper, AnswersReadBackAndNothingElseDoes) {
 namespace orvessa::render {
 namespace {
 
-// A shell script that stands for the program as a helper: it notes its
-// process number in `pid` and then runs `body`.
+// A shell script that stands for the program as a helper.
 platform::Path helper_script(const test::TempDir& dir, const std::string& body) {
   const platform::Path path = dir / "helper";
-  test::write_text(path, fmt::format("#!/bin/sh\necho $$ >'{}'\n{}\n", (dir / "pid").native(), body));
+  test::write_text(path, fmt::format("#!/bin/sh\n{}\n", body));
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   return path;
 }
@@ -153,8 +154,10 @@ std::string answer_line(PipelineId id) {
 }
 
 // A helper that does not answer its whole job within the deadline is ended,
-// stopped or not, and what it left unanswered fails; one killed halfway
-// through fails the rest at once; either way nothing of it stays behind.
+// stopped or not, held before it started the program too (the deadline
+// counts from its start), and what it left unanswered fails; one killed
+// halfway through fails the rest at once; one that cannot start the program
+// fails it with the system's reason; either way nothing of it stays behind.
 TEST(ShaderWarmupHelper, AJobNotAnsweredInTimeOrCutShortFailsWhatIsLeft) {
   const std::vector<PipelineId> job = {PipelineId::Hud, PipelineId::BloomUp};
   const std::string late = "the warm-up's helper did not finish its job within 2 s";
@@ -166,17 +169,22 @@ TEST(ShaderWarmupHelper, AJobNotAnsweredInTimeOrCutShortFailsWhatIsLeft) {
     std::chrono::seconds deadline;
     std::string hud, bloom_up;  // the failures; "" when drawn
     bool in_time;
+    bool held = false;  // before it starts the program
+    std::string exe = "";  // instead of the script
   };
+  const std::string missing = "the helper /nonexistent/orvessa could not be started: No such file or directory";
   const Case cases[] = {
       {"never answers", "exec sleep 120", 2s, late, late, false},
       {"stops halfway", first + "kill -STOP $$", 2s, "", late, false},
       {"killed halfway", first + "kill -KILL $$", 60s, "", ended, true},
       {"answers all", first + fmt::format("echo '{}'", answer_line(PipelineId::BloomUp)), 60s, "", "", true},
+      {"held before it starts", "", 2s, late, late, false, true},
+      {"cannot be started", "", 60s, missing, missing, true, false, "/nonexistent/orvessa"},
   };
   for (const Case& c : cases) {
     const test::TempDir dir;
     WarmupSetup setup;
-    setup.helper = helper_script(dir, c.body);
+    setup.helper = c.exe.empty() ? helper_script(dir, c.body) : platform::Path(c.exe);
     setup.helper_deadline = c.deadline;
     std::vector<std::pair<PipelineId, std::string>> reports;
     bool drawn[2] = {false, false};
@@ -185,6 +193,7 @@ TEST(ShaderWarmupHelper, AJobNotAnsweredInTimeOrCutShortFailsWhatIsLeft) {
     // Beside the test, which lets a helper that is never ended go after a
     // minute.
     std::future<bool> warmed = std::async(std::launch::async, [&] {
+      if (c.held) platform::hold_next_helper_before_image();
       return warm_in_helper(setup, job, drawn, stopping,
                             [&](PipelineId id, const Status& status, std::chrono::milliseconds) {
                               reports.emplace_back(id, status.ok() ? "" : status.error());
@@ -206,9 +215,7 @@ TEST(ShaderWarmupHelper, AJobNotAnsweredInTimeOrCutShortFailsWhatIsLeft) {
       EXPECT_GE(took, c.deadline) << c.name;
     }
     EXPECT_LT(took, 30s) << c.name;
-    const std::string pid = test::read_text(dir / "pid");
-    ASSERT_FALSE(pid.empty()) << c.name;
-    EXPECT_FALSE(std::filesystem::exists("/proc/" + pid.substr(0, pid.find('\n')))) << c.name << ": left running";
+    EXPECT_EQ(test::living_children(), std::vector<pid_t>{}) << c.name << ": left running";
   }
 }
 

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <variant>
@@ -186,6 +188,24 @@ std::string state_changes(const ProcessState& before, const ProcessState& after)
     if (was != now) text += fmt::format("{}: was {}, now {}\n", name, was, now);
   }
   return text;
+}
+
+std::vector<pid_t> living_children() {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;  // not a process, or gone meanwhile
+    // "pid (name) state ppid ...": the name may hold anything but ends at the last parenthesis.
+    const size_t name_end = text.rfind(") ");
+    if (name_end == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(text.c_str() + name_end + 2, "%c %ld", &state, &parent) != 2) continue;
+    if (parent == getpid() && state != 'Z' && state != 'X') children.push_back(std::stoi(entry.path().filename()));
+  }
+  return children;
 }
 
 }  // namespace orvessa::test

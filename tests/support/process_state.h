@@ -6,8 +6,11 @@
 // program's shared slots. The test executables' main compares it around
 // every test, so a test that leaves any of it changed fails itself, in any
 // order and also when it runs alone in its process.
+#include <sys/types.h>
+
 #include <map>
 #include <string>
+#include <vector>
 
 namespace orvessa::test {
 
@@ -19,5 +22,9 @@ ProcessState process_state();
 // One "{part}: was {value}, now {value}" line for each part that differs
 // between two readings; empty when nothing changed.
 std::string state_changes(const ProcessState& before, const ProcessState& after);
+
+// The processes that this process started and that have not ended (ended
+// ones not yet waited for are left out).
+std::vector<pid_t> living_children();
 
 }  // namespace orvessa::test
