@@ -11,6 +11,7 @@
 #include "app/self_test.h"
 #include "base/log.h"
 #include "platform/crash_log.h"
+#include "platform/display_loss.h"
 #include "platform/helper_process.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -46,7 +47,10 @@ void report_start_failure(const StartFailure& failure) {
 
 platform::QuitDeadlineEnd quit_deadline_end(bool render_test) {
   if (render_test) return {1, [] {
-                             report_start_failure({RENDER_TEST_STOPPED, StartAdvice::None});
+                             // The same end serves a display that went away (platform/display_loss.h).
+                             report_start_failure({platform::display_found_gone() ? RENDER_TEST_DISPLAY_LOST
+                                                                                 : RENDER_TEST_STOPPED,
+                                                   StartAdvice::None});
                              return 1;
                            }};
   return {1, [] {

@@ -14,6 +14,7 @@ inline constexpr const char* RENDER_TEST_BLANK = "Render test produced a blank s
 inline constexpr const char* RENDER_TEST_CLOSED = "The render test window was closed before the report was written";
 inline constexpr const char* RENDER_TEST_STOPPED =
     "The render test was stopped by a termination signal before the report was written";
+inline constexpr const char* RENDER_TEST_DISPLAY_LOST = "The render test's display was lost before the report was written";
 
 // In render-test mode: more than 11 frames presented, all six sky faces of
 // the current refresh done and no further refresh waiting.

@@ -75,6 +75,8 @@ void wait_if_display_gone(std::string_view gpu_message) {
   nap_ms(END_MS);
 }
 
+bool display_found_gone() { return GONE.load(); }
+
 void display_gone(const char* why) {
   GONE.store(true);
   end_from_outside(why);

@@ -27,6 +27,9 @@ inline constexpr const char* WINDOW_DESTROYED =
 // `why`). Never returns.
 [[noreturn]] void display_gone(const char* why);
 
+// Whether the display was found gone (display_gone has been called).
+bool display_found_gone();
+
 // For a GPU device lost with `gpu_message`: when the display is found gone
 // (for a surface lost, within two seconds), waits for the end that the
 // thread which found it makes, so that the loss is a close and not a crash.

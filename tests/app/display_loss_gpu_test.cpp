@@ -157,5 +157,34 @@ TEST(DisplayLoss, TheXServerEndingOrTheWindowDestroyedIsAClose) {
   }
 }
 
+// A render test whose display goes away has not passed: it says why, with
+// status 1, in its message and its error log, and writes no report.
+TEST(DisplayLoss, ARenderTestWhoseDisplayGoesSaysSo) {
+  ORV_NEED(test::load_gpu_library(), "The GPU library");
+  if (!fs::exists("/usr/bin/Xvfb")) {
+    if (test::in_ci()) FAIL() << "Xvfb is missing";
+    GTEST_SKIP() << "Xvfb is not installed";
+  }
+  TempDir dir;
+  PrivateXServer server;
+  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+  auto env = test::private_env(dir);
+  env["DISPLAY"] = server.name();
+  const fs::path report = dir / "report.json";
+  const test::SignalWhen when{": renderer ready\n", 0, [&](int) { server.kill(); }};
+  const ProcessResult r =
+      test::run_process(program_in(dir), {"--render-test", "--report", report.string()}, env, {}, 120, when);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_TRUE(has(r.err, platform::DISPLAY_LOST)) << r.err;
+  EXPECT_TRUE(has(r.err, "Orvessa failed to start: The render test's display was lost before the report was written"))
+      << r.err;
+  EXPECT_FALSE(has(r.err, "termination signal")) << r.err;
+  EXPECT_FALSE(fs::exists(report));
+  // A failed start's error log, not a crash's.
+  const std::string log = test::read_text(dir / platform::CRASH_LOG_NAME);
+  EXPECT_TRUE(has(log, "The render test's display was lost")) << log;
+  EXPECT_FALSE(has(log, "signal")) << log;
+}
+
 }  // namespace
 }  // namespace orvessa::app
