@@ -97,8 +97,6 @@ void catch_quit_signals(QuitDeadlineEnd end) {
 
 bool quit_signalled() { return QUIT_SIGNALLED.load(std::memory_order_relaxed); }
 
-bool quit_watched() { return WATCHED.load(); }
-
 void claim_the_end() {
   if (!WATCHED.load()) return;
   int nobody = NOBODY;

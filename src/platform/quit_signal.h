@@ -42,9 +42,6 @@ void catch_quit_signals(QuitDeadlineEnd end);
 // Whether one of the signals has arrived since catch_quit_signals.
 bool quit_signalled();
 
-// Whether a watcher runs: catch_quit_signals has started it.
-bool quit_watched();
-
 // The main thread's claim to end the program, made before its end's first
 // lasting effect (a save, a report, a message). Returns when this thread
 // ends it: the watcher will then do nothing. When the watcher ends it
